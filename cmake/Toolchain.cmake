@@ -1,0 +1,30 @@
+# Shared compile settings: warnings for our own code, sanitizers for everything.
+
+add_library(tvm_warnings INTERFACE)
+target_compile_options(tvm_warnings INTERFACE -Wall -Wextra -Wpedantic -Werror)
+
+# Asio and Beast are compiled once, inside the platform library, instead of in every object.
+add_library(tvm_boost INTERFACE)
+target_link_libraries(tvm_boost INTERFACE Boost::headers Boost::url Threads::Threads)
+target_compile_definitions(tvm_boost INTERFACE
+  BOOST_ASIO_SEPARATE_COMPILATION
+  BOOST_BEAST_SEPARATE_COMPILATION
+  BOOST_ASIO_NO_DEPRECATED)
+
+if(TVM_SANITIZE STREQUAL "address,undefined")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(TVM_SANITIZE STREQUAL "thread")
+  # g++ 12 warns that TSan cannot model atomic_thread_fence, which Asio uses.
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -Wno-error=tsan -Wno-tsan)
+  add_link_options(-fsanitize=thread)
+elseif(NOT TVM_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "Unknown TVM_SANITIZE value '${TVM_SANITIZE}'")
+endif()
+
+# Heavy headers every test includes, compiled once per configuration.
+set(TVM_PCH_HEADERS
+  <boost/asio/awaitable.hpp> <boost/asio/co_spawn.hpp> <boost/asio/io_context.hpp>
+  <boost/asio/strand.hpp> <boost/asio/steady_timer.hpp> <boost/asio/post.hpp>
+  <boost/asio/use_awaitable.hpp> <nlohmann/json.hpp>
+  <string> <vector> <map> <memory> <functional> <optional> <expected> <mutex> <chrono>)

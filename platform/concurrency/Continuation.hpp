@@ -1,0 +1,162 @@
+#pragma once
+
+#include <boost/asio/associated_executor.hpp>
+#include <boost/asio/async_result.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include "platform/concurrency/Task.hpp"
+
+namespace concurrency {
+
+/// A one-shot bridge from callback code into a waiting task. Resumed exactly once, from any thread;
+/// the waiting task always resumes on its own executor, never on the resumer's stack (resumers may be
+/// holding locks). A second resume is reported and ignored. A continuation that is dropped without
+/// being resumed ends the wait with no value, so a task never hangs on a lost callback.
+template <typename T>
+class Continuation {
+public:
+    /// Resumes the waiter with `value`. Answers false, and reports a fault, when already resumed.
+    bool resume(T value) const {
+        switch (state_->complete(std::optional<T>(std::move(value)), false)) {
+            case Outcome::applied: return true;
+            case Outcome::alreadyEnded: return false;  // the wait was cancelled first: not a fault
+            case Outcome::alreadyResumed: break;
+        }
+        reportFault("continuation resumed more than once");
+        return false;
+    }
+
+    /// Resumes the waiter when nobody has yet; answers whether this call did.
+    bool tryResume(T value) const {
+        return state_->complete(std::optional<T>(std::move(value)), false) == Outcome::applied;
+    }
+
+    bool isResumed() const { return state_->isResumed(); }
+
+    enum class Outcome { applied, alreadyResumed, alreadyEnded };
+
+    struct State {
+        // The awaiting coroutine's handler, with the executor it must resume on.
+        struct Handler {
+            std::move_only_function<void(std::optional<T>)> resume;
+            Executor executor;
+            explicit operator bool() const noexcept { return static_cast<bool>(resume); }
+        };
+
+        std::mutex mutex;
+        bool resumed = false;
+        bool endedByCancellation = false;
+        Handler handler;
+        std::optional<std::optional<T>> early;  // a resume that came before the handler was stored
+
+        bool isResumed() {
+            std::lock_guard lock(mutex);
+            return resumed;
+        }
+
+        Outcome complete(std::optional<T> value, bool byCancellation) {
+            Handler taken;
+            {
+                std::lock_guard lock(mutex);
+                if (resumed) return endedByCancellation ? Outcome::alreadyEnded : Outcome::alreadyResumed;
+                resumed = true;
+                endedByCancellation = byCancellation;
+                if (!handler) {
+                    early.emplace(std::move(value));
+                    return Outcome::applied;
+                }
+                taken = std::move(handler);
+            }
+            deliver(std::move(taken), std::move(value));
+            return Outcome::applied;
+        }
+
+        void attach(Handler h) {
+            std::optional<std::optional<T>> value;
+            {
+                std::lock_guard lock(mutex);
+                if (!early) {
+                    handler = std::move(h);
+                    return;
+                }
+                value = std::move(early);
+                early.reset();
+            }
+            deliver(std::move(h), std::move(*value));
+        }
+
+        static void deliver(Handler h, std::optional<T> value) {
+            // Posted to the waiter's own executor: it resumes there, never on the resumer's stack.
+            auto executor = h.executor;
+            asio::post(executor, [resume = std::move(h.resume), value = std::move(value)]() mutable {
+                resume(std::move(value));
+            });
+        }
+
+        ~State() {
+            // Nobody can resume any more: end the wait rather than leave the task suspended forever.
+            if (handler) deliver(std::move(handler), std::nullopt);
+        }
+    };
+
+    explicit Continuation(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+/// Suspends the current task until the continuation handed to `body` is resumed.
+///
+/// `body` runs at once, on the calling task, with the continuation. When the task is cancelled during
+/// the wait, `onCancel` (if given) runs on the cancelling thread and may resume the continuation with
+/// a value of its own; then the wait ends, with no value unless `onCancel` gave one. A task that is
+/// already cancelled does not start the wait: the answer is no value and `body` does not run.
+/// With `cancellable` false the wait ignores cancellation entirely.
+template <typename T, typename Body>
+Task<std::optional<T>> withContinuation(Body body, std::function<void()> onCancel = {}, bool cancellable = true) {
+    using State = typename Continuation<T>::State;
+    std::shared_ptr<TaskContext> context = co_await currentContext();
+    if (!cancellable) context.reset();
+    if (context && context->isCancelled()) co_return std::nullopt;
+
+    // The frame keeps no strong reference to the state: if every continuation is dropped unresumed,
+    // the state dies and its destructor ends the wait.
+    TaskContext::HandlerId handlerId = 0;
+    Executor executor = co_await asio::this_coro::executor;
+    auto initiate = [&](auto handler) {
+            auto state = std::make_shared<State>();
+            state->attach(typename State::Handler{std::move(handler), executor});
+            if (context) {
+                std::weak_ptr<State> weak = state;
+                handlerId = context->addCancellationHandler([weak, onCancel] {
+                    if (onCancel) onCancel();
+                    if (auto s = weak.lock()) s->complete(std::nullopt, true);
+                });
+            }
+            body(Continuation<T>(std::move(state)));
+    };
+    auto result = co_await asio::async_initiate<const asio::use_awaitable_t<>&, void(std::optional<T>)>(
+        std::move(initiate), asio::use_awaitable);
+    if (context) context->removeCancellationHandler(handlerId);
+    co_return result;
+}
+
+template <typename T>
+Task<bool> TaskHandle<T>::joinState(std::shared_ptr<detail::TaskState<T>> state) {
+    if (!state) co_return true;
+    if (state->isFinished()) co_return true;
+    auto waitForFinish = [state](Continuation<bool> continuation) {
+        state->onFinish([continuation] { continuation.tryResume(true); });
+    };
+    auto joined = co_await withContinuation<bool>(std::move(waitForFinish));
+    co_return joined.has_value() || state->isFinished();
+}
+
+}  // namespace concurrency

@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/concurrency/Clock.hpp"
+#include "platform/concurrency/Continuation.hpp"
+#include "platform/concurrency/GlobalExecutor.hpp"
+#include "platform/concurrency/MainActor.hpp"
+#include "platform/concurrency/MainLoop.hpp"
+#include "platform/concurrency/Sleep.hpp"
+#include "platform/concurrency/Task.hpp"
+#include "support/Wait.hpp"
+
+using namespace concurrency;
+using namespace std::chrono_literals;
+using tvmtest::waitUntil;
+
+namespace {
+
+Executor pool() { return GlobalExecutor::executor(); }
+
+// Sends `value` through a continuation that a test resumes later.
+struct Slot {
+    std::mutex mutex;
+    std::vector<Continuation<int>> continuations;
+    void add(Continuation<int> c) {
+        std::lock_guard lock(mutex);
+        continuations.push_back(std::move(c));
+    }
+    std::size_t size() {
+        std::lock_guard lock(mutex);
+        return continuations.size();
+    }
+};
+
+// Parks the task on a continuation stored in `slot`; answers the resumed value or -1.
+Task<int> parkIn(Slot& slot) {
+    auto park = [&slot](Continuation<int> c) { slot.add(std::move(c)); };
+    auto v = co_await withContinuation<int>(std::move(park));
+    co_return v.value_or(-1);
+}
+
+}  // namespace
+
+TEST(Task, ValueIsDeliveredToEveryWaiterAndAtOnceWhenFinished) {
+    auto producer = spawn(pool(), []() -> Task<int> {
+        co_await sleepFor(5ms);
+        co_return 42;
+    });
+    std::vector<TaskHandle<int>> waiters;
+    for (int i = 0; i < 5; ++i) {
+        waiters.push_back(spawn(pool(), [producer]() -> Task<int> {
+            auto v = co_await producer.value();
+            co_return v.value_or(-1);
+        }));
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto& w : waiters)
+            if (!w.isFinished()) return false;
+        return true;
+    }));
+    for (auto& w : waiters) EXPECT_EQ(w.result(), 42);
+
+    // A finished task answers a late waiter at once.
+    auto late = spawn(pool(), [producer]() -> Task<int> {
+        auto v = co_await producer.value();
+        co_return v.value_or(-1);
+    });
+    ASSERT_TRUE(waitUntil([&] { return late.isFinished(); }));
+    EXPECT_EQ(late.result(), 42);
+}
+
+TEST(Task, CancelIsStickyIdempotentAndSeenInsideTheTask) {
+    std::atomic<bool> sawCancel{false};
+    std::atomic<bool> started{false};
+    auto handle = spawn(pool(), [&]() -> Task<void> {
+        started = true;
+        for (;;) {
+            const bool cancelled = co_await isCancelled();
+            if (cancelled) break;
+            co_await sleepFor(1ms);
+        }
+        const bool stillCancelled = co_await isCancelled();
+        sawCancel = stillCancelled;
+    });
+    ASSERT_TRUE(waitUntil([&] { return started.load(); }));
+    EXPECT_FALSE(handle.isCancelled());
+    handle.cancel();
+    handle.cancel();
+    EXPECT_TRUE(handle.isCancelled());
+    ASSERT_TRUE(waitUntil([&] { return handle.isFinished(); }));
+    EXPECT_TRUE(sawCancel);
+}
+
+TEST(Task, ExceptionInsideATaskIsReportedNotThrown) {
+    std::atomic<int> faults{0};
+    setFaultReporter([&](std::string_view) { ++faults; });
+    auto handle = spawn(pool(), []() -> Task<int> {
+        throw std::runtime_error("boom");
+        co_return 1;
+    });
+    ASSERT_TRUE(waitUntil([&] { return handle.isFinished(); }));
+    EXPECT_FALSE(handle.result().has_value());
+    EXPECT_EQ(faults.load(), 1);
+    setFaultReporter({});
+}
+
+TEST(Sleep, CancelledFromAnotherThreadEndsEarly) {
+    std::atomic<int> outcome{-1};
+    auto handle = spawn(pool(), [&]() -> Task<void> {
+        const bool slept = co_await sleepFor(30s);
+        outcome = slept ? 1 : 0;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    std::thread canceller([handle] {
+        std::this_thread::sleep_for(20ms);
+        handle.cancel();
+    });
+    ASSERT_TRUE(waitUntil([&] { return handle.isFinished(); }, 5s));
+    canceller.join();
+    EXPECT_EQ(outcome.load(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+
+    // A sleep that is let run answers completed.
+    auto completes = spawn(pool(), []() -> Task<bool> {
+        const bool slept = co_await sleepFor(2ms);
+        co_return slept;
+    });
+    ASSERT_TRUE(waitUntil([&] { return completes.isFinished(); }));
+    EXPECT_EQ(completes.result(), true);
+
+    // A task cancelled before it sleeps does not sleep at all.
+    auto already = spawn(pool(), []() -> Task<bool> {
+        const bool slept = co_await sleepFor(30s);
+        co_return slept;
+    }, true);
+    ASSERT_TRUE(waitUntil([&] { return already.isFinished(); }, 5s));
+    EXPECT_EQ(already.result(), false);
+}
+
+TEST(ManualClock, SleepersResumeWhenTimeIsAdvancedOrTheyAreCancelled) {
+    auto clock = std::make_shared<ManualClock>();
+    auto shortSleep = spawn(pool(), [clock]() -> Task<bool> {
+        const bool slept = co_await clock->sleep(50ms);
+        co_return slept;
+    });
+    auto longSleep = spawn(pool(), [clock]() -> Task<bool> {
+        const bool slept = co_await clock->sleep(1h);
+        co_return slept;
+    });
+    ASSERT_TRUE(waitUntil([&] { return clock->sleeperCount() == 2; }));
+    clock->advance(49ms);
+    EXPECT_FALSE(shortSleep.isFinished());
+    clock->advance(1ms);
+    ASSERT_TRUE(waitUntil([&] { return shortSleep.isFinished(); }));
+    EXPECT_EQ(shortSleep.result(), true);
+    longSleep.cancel();
+    ASSERT_TRUE(waitUntil([&] { return longSleep.isFinished(); }));
+    EXPECT_EQ(longSleep.result(), false);
+}
+
+TEST(Continuation, ResumesOnTheWaitersExecutorNotTheResumersStack) {
+    Slot slot;
+    std::atomic<std::thread::id> resumedOn{};
+    auto handle = spawn(pool(), [&]() -> Task<int> {
+        const int v = co_await parkIn(slot);
+        resumedOn = std::this_thread::get_id();
+        co_return v;
+    });
+    ASSERT_TRUE(waitUntil([&] { return slot.size() == 1; }));
+    // The resumer holds a non-recursive lock while resuming: the waiter must not run under it.
+    std::mutex senderLock;
+    {
+        std::lock_guard lock(senderLock);
+        EXPECT_TRUE(slot.continuations[0].resume(7));
+        EXPECT_FALSE(handle.isFinished());
+    }
+    ASSERT_TRUE(waitUntil([&] { return handle.isFinished(); }));
+    EXPECT_EQ(handle.result(), 7);
+    EXPECT_NE(resumedOn.load(), std::this_thread::get_id());
+}
+
+TEST(Continuation, SecondResumeIsReportedAndIgnored) {
+    std::atomic<int> faults{0};
+    setFaultReporter([&](std::string_view) { ++faults; });
+    Slot slot;
+    auto handle = spawn(pool(), [&]() -> Task<int> {
+        auto v = co_await parkIn(slot);
+        co_return v;
+    });
+    ASSERT_TRUE(waitUntil([&] { return slot.size() == 1; }));
+    EXPECT_TRUE(slot.continuations[0].resume(1));
+    EXPECT_FALSE(slot.continuations[0].resume(2));
+    ASSERT_TRUE(waitUntil([&] { return handle.isFinished(); }));
+    EXPECT_EQ(handle.result(), 1);
+    EXPECT_EQ(faults.load(), 1);
+    setFaultReporter({});
+}
+
+TEST(Continuation, CancellationHandlerRunsOnTheCancellingThreadAndMayResolve) {
+    Slot slot;
+    std::atomic<std::thread::id> handlerThread{};
+    auto resolvedByHandler = spawn(pool(), [&]() -> Task<int> {
+        std::shared_ptr<std::optional<Continuation<int>>> own = std::make_shared<std::optional<Continuation<int>>>();
+        auto park = [&, own](Continuation<int> c) {
+            *own = c;
+            slot.add(c);
+        };
+        auto onCancel = [&, own] {
+            handlerThread = std::this_thread::get_id();
+            (*own)->resume(99);
+        };
+        auto v = co_await withContinuation<int>(std::move(park), std::move(onCancel));
+        co_return v.value_or(-1);
+    });
+    ASSERT_TRUE(waitUntil([&] { return slot.size() == 1; }));
+    resolvedByHandler.cancel();
+    EXPECT_EQ(handlerThread.load(), std::this_thread::get_id());
+    ASSERT_TRUE(waitUntil([&] { return resolvedByHandler.isFinished(); }));
+    EXPECT_EQ(resolvedByHandler.result(), 99);
+
+    // Without a handler the wait ends with no value; a resume after that is no fault.
+    std::atomic<int> faults{0};
+    setFaultReporter([&](std::string_view) { ++faults; });
+    auto plain = spawn(pool(), [&]() -> Task<int> {
+        auto v = co_await parkIn(slot);
+        co_return v;
+    });
+    ASSERT_TRUE(waitUntil([&] { return slot.size() == 2; }));
+    plain.cancel();
+    ASSERT_TRUE(waitUntil([&] { return plain.isFinished(); }));
+    EXPECT_EQ(plain.result(), -1);
+    EXPECT_FALSE(slot.continuations[1].resume(5));
+    EXPECT_EQ(faults.load(), 0);
+    setFaultReporter({});
+}
+
+TEST(Continuation, DroppedWithoutResumeEndsTheWait) {
+    auto handle = spawn(pool(), []() -> Task<int> {
+        auto dropIt = [](Continuation<int>) {};
+        auto v = co_await withContinuation<int>(std::move(dropIt));
+        co_return v.value_or(-1);
+    });
+    ASSERT_TRUE(waitUntil([&] { return handle.isFinished(); }));
+    EXPECT_EQ(handle.result(), -1);
+}
+
+TEST(Continuation, TenThousandWaitingTasksUseOnlyThePoolThreads) {
+    const int poolThreads = static_cast<int>(GlobalExecutor::threadCount());
+    auto countWith = [&](int tasks) {
+        Slot slot;
+        std::vector<TaskHandle<int>> handles;
+        handles.reserve(tasks);
+        for (int i = 0; i < tasks; ++i) {
+            handles.push_back(spawn(pool(), [&slot]() -> Task<int> {
+                auto v = co_await parkIn(slot);
+        co_return v;
+            }));
+        }
+        EXPECT_TRUE(waitUntil([&] { return slot.size() == static_cast<std::size_t>(tasks); }, 30s));
+        const int threads = tvmtest::countThreadsNamed(GlobalExecutor::threadName);
+        const auto start = std::chrono::steady_clock::now();
+        for (auto& h : handles) h.cancel();
+        auto joiner = spawn(pool(), [handles]() -> Task<bool> {
+            for (auto& h : handles) {
+                const bool joined = co_await h.join();
+                if (!joined) co_return false;
+            }
+            co_return true;
+        });
+        EXPECT_TRUE(waitUntil([&] { return joiner.isFinished(); }, 30s));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+        for (auto& h : handles) EXPECT_EQ(h.result(), -1);
+        return threads;
+    };
+    EXPECT_EQ(countWith(10), poolThreads);
+    EXPECT_EQ(countWith(10'000), poolThreads);
+}
+
+TEST(MainActor, HopFromAPoolTaskRunsOnMainAndComesBack) {
+    auto handle = spawn(pool(), []() -> Task<std::pair<bool, bool>> {
+        auto whereAmI = [] { return MainLoop::isMainThread(); };
+        const bool hopRanOnMain = co_await onMain(whereAmI);
+        co_return std::pair{hopRanOnMain, MainLoop::isMainThread()};
+    });
+    ASSERT_TRUE(MainLoop::shared().runUntil([&] { return handle.isFinished(); }, 10s));
+    ASSERT_TRUE(handle.result().has_value());
+    EXPECT_TRUE(handle.result()->first);
+    EXPECT_FALSE(handle.result()->second);
+}
+
+TEST(MainActor, HopIsNotDisturbedByCancellationAndRunsInlineOnMain) {
+    std::atomic<bool> inHop{false};
+    auto handle = spawn(pool(), [&]() -> Task<int> {
+        auto body = [&] {
+            inHop = true;
+            return 5;
+        };
+        const int value = co_await onMain(body);
+        co_return value;
+    });
+    handle.cancel();
+    ASSERT_TRUE(MainLoop::shared().runUntil([&] { return handle.isFinished(); }, 10s));
+    EXPECT_TRUE(inHop);
+    EXPECT_EQ(handle.result(), 5);
+
+    // On the main thread the body runs before the task first suspends.
+    bool ranInline = false;
+    auto mainTask = spawn(MainLoop::shared().executor(), [&]() -> Task<void> {
+        auto body = [&] { ranInline = MainLoop::isMainThread(); };
+        co_await onMain(body);
+    });
+    ASSERT_TRUE(MainLoop::shared().runUntil([&] { return mainTask.isFinished(); }, 10s));
+    EXPECT_TRUE(ranInline);
+}

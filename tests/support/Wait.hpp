@@ -1,0 +1,24 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace tvmtest {
+
+/// Polls `condition` until it holds or `timeout` passes (for state changed by other threads; the main
+/// loop has its own `runUntil`). Answers whether it held.
+inline bool waitUntil(const std::function<bool()>& condition,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+/// Number of this process's threads whose name is `name` (as set with pthread_setname_np).
+int countThreadsNamed(const char* name);
+
+}  // namespace tvmtest
