@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/combine/CurrentValueSubject.hpp"
+#include "platform/combine/FirstValue.hpp"
+#include "platform/combine/PassthroughSubject.hpp"
+#include "platform/concurrency/GlobalExecutor.hpp"
+#include "platform/concurrency/Task.hpp"
+#include "support/Wait.hpp"
+
+using namespace combine;
+using namespace concurrency;
+using namespace std::chrono_literals;
+using tvmtest::waitUntil;
+
+namespace {
+
+struct Recorder {
+    std::mutex mutex;
+    std::vector<int> values;
+    void operator()(int v) {
+        std::lock_guard lock(mutex);
+        values.push_back(v);
+    }
+    std::vector<int> snapshot() {
+        std::lock_guard lock(mutex);
+        return values;
+    }
+};
+
+Task<std::optional<int>> firstAbove(AnyPublisher<int> publisher, int threshold) {
+    auto above = [threshold](int v) { return v > threshold; };
+    auto value = co_await firstValue(std::move(publisher), above);
+    co_return value;
+}
+
+}  // namespace
+
+TEST(PassthroughSubject, DeliversToCurrentSubscribersOnlyAndStopsOnCancel) {
+    PassthroughSubject<int> subject;
+    auto recorder = std::make_shared<Recorder>();
+    subject.send(1);  // nobody listens: lost
+    {
+        AnyCancellable subscription = subject.sink([recorder](int v) { (*recorder)(v); });
+        EXPECT_EQ(subject.subscriberCount(), 1u);
+        subject.send(2);
+        subject.send(3);
+        // Replacing the handle cancels the old subscription.
+        subscription = subject.sink([recorder](int v) { (*recorder)(v * 10); });
+        subject.send(4);
+    }
+    subject.send(5);
+    EXPECT_EQ(recorder->snapshot(), (std::vector<int>{2, 3, 40}));
+    EXPECT_EQ(subject.subscriberCount(), 0u);
+}
+
+TEST(PassthroughSubject, SubscribeAndCancelDuringDeliveryAreSafe) {
+    PassthroughSubject<int> subject;
+    auto recorder = std::make_shared<Recorder>();
+    auto late = std::make_shared<AnyCancellable>();
+    auto self = std::make_shared<AnyCancellable>();
+    *self = subject.sink([subject, recorder, late, self](int v) {
+        (*recorder)(v);
+        if (v == 1) *late = subject.sink([recorder](int w) { (*recorder)(100 + w); });
+        if (v == 2) self->cancel();
+    });
+    subject.send(1);  // the subscriber attached now does not see this value
+    subject.send(2);
+    subject.send(3);
+    EXPECT_EQ(recorder->snapshot(), (std::vector<int>{1, 2, 102, 103}));
+    late->cancel();
+}
+
+TEST(Operators, MapFilterCompactMapAndMerge) {
+    PassthroughSubject<int> numbers;
+    PassthroughSubject<int> others;
+    auto texts = std::make_shared<std::vector<std::string>>();
+    auto evens = numbers.eraseToAnyPublisher()
+                     .filter([](int v) { return v % 2 == 0; })
+                     .map([](int v) { return std::to_string(v); });
+    auto small = others.eraseToAnyPublisher().compactMap(
+        [](int v) { return v < 10 ? std::optional<std::string>("s" + std::to_string(v)) : std::nullopt; });
+    AnyCancellable subscription = evens.merge(small).sink([texts](const std::string& t) { texts->push_back(t); });
+    numbers.send(1);
+    numbers.send(2);
+    others.send(3);
+    others.send(30);
+    numbers.send(4);
+    EXPECT_EQ(*texts, (std::vector<std::string>{"2", "s3", "4"}));
+    subscription.cancel();
+    EXPECT_EQ(numbers.subscriberCount(), 0u);
+    EXPECT_EQ(others.subscriberCount(), 0u);
+}
+
+TEST(CurrentValueSubject, NewSubscriberGetsTheCurrentValueFirst) {
+    CurrentValueSubject<int> subject(7);
+    auto recorder = std::make_shared<Recorder>();
+    subject.send(8);
+    AnyCancellable subscription = subject.sink([recorder](int v) { (*recorder)(v); });
+    subject.send(9);
+    EXPECT_EQ(recorder->snapshot(), (std::vector<int>{8, 9}));
+    EXPECT_EQ(subject.value(), 9);
+}
+
+TEST(FirstValue, ResumesOffTheSendersStackWhileTheSenderHoldsItsLock) {
+    PassthroughSubject<int> subject;
+    auto waiter = spawn(GlobalExecutor::executor(), firstAbove(subject.eraseToAnyPublisher(), 5));
+    ASSERT_TRUE(waitUntil([&] { return subject.subscriberCount() == 1; }));
+
+    // The sender holds a non-recursive lock while it sends, as the event stream does.
+    std::mutex senderLock;
+    std::thread sender([&] {
+        for (int v : {1, 6, 7, 8}) {
+            std::lock_guard lock(senderLock);
+            subject.send(v);
+        }
+    });
+    sender.join();
+    ASSERT_TRUE(waitUntil([&] { return waiter.isFinished(); }));
+    EXPECT_EQ(waiter.result(), std::optional<std::optional<int>>(6));
+    ASSERT_TRUE(waitUntil([&] { return subject.subscriberCount() == 0; }));
+}
+
+TEST(FirstValue, CancellingTheWaiterUnsubscribes) {
+    PassthroughSubject<int> subject;
+    auto waiter = spawn(GlobalExecutor::executor(), firstAbove(subject.eraseToAnyPublisher(), 5));
+    ASSERT_TRUE(waitUntil([&] { return subject.subscriberCount() == 1; }));
+    waiter.cancel();
+    ASSERT_TRUE(waitUntil([&] { return waiter.isFinished(); }));
+    EXPECT_EQ(waiter.result(), std::optional<std::optional<int>>(std::optional<int>()));
+    ASSERT_TRUE(waitUntil([&] { return subject.subscriberCount() == 0; }));
+    subject.send(9);  // nobody left to resume
+}
+
+TEST(FirstValue, ManyWaitersAndSendersConcurrently) {
+    PassthroughSubject<int> subject;
+    std::vector<TaskHandle<std::optional<int>>> waiters;
+    for (int i = 0; i < 200; ++i) waiters.push_back(spawn(GlobalExecutor::executor(), firstAbove(subject.eraseToAnyPublisher(), i)));
+    ASSERT_TRUE(waitUntil([&] { return subject.subscriberCount() == 200; }));
+    std::vector<std::thread> senders;
+    for (int t = 0; t < 4; ++t) {
+        senders.emplace_back([&subject, t] {
+            for (int v = t; v <= 400; v += 4) subject.send(v);
+        });
+    }
+    for (auto& s : senders) s.join();
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(waitUntil([&] { return waiters[i].isFinished(); }));
+        auto result = waiters[i].result();
+        ASSERT_TRUE(result && *result);
+        EXPECT_GT(**result, i);
+    }
+    ASSERT_TRUE(waitUntil([&] { return subject.subscriberCount() == 0; }));
+}
