@@ -48,14 +48,14 @@ Task<int> waitAtGate(std::shared_ptr<Gate> gate) {
 
 TEST(TaskGroup, ResultsArriveInCompletionOrder) {
     auto gate = std::make_shared<Gate>();
-    auto order = std::make_shared<std::vector<int>>();
+    auto order = std::make_shared<CriticalSection<std::vector<int>>>();
     auto parent = spawn(pool(), [gate, order]() -> Task<void> {
         auto body = [gate, order](TaskGroup<int>& group) -> Task<void> {
             for (int i = 0; i < 3; ++i) group.addTask(waitAtGate(gate));
             for (;;) {
                 auto next = co_await group.next();
                 if (!next) break;
-                order->push_back(*next);
+                order->withLock([&](auto& v) { v.push_back(*next); });
             }
         };
         co_await withTaskGroup<int>(std::move(body));
@@ -63,12 +63,13 @@ TEST(TaskGroup, ResultsArriveInCompletionOrder) {
     ASSERT_TRUE(waitUntil([&] { return gate->count() == 3; }));
     // Open the gates in reverse order of the children's creation order.
     gate->open(2, 30);
-    ASSERT_TRUE(waitUntil([&] { return parent.isFinished() || order->size() >= 1; }));
+    ASSERT_TRUE(waitUntil([&] { return order->get().size() == 1; }));
     gate->open(0, 10);
     gate->open(1, 20);
     ASSERT_TRUE(waitUntil([&] { return parent.isFinished(); }));
-    ASSERT_EQ(order->size(), 3u);
-    EXPECT_EQ(order->front(), 30);
+    const auto results = order->get();
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(results.front(), 30);
 }
 
 TEST(TaskGroup, CancelAllEndsGatedChildrenAndLateChildrenStartCancelled) {
