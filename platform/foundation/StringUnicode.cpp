@@ -1,0 +1,179 @@
+#include "platform/foundation/StringUnicode.hpp"
+
+#include <unicode/brkiter.h>
+#include <unicode/bytestream.h>
+#include <unicode/casemap.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/utext.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <memory>
+
+namespace foundation {
+namespace {
+
+// ICU's UTF-8 and UTF-16 entry points count in 32-bit lengths; larger texts are passed through as they
+// are (casing) or compared byte by byte rather than handed to ICU with a wrapped length.
+constexpr std::size_t kMaxIcuLength = static_cast<std::size_t>(std::numeric_limits<int32_t>::max() / 2);
+
+bool isWhitespaceOrNewline(UChar32 c) {
+    if ((c >= 0x09 && c <= 0x0D) || c == 0x85) return true;
+    const auto type = static_cast<UCharCategory>(u_charType(c));
+    return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
+}
+
+enum class Casing { upper, lower };
+
+std::string mapCase(std::string_view text, Casing casing) {
+    if (text.size() > kMaxIcuLength) return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    icu::StringByteSink<std::string> sink(&out);
+    UErrorCode status = U_ZERO_ERROR;
+    // "": the root locale, without any language's special rules.
+    if (casing == Casing::upper) {
+        icu::CaseMap::utf8ToUpper("", 0, text, sink, nullptr, status);
+    } else {
+        icu::CaseMap::utf8ToLower("", 0, text, sink, nullptr, status);
+    }
+    if (U_FAILURE(status)) return std::string(text);
+    return out;
+}
+
+// One character break iterator per thread: ICU iterators carry their position inside.
+icu::BreakIterator* characterBreaks() {
+    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> created(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status)) created.reset();
+        return created;
+    }();
+    return iterator.get();
+}
+
+// Calls `boundary(byteOffset)` for every grapheme boundary after the start until it answers false;
+// answers false when ICU could not iterate.
+template <typename Boundary>
+bool forEachGraphemeEnd(std::string_view text, Boundary&& boundary) {
+    icu::BreakIterator* iterator = characterBreaks();
+    if (iterator == nullptr) return false;
+    UErrorCode status = U_ZERO_ERROR;
+    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    if (U_FAILURE(status)) return false;
+    iterator->setText(utext, status);
+    if (U_SUCCESS(status)) {
+        iterator->first();
+        for (int32_t end = iterator->next(); end != icu::BreakIterator::DONE; end = iterator->next()) {
+            if (!boundary(static_cast<std::size_t>(end))) break;
+        }
+    }
+    // Detach the iterator from the text before the text goes away.
+    UErrorCode detachStatus = U_ZERO_ERROR;
+    UText* empty = utext_openUTF8(nullptr, "", 0, &detachStatus);
+    iterator->setText(empty, detachStatus);
+    utext_close(utext);
+    utext_close(empty);
+    return U_SUCCESS(status);
+}
+
+// The canonical caseless form: NFD(fold(NFD(text))).
+icu::UnicodeString caselessKey(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    icu::UnicodeString source = icu::UnicodeString::fromUTF8(text);
+    if (U_FAILURE(status)) return source.foldCase();
+    icu::UnicodeString folded = nfd->normalize(source, status).foldCase();
+    icu::UnicodeString key = nfd->normalize(folded, status);
+    return U_SUCCESS(status) ? key : folded;
+}
+
+std::weak_ordering toOrdering(int comparison) {
+    if (comparison < 0) return std::weak_ordering::less;
+    if (comparison > 0) return std::weak_ordering::greater;
+    return std::weak_ordering::equivalent;
+}
+
+}  // namespace
+
+std::string trimmingWhitespacesAndNewlines(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const int64_t length = static_cast<int64_t>(text.size());
+    int64_t start = 0;
+    while (start < length) {
+        int64_t next = start;
+        UChar32 c = 0;
+        U8_NEXT(bytes, next, length, c);
+        if (c < 0 || !isWhitespaceOrNewline(c)) break;
+        start = next;
+    }
+    int64_t end = length;
+    while (end > start) {
+        // ICU steps back with 32-bit indices; a code point spans at most four bytes, so step within a
+        // window that ends at `end`.
+        const int64_t base = std::max(start, end - 4);
+        int32_t previous = static_cast<int32_t>(end - base);
+        UChar32 c = 0;
+        U8_PREV(bytes + base, 0, previous, c);
+        if (c < 0 || !isWhitespaceOrNewline(c)) break;
+        end = base + previous;
+    }
+    return std::string(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+}
+
+std::string uppercased(std::string_view text) {
+    return mapCase(text, Casing::upper);
+}
+
+std::string lowercased(std::string_view text) {
+    return mapCase(text, Casing::lower);
+}
+
+std::size_t graphemeCount(std::string_view text) {
+    std::size_t count = 0;
+    if (text.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) {
+        return text.size();  // beyond what the iterator indexes; never reached by real texts
+    }
+    forEachGraphemeEnd(text, [&](std::size_t) {
+        ++count;
+        return true;
+    });
+    return count;
+}
+
+std::string graphemePrefix(std::string_view text, std::size_t count) {
+    if (count == 0) return {};
+    if (text.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) {
+        return std::string(text.substr(0, count));
+    }
+    std::size_t seen = 0;
+    std::size_t prefixEnd = text.size();
+    forEachGraphemeEnd(text, [&](std::size_t end) {
+        if (++seen < count) return true;
+        prefixEnd = end;
+        return false;
+    });
+    return std::string(text.substr(0, prefixEnd));
+}
+
+std::weak_ordering caseInsensitiveCompare(std::string_view lhs, std::string_view rhs) {
+    if (lhs.size() > kMaxIcuLength || rhs.size() > kMaxIcuLength) return toOrdering(lhs.compare(rhs));
+    return toOrdering(caselessKey(lhs).compareCodePointOrder(caselessKey(rhs)));
+}
+
+bool canonicallyEquals(std::string_view lhs, std::string_view rhs) {
+    if (lhs == rhs) return true;
+    if (lhs.size() > kMaxIcuLength || rhs.size() > kMaxIcuLength) return false;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    if (U_FAILURE(status)) return false;
+    const icu::UnicodeString left = nfd->normalize(icu::UnicodeString::fromUTF8(lhs), status);
+    const icu::UnicodeString right = nfd->normalize(icu::UnicodeString::fromUTF8(rhs), status);
+    return U_SUCCESS(status) && left == right;
+}
+
+}  // namespace foundation

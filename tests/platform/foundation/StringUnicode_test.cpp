@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/foundation/StringUnicode.hpp"
+
+namespace {
+
+TEST(StringUnicodeTest, TrimsWhitespacesAndNewlinesAtBothEndsOnly) {
+    struct Case {
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"  MONDAY\n", "MONDAY"},
+        {"\t\r\n\v\f zh-cn \n", "zh-cn"},
+        {"a b\tc", "a b\tc"},
+        {"", ""},
+        {"  ", ""},
+        {"\u00A0\u2003x\u2028\u2029\u0085\u3000", "x"},  // no-break and em spaces, separators, NEL
+        {"\u200Bx\u200B", "\u200Bx\u200B"},              // a zero-width space is no white space
+        {" \xff ", "\xff"},                              // ill-formed bytes stay
+        {"x \xe2\x80", "x \xe2\x80"},                    // a cut-off sequence at the end stays
+        {"\xe2\x80\x83", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(foundation::trimmingWhitespacesAndNewlines(c.text), c.expected) << "'" << c.text << "'";
+    }
+}
+
+TEST(StringUnicodeTest, CasingUsesTheFullDefaultMapping) {
+    EXPECT_EQ(foundation::uppercased("zh-hans, straße"), "ZH-HANS, STRASSE");
+    EXPECT_EQ(foundation::uppercased("istanbul"), "ISTANBUL");  // no Turkish dotted capital
+    EXPECT_EQ(foundation::lowercased("ÀÉÎ MONDAY"), "àéî monday");
+    EXPECT_EQ(foundation::lowercased("ΟΔΟΣ"), "οδος");
+    EXPECT_EQ(foundation::lowercased("İ"), "i\u0307");
+    EXPECT_EQ(foundation::uppercased(""), "");
+    EXPECT_EQ(foundation::uppercased("a\xff\u00e9"), "A\xff\u00c9");
+}
+
+TEST(StringUnicodeTest, CountsUserPerceivedCharacters) {
+    struct Case {
+        std::string text;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"abc", 3},
+        {"\U0001F1EB\U0001F1F7", 1},                                        // flag of France
+        {"\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA", 2},                    // two flags
+        {"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466", 1},  // family
+        {"\U0001F44D\U0001F3FD", 1},                                        // thumbs up, skin tone
+        {"e\u0301", 1},                                                     // e and a combining accent
+        {"\r\n", 1},
+        {"\u1100\u1161\u11A8", 1},  // Hangul jamo syllable
+        {"a\xff"
+         "b",
+         3},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(foundation::graphemeCount(c.text), c.count) << "'" << c.text << "'";
+    }
+}
+
+TEST(StringUnicodeTest, PrefixesCutBetweenUserPerceivedCharacters) {
+    const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466";
+    const std::string text = family + "e\u0301x";
+    EXPECT_EQ(foundation::graphemePrefix(text, 0), "");
+    EXPECT_EQ(foundation::graphemePrefix(text, 1), family);
+    EXPECT_EQ(foundation::graphemePrefix(text, 2), family + "e\u0301");
+    EXPECT_EQ(foundation::graphemePrefix(text, 3), text);
+    EXPECT_EQ(foundation::graphemePrefix(text, 250), text);
+}
+
+TEST(StringUnicodeTest, ComparesIgnoringCase) {
+    struct Case {
+        std::string lhs;
+        std::string rhs;
+        std::weak_ordering expected;
+    };
+    const Case cases[] = {
+        {"device_model", "DEVICE_MODEL", std::weak_ordering::equivalent},
+        {"Device_Model", "device_model", std::weak_ordering::equivalent},
+        {"DEVICE MODEL", "DEVICE_MODEL", std::weak_ordering::less},
+        {"t_language", "T_Language", std::weak_ordering::equivalent},
+        {"Straße", "STRASSE", std::weak_ordering::equivalent},
+        {"\u00C9t\u00E9", "e\u0301TE\u0301", std::weak_ordering::equivalent},  // composed and decomposed
+        {"a", "B", std::weak_ordering::less},
+        {"b", "A", std::weak_ordering::greater},
+        {"", "", std::weak_ordering::equivalent},
+        {"", "a", std::weak_ordering::less},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(foundation::caseInsensitiveCompare(c.lhs, c.rhs), c.expected) << c.lhs << " / " << c.rhs;
+        EXPECT_EQ(foundation::equalsIgnoringCase(c.lhs, c.rhs), c.expected == std::weak_ordering::equivalent);
+    }
+}
+
+TEST(StringUnicodeTest, EqualityTreatsCanonicallyEquivalentTextsAsEqual) {
+    EXPECT_TRUE(foundation::canonicallyEquals("caf\u00E9", "cafe\u0301"));
+    EXPECT_TRUE(foundation::canonicallyEquals("\u212B", "\u00C5"));  // Angstrom sign and A with ring
+    EXPECT_FALSE(foundation::canonicallyEquals("caf\u00E9", "CAF\u00C9"));
+    EXPECT_FALSE(foundation::canonicallyEquals("\uFB01", "fi"));  // a ligature is only compatible
+    EXPECT_FALSE(foundation::canonicallyEquals("gold", "gold "));
+}
+
+}  // namespace
