@@ -1,0 +1,111 @@
+#include "platform/uikit/UIApplication.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/foundation/NotificationCenter.hpp"
+#include "platform/objc/Runtime.hpp"
+#include "platform/uikit/MainThreadChecker.hpp"
+
+namespace uikit {
+
+namespace {
+
+UIScene::ActivationState sceneState(UIApplicationState state) {
+    switch (state) {
+        case UIApplicationState::active:
+            return UIScene::ActivationState::foregroundActive;
+        case UIApplicationState::inactive:
+            return UIScene::ActivationState::foregroundInactive;
+        case UIApplicationState::background:
+            return UIScene::ActivationState::background;
+    }
+    return UIScene::ActivationState::foregroundInactive;
+}
+
+}  // namespace
+
+UIApplication& UIApplication::shared() {
+    static auto* instance = new UIApplication();  // never destroyed
+    return *instance;
+}
+
+std::vector<std::shared_ptr<UIScene>> UIApplication::connectedScenes() const {
+    checkMainThread("-[UIApplication connectedScenes]");
+    std::lock_guard lock(mutex_);
+    return scenes_;
+}
+
+UIApplicationState UIApplication::applicationState() const {
+    checkMainThread("-[UIApplication applicationState]");
+    std::lock_guard lock(mutex_);
+    return state_;
+}
+
+void UIApplication::connectScene(std::shared_ptr<UIScene> scene) {
+    checkMainThread("-[UIApplication connectScene:]");
+    if (!scene) return;
+    UIApplicationState state;
+    {
+        std::lock_guard lock(mutex_);
+        if (std::ranges::find(scenes_, scene) != scenes_.end()) return;
+        scenes_.push_back(scene);
+        state = state_;
+    }
+    scene->setActivationState(sceneState(state));
+}
+
+void UIApplication::disconnectScene(const std::shared_ptr<UIScene>& scene) {
+    checkMainThread("-[UIApplication disconnectScene:]");
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = std::ranges::find(scenes_, scene);
+        if (found == scenes_.end()) return;
+        scenes_.erase(found);
+    }
+    scene->setActivationState(UIScene::ActivationState::unattached);
+}
+
+void UIApplication::transition(UIApplicationState state) {
+    std::vector<std::shared_ptr<UIScene>> scenes;
+    {
+        std::lock_guard lock(mutex_);
+        state_ = state;
+        scenes = scenes_;
+    }
+    for (const auto& scene : scenes) scene->setActivationState(sceneState(state));
+}
+
+void UIApplication::finishLaunching() {
+    checkMainThread("-[UIApplication finishLaunching]");
+    objc::Runtime::shared().runLoadHooks();
+    bool launching = false;
+    {
+        std::lock_guard lock(mutex_);
+        launching = state_ == UIApplicationState::inactive;
+    }
+    if (launching) transition(UIApplicationState::active);
+}
+
+void UIApplication::enterBackground() {
+    checkMainThread("-[UIApplication enterBackground]");
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ == UIApplicationState::background) return;
+    }
+    transition(UIApplicationState::background);
+    foundation::NotificationCenter::defaultCenter()->post(didEnterBackgroundNotification, this);
+}
+
+void UIApplication::enterForeground() {
+    checkMainThread("-[UIApplication enterForeground]");
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ != UIApplicationState::background) return;
+    }
+    // Observers see the application still on its way out of the background, as on the platform.
+    foundation::NotificationCenter::defaultCenter()->post(willEnterForegroundNotification, this);
+    transition(UIApplicationState::active);
+}
+
+}  // namespace uikit

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <boost/uuid/uuid.hpp>
+#include <cstddef>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace uikit {
+
+struct VendorIdentifierStoreError {
+    enum class Kind { unreadable, malformed, unwritable };
+    Kind kind;
+    std::string message;
+};
+
+/// The platform's own small file that keeps the device's identifier for the vendor across restarts:
+/// one UUID in upper-case text. Replaced atomically (temporary file, fsync, rename); the first of two
+/// processes that create it at once wins and the other adopts its identifier.
+class VendorIdentifierStore {
+public:
+    /// Larger files are not an identifier the store wrote: they count as malformed.
+    static constexpr std::size_t maximumFileBytes = 256;
+
+    explicit VendorIdentifierStore(std::filesystem::path file);
+
+    /// `$XDG_CONFIG_HOME/tovenmark-platform/identifierForVendor`, or the same under `~/.config`; none when
+    /// neither a configuration folder nor a home folder is known.
+    static std::optional<std::filesystem::path> defaultPath();
+
+    const std::filesystem::path& path() const noexcept { return file_; }
+
+    /// The stored identifier; no value when the file does not exist.
+    std::expected<std::optional<boost::uuids::uuid>, VendorIdentifierStoreError> read() const;
+
+    /// Stores `identifier` in place of whatever is there.
+    std::expected<void, VendorIdentifierStoreError> write(const boost::uuids::uuid& identifier) const;
+
+    /// The stored identifier; when there is none, or the file is malformed, a new random one that is
+    /// stored first.
+    std::expected<boost::uuids::uuid, VendorIdentifierStoreError> loadOrCreate() const;
+
+private:
+    enum class Mode { replace, createOnly };
+    /// Writes atomically; with `createOnly` an existing file is left alone and answered as false.
+    std::expected<bool, VendorIdentifierStoreError> store(const boost::uuids::uuid& identifier,
+                                                          Mode mode) const;
+
+    std::filesystem::path file_;
+};
+
+/// Upper-case hexadecimal in the 8-4-4-4-12 grouping.
+std::string uppercaseUUIDString(const boost::uuids::uuid& identifier);
+/// Parses the 8-4-4-4-12 form (either case); no value for anything else.
+std::optional<boost::uuids::uuid> parseUUID(std::string_view text);
+
+}  // namespace uikit
