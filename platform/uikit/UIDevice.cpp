@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <boost/uuid/random_generator.hpp>
 #include <cctype>
 #include <climits>
 #include <fstream>
@@ -151,11 +150,11 @@ std::string UIDevice::machineIdentifier() const {
     return machineIdentifier_;
 }
 
-std::optional<boost::uuids::uuid> UIDevice::identifierForVendor() const {
+std::optional<foundation::UUID> UIDevice::identifierForVendor() const {
     checkMainThread("-[UIDevice identifierForVendor]");
     std::lock_guard lock(mutex_);
     if (identifierForVendor_) return *identifierForVendor_;
-    std::optional<boost::uuids::uuid> identifier;
+    std::optional<foundation::UUID> identifier;
     if (store_) {
         auto stored = store_->loadOrCreate();
         if (stored) {
@@ -166,7 +165,7 @@ std::optional<boost::uuids::uuid> UIDevice::identifierForVendor() const {
     }
     if (!identifier) {
         try {
-            identifier = boost::uuids::random_generator()();
+            identifier = foundation::UUID();
         } catch (const std::exception& exception) {
             logger().error(std::string("No identifier for the vendor: ") + exception.what());
         }
@@ -200,7 +199,7 @@ void UIDevice::setMachineIdentifier(std::string value) {
     machineIdentifier_ = std::move(value);
 }
 
-void UIDevice::setIdentifierForVendor(std::optional<boost::uuids::uuid> value) {
+void UIDevice::setIdentifierForVendor(std::optional<foundation::UUID> value) {
     std::lock_guard lock(mutex_);
     identifierForVendor_ = value;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <boost/uuid/uuid.hpp>
+#include "platform/foundation/UUID.hpp"
+
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -45,7 +46,7 @@ public:
 
     /// Stable across restarts while the store keeps its file. Read from the store on first use; when
     /// the store cannot be read or written, an identifier that lasts for this process (and an error line).
-    std::optional<boost::uuids::uuid> identifierForVendor() const;
+    std::optional<foundation::UUID> identifierForVendor() const;
 
     void setSystemName(std::string value);
     void setSystemVersion(std::string value);
@@ -53,7 +54,7 @@ public:
     void setModel(std::string value);
     void setMachineIdentifier(std::string value);
     /// Overrides the identifier (none: the device has none) without touching the store.
-    void setIdentifierForVendor(std::optional<boost::uuids::uuid> value);
+    void setIdentifierForVendor(std::optional<foundation::UUID> value);
     /// Uses `store` from now on; the identifier is read from it again on next use.
     void setVendorIdentifierStore(std::shared_ptr<VendorIdentifierStore> store);
 
@@ -68,7 +69,7 @@ private:
     std::string model_;
     std::string machineIdentifier_;
     std::shared_ptr<VendorIdentifierStore> store_;
-    mutable std::optional<std::optional<boost::uuids::uuid>> identifierForVendor_;  // outer: read yet?
+    mutable std::optional<std::optional<foundation::UUID>> identifierForVendor_;  // outer: read yet?
 };
 
 }  // namespace uikit

@@ -4,7 +4,6 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <boost/uuid/random_generator.hpp>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -46,47 +45,7 @@ void syncDirectory(const std::filesystem::path& directory) {
     if (d.fd >= 0) ::fsync(d.fd);
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 }  // namespace
-
-std::string uppercaseUUIDString(const boost::uuids::uuid& identifier) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(36);
-    std::size_t index = 0;
-    for (const std::uint8_t byte : identifier) {
-        if (index == 4 || index == 6 || index == 8 || index == 10) text += '-';
-        text += digits[byte >> 4];
-        text += digits[byte & 0x0f];
-        ++index;
-    }
-    return text;
-}
-
-std::optional<boost::uuids::uuid> parseUUID(std::string_view text) {
-    if (text.size() != 36) return std::nullopt;
-    boost::uuids::uuid identifier{};
-    std::size_t byte = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (text[i] != '-') return std::nullopt;
-            ++i;
-            continue;
-        }
-        const int high = hexValue(text[i]);
-        const int low = hexValue(text[i + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
-        identifier.data[byte++] = static_cast<std::uint8_t>(high * 16 + low);
-        i += 2;
-    }
-    return identifier;
-}
 
 VendorIdentifierStore::VendorIdentifierStore(std::filesystem::path file) : file_(std::move(file)) {}
 
@@ -109,10 +68,10 @@ std::optional<std::filesystem::path> VendorIdentifierStore::defaultPath() {
     return configuration / "tovenmark-platform" / "identifierForVendor";
 }
 
-std::expected<std::optional<boost::uuids::uuid>, Error> VendorIdentifierStore::read() const {
+std::expected<std::optional<foundation::UUID>, Error> VendorIdentifierStore::read() const {
     Descriptor d{::open(file_.c_str(), O_RDONLY | O_CLOEXEC)};
     if (d.fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return std::optional<boost::uuids::uuid>();  // absent
+        if (errno == ENOENT || errno == ENOTDIR) return std::optional<foundation::UUID>();  // absent
         return failure(Error::Kind::unreadable, "cannot open " + file_.string(), errno);
     }
     std::string text(maximumFileBytes + 1, '\0');
@@ -132,13 +91,13 @@ std::expected<std::optional<boost::uuids::uuid>, Error> VendorIdentifierStore::r
     const auto last = text.find_last_not_of(" \t\r\n");
     const auto parsed = first == std::string::npos
                             ? std::nullopt
-                            : parseUUID(std::string_view(text).substr(first, last - first + 1));
+                            : foundation::UUID::fromString(std::string_view(text).substr(first, last - first + 1));
     if (!parsed)
         return std::unexpected(Error{Error::Kind::malformed, file_.string() + " holds no identifier"});
     return parsed;
 }
 
-std::expected<bool, Error> VendorIdentifierStore::store(const boost::uuids::uuid& identifier,
+std::expected<bool, Error> VendorIdentifierStore::store(const foundation::UUID& identifier,
                                                         Mode mode) const {
     const std::filesystem::path directory = file_.parent_path().empty() ? "." : file_.parent_path();
     std::error_code error;
@@ -154,7 +113,7 @@ std::expected<bool, Error> VendorIdentifierStore::store(const boost::uuids::uuid
     Descriptor d{::mkostemp(temporary.data(), O_CLOEXEC)};
     if (d.fd < 0)
         return failure(Error::Kind::unwritable, "cannot create a file in " + directory.string(), errno);
-    const std::string text = uppercaseUUIDString(identifier) + "\n";
+    const std::string text = identifier.uuidString() + "\n";
     if (!writeAll(d.fd, text) || ::fsync(d.fd) != 0) {
         const int cause = errno;
         ::unlink(temporary.c_str());
@@ -188,30 +147,30 @@ std::expected<bool, Error> VendorIdentifierStore::store(const boost::uuids::uuid
     return created;
 }
 
-std::expected<void, Error> VendorIdentifierStore::write(const boost::uuids::uuid& identifier) const {
+std::expected<void, Error> VendorIdentifierStore::write(const foundation::UUID& identifier) const {
     auto stored = store(identifier, Mode::replace);
     if (!stored) return std::unexpected(std::move(stored.error()));
     return {};
 }
 
-std::expected<boost::uuids::uuid, Error> VendorIdentifierStore::loadOrCreate() const {
+std::expected<foundation::UUID, Error> VendorIdentifierStore::loadOrCreate() const {
     auto existing = read();
     if (existing && *existing) return **existing;
     if (!existing && existing.error().kind == Error::Kind::unreadable)
         return std::unexpected(existing.error());
 
-    boost::uuids::uuid fresh{};
+    std::optional<foundation::UUID> fresh;
     try {
-        fresh = boost::uuids::random_generator()();
+        fresh = foundation::UUID();
     } catch (const std::exception& exception) {
         return std::unexpected(
             Error{Error::Kind::unwritable, std::string("no random source: ") + exception.what()});
     }
     // A malformed file is replaced; a missing one is created unless another process does so first.
     const Mode mode = existing ? Mode::createOnly : Mode::replace;
-    auto stored = store(fresh, mode);
+    auto stored = store(*fresh, mode);
     if (!stored) return std::unexpected(std::move(stored.error()));
-    if (*stored) return fresh;
+    if (*stored) return *fresh;
     auto theirs = read();
     if (!theirs) return std::unexpected(std::move(theirs.error()));
     if (!*theirs) return std::unexpected(Error{Error::Kind::unreadable, file_.string() + " vanished"});

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <boost/uuid/uuid.hpp>
+#include "platform/foundation/UUID.hpp"
+
 #include <cstddef>
 #include <expected>
 #include <filesystem>
@@ -33,27 +34,23 @@ public:
     const std::filesystem::path& path() const noexcept { return file_; }
 
     /// The stored identifier; no value when the file does not exist.
-    std::expected<std::optional<boost::uuids::uuid>, VendorIdentifierStoreError> read() const;
+    std::expected<std::optional<foundation::UUID>, VendorIdentifierStoreError> read() const;
 
     /// Stores `identifier` in place of whatever is there.
-    std::expected<void, VendorIdentifierStoreError> write(const boost::uuids::uuid& identifier) const;
+    std::expected<void, VendorIdentifierStoreError> write(const foundation::UUID& identifier) const;
 
     /// The stored identifier; when there is none, or the file is malformed, a new random one that is
     /// stored first.
-    std::expected<boost::uuids::uuid, VendorIdentifierStoreError> loadOrCreate() const;
+    std::expected<foundation::UUID, VendorIdentifierStoreError> loadOrCreate() const;
 
 private:
     enum class Mode { replace, createOnly };
     /// Writes atomically; with `createOnly` an existing file is left alone and answered as false.
-    std::expected<bool, VendorIdentifierStoreError> store(const boost::uuids::uuid& identifier,
+    std::expected<bool, VendorIdentifierStoreError> store(const foundation::UUID& identifier,
                                                           Mode mode) const;
 
     std::filesystem::path file_;
 };
 
-/// Upper-case hexadecimal in the 8-4-4-4-12 grouping.
-std::string uppercaseUUIDString(const boost::uuids::uuid& identifier);
-/// Parses the 8-4-4-4-12 form (either case); no value for anything else.
-std::optional<boost::uuids::uuid> parseUUID(std::string_view text);
 
 }  // namespace uikit

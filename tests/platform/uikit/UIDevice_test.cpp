@@ -105,7 +105,7 @@ TEST_F(UIDeviceTest, VendorIdentifierIsStableAcrossRestarts) {
     const fs::path file = root / "config" / "tovenmark-platform" / "identifierForVendor";
     const auto first = UIDevice(store(file)).identifierForVendor();
     ASSERT_TRUE(first);
-    EXPECT_EQ(read(file), uppercaseUUIDString(*first) + "\n");
+    EXPECT_EQ(read(file), first->uuidString() + "\n");
     EXPECT_EQ(fs::status(file.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
 
     // A "restart": a new device object reading the same store.
@@ -120,7 +120,7 @@ TEST_F(UIDeviceTest, VendorIdentifierIsStableAcrossRestarts) {
     EXPECT_NE(other, first);
     restarted.setIdentifierForVendor(std::nullopt);
     EXPECT_FALSE(restarted.identifierForVendor());
-    EXPECT_EQ(read(file), uppercaseUUIDString(*first) + "\n");
+    EXPECT_EQ(read(file), first->uuidString() + "\n");
 }
 
 TEST_F(UIDeviceTest, StoreReadsWritesAndReplacesMalformedFiles) {
@@ -129,7 +129,7 @@ TEST_F(UIDeviceTest, StoreReadsWritesAndReplacesMalformedFiles) {
     ASSERT_TRUE(s.read());
     EXPECT_FALSE(*s.read());  // absent
 
-    const auto known = parseUUID("0e2c7f4a-9b1d-4c3e-8f5a-6d7e8f9a0b1c");
+    const auto known = foundation::UUID::fromString("0e2c7f4a-9b1d-4c3e-8f5a-6d7e8f9a0b1c");
     ASSERT_TRUE(known);
     ASSERT_TRUE(s.write(*known));
     EXPECT_EQ(read(file), "0E2C7F4A-9B1D-4C3E-8F5A-6D7E8F9A0B1C\n");
@@ -182,7 +182,7 @@ TEST_F(UIDeviceTest, ProcessesCreatingTheStoreAtOnceAgreeOnOneIdentifier) {
     for (int i = 0; i < creators; ++i) {
         threads.emplace_back([&, i] {
             const auto created = VendorIdentifierStore(file).loadOrCreate();  // each its own store object
-            seen[static_cast<std::size_t>(i)] = created ? uppercaseUUIDString(*created) : "error";
+            seen[static_cast<std::size_t>(i)] = created ? created->uuidString() : "error";
         });
     }
     for (auto& t : threads) t.join();

@@ -1,0 +1,542 @@
+#include "platform/foundation/UserDefaults.hpp"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <boost/asio/post.hpp>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <expected>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "platform/concurrency/GlobalExecutor.hpp"
+#include "platform/foundation/Bundle.hpp"
+#include "platform/foundation/PropertyListDiagnostics.hpp"
+#include "platform/foundation/PropertyListSerialization.hpp"
+
+namespace foundation {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kComponent = "UserDefaults";
+constexpr std::string_view kStandardFileName = "UserDefaults.plist";
+// A defaults file larger than this is not a defaults file; it is moved aside rather than read.
+constexpr std::size_t kMaximumFileSize = 64u << 20;
+
+void log(std::string_view message) {
+    detail::logStorageLine(kComponent, message);
+}
+
+std::string errorText(int error) {
+    char buffer[256];
+    return std::string(strerror_r(error, buffer, sizeof buffer));
+}
+
+struct FileContents {
+    enum class Status { missing, read, unreadable, oversized } status;
+    PropertyListData bytes;
+    std::string problem;
+};
+
+FileContents readFile(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return {FileContents::Status::missing, {}, {}};
+        return {FileContents::Status::unreadable, {}, errorText(errno)};
+    }
+    FileContents contents{FileContents::Status::read, {}, {}};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        contents = {FileContents::Status::unreadable, {}, errorText(errno)};
+    } else if (!S_ISREG(info.st_mode)) {
+        contents = {FileContents::Status::unreadable, {}, "not a regular file"};
+    } else if (static_cast<std::uint64_t>(info.st_size) > kMaximumFileSize) {
+        contents = {FileContents::Status::oversized, {}, fmt::format("{} bytes", info.st_size)};
+    } else {
+        contents.bytes.resize(static_cast<std::size_t>(info.st_size));
+        std::size_t done = 0;
+        while (done < contents.bytes.size()) {
+            const ssize_t n = ::read(fd, contents.bytes.data() + done, contents.bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                contents = {FileContents::Status::unreadable, {}, errorText(errno)};
+                break;
+            }
+            if (n == 0) {  // shrank while we read it
+                contents.bytes.resize(done);
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+    }
+    ::close(fd);
+    return contents;
+}
+
+// Renames the unreadable file to "<name>.corrupt-<UTC time>[-n]" beside it, never over another file.
+std::expected<fs::path, std::string> moveAside(const fs::path& path) {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fs::path target = path;
+        target +=
+            fmt::format(".corrupt-{}{}", stamp, attempt == 0 ? std::string() : fmt::format("-{}", attempt));
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+            return target;
+        if (errno == EEXIST) continue;
+        if (errno == EINVAL || errno == ENOSYS) {
+            // The file system cannot refuse to replace; check first instead.
+            std::error_code ignored;
+            if (fs::exists(target, ignored)) continue;
+            if (::rename(path.c_str(), target.c_str()) == 0) return target;
+        }
+        return std::unexpected(errorText(errno));
+    }
+    return std::unexpected(std::string("no free name to move it to"));
+}
+
+bool injected(const UserDefaults::FaultInjector& faultInjector, UserDefaults::PersistStage stage) {
+    return faultInjector && faultInjector(stage);
+}
+
+// Replaces `path` with `bytes` so that a reader (or a crash) sees the old file or the new one, never a
+// mix: write a temporary file beside it, fsync, rename over, fsync the folder.
+std::expected<void, std::string> replaceFile(const fs::path& path, const PropertyListData& bytes,
+                                             const UserDefaults::FaultInjector& faultInjector) {
+    using Stage = UserDefaults::PersistStage;
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) return std::unexpected(fmt::format("cannot create {}: {}", folder.string(), error.message()));
+
+    std::string temporary = (folder / fmt::format(".{}.XXXXXX", path.filename().string())).string();
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return std::unexpected(fmt::format("cannot create a temporary file: {}", errorText(errno)));
+    auto abandon = [&](std::string problem) -> std::expected<void, std::string> {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return std::unexpected(std::move(problem));
+    };
+    auto crash = [&]() -> std::expected<void, std::string> {
+        ::close(fd);  // a crashed process leaves the temporary file behind
+        return std::unexpected(std::string("stopped by an injected fault"));
+    };
+    if (injected(faultInjector, Stage::temporaryCreated)) return crash();
+
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return abandon(fmt::format("cannot write: {}", errorText(errno)));
+        done += static_cast<std::size_t>(n);
+    }
+    if (injected(faultInjector, Stage::temporaryWritten)) return crash();
+    if (::fsync(fd) != 0) return abandon(fmt::format("cannot sync: {}", errorText(errno)));
+    if (injected(faultInjector, Stage::temporarySynced)) return crash();
+    if (::close(fd) != 0) {
+        const int closeError = errno;
+        ::unlink(temporary.c_str());
+        return std::unexpected(fmt::format("cannot close: {}", errorText(closeError)));
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int renameError = errno;
+        ::unlink(temporary.c_str());
+        return std::unexpected(fmt::format("cannot replace {}: {}", path.string(), errorText(renameError)));
+    }
+    if (injected(faultInjector, Stage::replaced)) {
+        return std::unexpected(std::string("stopped by an injected fault"));
+    }
+    // Make the rename itself durable.
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+    return {};
+}
+
+fs::path homeFolder() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* result = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result != nullptr &&
+        result->pw_dir != nullptr && result->pw_dir[0] == '/') {
+        return result->pw_dir;
+    }
+    return {};
+}
+
+// A bundle identifier becomes a folder name only when it cannot climb out of the configuration folder.
+bool usableFolderName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+std::string executableName() {
+    std::error_code error;
+    const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+    if (!error && !executable.filename().empty()) return executable.filename().string();
+    return "TovenmarkHost";
+}
+
+}  // namespace
+
+// ---- the shared state behind one store ----
+
+struct UserDefaults::Store : std::enable_shared_from_this<UserDefaults::Store> {
+    // Guarded by `writeMutex`, which every flush holds from snapshot to rename so that writes to the file
+    // happen one at a time and in generation order.
+    std::mutex writeMutex;
+    fs::path path;
+    FaultInjector faultInjector;
+    std::uint64_t persistedGeneration = 0;
+    bool lastWriteFailed = false;
+    bool closed = false;
+
+    // Guarded by `mutex`, which no one holds across I/O. Lock order: writeMutex, then mutex.
+    mutable std::mutex mutex;
+    std::map<std::string, PropertyListValue, std::less<>> values;
+    std::uint64_t generation = 0;
+    bool writeScheduled = false;
+    bool persistent = true;  // false when there is no file to write (no path, or it could not be moved aside)
+
+    // Reads `path` into `values`; the caller holds writeMutex.
+    void loadLocked();
+    // Writes the current generation unless it is on disk already; the caller holds writeMutex.
+    bool flushLocked(bool fromScheduledWrite);
+    bool flush(bool fromScheduledWrite) {
+        std::lock_guard lock(writeMutex);
+        return flushLocked(fromScheduledWrite);
+    }
+    // After a change made under `mutex`: answers whether the caller must post a write.
+    bool needsScheduledWrite() {
+        if (!persistent || writeScheduled) return false;
+        writeScheduled = true;
+        return true;
+    }
+    void postWrite();
+
+    // Every open store is enrolled so that process exit can flush it.
+    static void enroll(const std::shared_ptr<Store>& store);
+    static void flushAllAtExit();
+
+    struct Registry {
+        std::mutex mutex;
+        std::vector<std::weak_ptr<Store>> stores;
+    };
+    // Never destroyed: exit handlers and pool threads may use it while static objects are torn down.
+    static Registry& registry() {
+        static Registry* instance = new Registry();
+        return *instance;
+    }
+};
+
+void UserDefaults::Store::flushAllAtExit() {
+    std::vector<std::shared_ptr<Store>> open;
+    {
+        std::lock_guard lock(registry().mutex);
+        for (const auto& weak : registry().stores) {
+            if (auto store = weak.lock()) open.push_back(std::move(store));
+        }
+    }
+    for (const auto& store : open) store->flush(false);
+}
+
+void UserDefaults::Store::enroll(const std::shared_ptr<Store>& store) {
+    static std::once_flag atExit;
+    std::call_once(atExit, [] { std::atexit(&Store::flushAllAtExit); });
+    std::lock_guard lock(registry().mutex);
+    std::erase_if(registry().stores, [](const std::weak_ptr<Store>& weak) { return weak.expired(); });
+    registry().stores.push_back(store);
+}
+
+void UserDefaults::Store::loadLocked() {
+    std::map<std::string, PropertyListValue, std::less<>> loaded;
+    bool canPersist = !path.empty();
+    if (path.empty()) {
+        log("no file for the defaults; they are kept in memory only");
+    } else {
+        FileContents contents = readFile(path);
+        std::string problem;
+        if (contents.status == FileContents::Status::unreadable) {
+            log(fmt::format("cannot read {} ({}); starting empty", path.string(), contents.problem));
+        } else if (contents.status == FileContents::Status::oversized) {
+            problem = fmt::format("it is too large ({})", contents.problem);
+        } else if (contents.status == FileContents::Status::read) {
+            auto decoded = PropertyListSerialization::propertyList(contents.bytes);
+            if (!decoded) {
+                problem = decoded.error().description();
+            } else if (PropertyListDictionary* dictionary = decoded->dictionary()) {
+                for (const auto& [key, value] : *dictionary) loaded.insert_or_assign(key, value);
+            } else {
+                problem = fmt::format("its top object is a {}, not a dictionary", toString(decoded->kind()));
+            }
+        }
+        if (!problem.empty()) {
+            auto target = moveAside(path);
+            if (target) {
+                log(fmt::format("{} is unreadable ({}); moved it to {} and started empty", path.string(),
+                                problem, target->string()));
+            } else {
+                // Writing would destroy the only copy: keep the defaults in memory instead.
+                canPersist = false;
+                log(fmt::format(
+                    "{} is unreadable ({}) and could not be moved aside ({}); the defaults are kept "
+                    "in memory only",
+                    path.string(), problem, target.error()));
+            }
+        }
+    }
+    std::lock_guard lock(mutex);
+    values = std::move(loaded);
+    persistent = canPersist;
+    ++generation;
+    persistedGeneration = generation;
+}
+
+bool UserDefaults::Store::flushLocked(bool fromScheduledWrite) {
+    if (closed) return false;
+    std::vector<PropertyListDictionary::Entry> snapshot;
+    std::uint64_t snapshotGeneration = 0;
+    {
+        std::lock_guard lock(mutex);
+        if (fromScheduledWrite) writeScheduled = false;
+        if (!persistent) return false;
+        if (generation == persistedGeneration) return true;
+        snapshot.assign(values.begin(), values.end());
+        snapshotGeneration = generation;
+    }
+    auto bytes = PropertyListSerialization::data(PropertyListDictionary(std::move(snapshot)));
+    if (!bytes) {
+        // `set` refuses what cannot be encoded, so this is out of memory or a bug; say so once.
+        if (!lastWriteFailed) log(fmt::format("cannot encode the defaults: {}", bytes.error().description()));
+        lastWriteFailed = true;
+        return false;
+    }
+    auto written = replaceFile(path, *bytes, faultInjector);
+    if (!written) {
+        // One line per run of failures; the next change or synchronize tries again.
+        if (!lastWriteFailed) log(fmt::format("cannot write {}: {}", path.string(), written.error()));
+        lastWriteFailed = true;
+        return false;
+    }
+    if (lastWriteFailed) log(fmt::format("{} is written again", path.string()));
+    lastWriteFailed = false;
+    persistedGeneration = snapshotGeneration;
+    return true;
+}
+
+void UserDefaults::Store::postWrite() {
+    try {
+        auto self = shared_from_this();
+        boost::asio::post(concurrency::GlobalExecutor::executor(), [self] { self->flush(true); });
+    } catch (...) {
+        // Could not queue the write (out of memory): let the next change try again.
+        std::lock_guard lock(mutex);
+        writeScheduled = false;
+    }
+}
+
+// ---- UserDefaults ----
+
+UserDefaults::UserDefaults(std::filesystem::path file, Options options) : store_(std::make_shared<Store>()) {
+    std::lock_guard lock(store_->writeMutex);
+    store_->path = std::move(file);
+    store_->faultInjector = std::move(options.faultInjector);
+    store_->loadLocked();
+    Store::enroll(store_);
+}
+
+UserDefaults::~UserDefaults() {
+    std::lock_guard lock(store_->writeMutex);
+    store_->flushLocked(false);
+    // A write still queued on the pool finds the store closed, and never calls a fault injector that
+    // may have gone with its owner.
+    store_->closed = true;
+    store_->faultInjector = nullptr;
+}
+
+void UserDefaults::reopen(std::filesystem::path file) {
+    std::lock_guard lock(store_->writeMutex);
+    store_->flushLocked(false);
+    store_->path = std::move(file);
+    store_->lastWriteFailed = false;
+    store_->loadLocked();
+}
+
+namespace {
+
+struct StandardState {
+    std::mutex mutex;
+    std::shared_ptr<UserDefaults> instance;
+    std::optional<std::filesystem::path> path;
+};
+
+StandardState& standardState() {
+    static StandardState* state = new StandardState();
+    return *state;
+}
+
+}  // namespace
+
+std::shared_ptr<UserDefaults> UserDefaults::standard() {
+    StandardState& state = standardState();
+    std::lock_guard lock(state.mutex);
+    if (!state.instance) {
+        state.instance = std::make_shared<UserDefaults>(state.path ? *state.path : defaultStandardFilePath());
+    }
+    return state.instance;
+}
+
+void UserDefaults::setStandardFilePath(std::filesystem::path file) {
+    StandardState& state = standardState();
+    std::lock_guard lock(state.mutex);
+    state.path = file;
+    if (state.instance) state.instance->reopen(std::move(file));
+}
+
+std::filesystem::path UserDefaults::defaultStandardFilePath() {
+    fs::path base;
+    if (const char* configHome = std::getenv("XDG_CONFIG_HOME");
+        configHome != nullptr && configHome[0] == '/') {
+        base = configHome;  // a relative value is invalid and ignored, as the XDG rules say
+    } else if (fs::path home = homeFolder(); !home.empty()) {
+        base = home / ".config";
+    } else {
+        return {};
+    }
+    std::string folder;
+    if (const auto identifier = Bundle::main()->bundleIdentifier();
+        identifier && usableFolderName(*identifier)) {
+        folder = *identifier;
+    } else {
+        folder = executableName();
+    }
+    return base / folder / kStandardFileName;
+}
+
+std::optional<PropertyListValue> UserDefaults::object(std::string_view key) const {
+    std::lock_guard lock(store_->mutex);
+    const auto it = store_->values.find(key);
+    if (it == store_->values.end()) return std::nullopt;
+    return it->second;
+}
+
+namespace {
+
+template <typename T, typename Accessor>
+std::optional<T> typed(const std::optional<PropertyListValue>& value, Accessor accessor) {
+    if (!value) return std::nullopt;
+    if (const auto* typedValue = ((*value).*accessor)()) return *typedValue;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<PropertyListData> UserDefaults::data(std::string_view key) const {
+    return typed<PropertyListData>(object(key), &PropertyListValue::data);
+}
+
+std::optional<std::string> UserDefaults::string(std::string_view key) const {
+    return typed<std::string>(object(key), &PropertyListValue::string);
+}
+
+std::optional<std::int64_t> UserDefaults::integer(std::string_view key) const {
+    return typed<std::int64_t>(object(key), &PropertyListValue::integer);
+}
+
+std::optional<double> UserDefaults::real(std::string_view key) const {
+    const auto value = object(key);
+    if (!value) return std::nullopt;
+    if (const double* real = value->real()) return *real;
+    if (const std::int64_t* integer = value->integer()) return static_cast<double>(*integer);
+    return std::nullopt;
+}
+
+std::optional<bool> UserDefaults::boolean(std::string_view key) const {
+    return typed<bool>(object(key), &PropertyListValue::boolean);
+}
+
+std::optional<PropertyListDate> UserDefaults::date(std::string_view key) const {
+    return typed<PropertyListDate>(object(key), &PropertyListValue::date);
+}
+
+std::optional<PropertyListArray> UserDefaults::array(std::string_view key) const {
+    return typed<PropertyListArray>(
+        object(key),
+        static_cast<const PropertyListArray* (PropertyListValue::*)() const>(&PropertyListValue::array));
+}
+
+std::optional<PropertyListDictionary> UserDefaults::dictionary(std::string_view key) const {
+    return typed<PropertyListDictionary>(
+        object(key), static_cast<const PropertyListDictionary* (PropertyListValue::*)() const>(
+                         &PropertyListValue::dictionary));
+}
+
+PropertyListDictionary UserDefaults::dictionaryRepresentation() const {
+    std::vector<PropertyListDictionary::Entry> entries;
+    {
+        std::lock_guard lock(store_->mutex);
+        entries.assign(store_->values.begin(), store_->values.end());
+    }
+    return PropertyListDictionary(std::move(entries));
+}
+
+bool UserDefaults::set(PropertyListValue value, std::string_view key) {
+    // Refuse here what the writer would refuse later, or one bad value would block every future write.
+    if (auto valid = PropertyListSerialization::validate(value); !valid) {
+        log(fmt::format("refused the value for \"{}\": {}", key, valid.error().description()));
+        return false;
+    }
+    if (auto validKey = PropertyListSerialization::validate(PropertyListValue(key)); !validKey) {
+        log(fmt::format("refused a key: {}", validKey.error().description()));
+        return false;
+    }
+    bool post = false;
+    {
+        std::lock_guard lock(store_->mutex);
+        store_->values.insert_or_assign(std::string(key), std::move(value));
+        ++store_->generation;
+        post = store_->needsScheduledWrite();
+    }
+    if (post) store_->postWrite();
+    return true;
+}
+
+void UserDefaults::removeObject(std::string_view key) {
+    bool post = false;
+    {
+        std::lock_guard lock(store_->mutex);
+        const auto it = store_->values.find(key);
+        if (it == store_->values.end()) return;
+        store_->values.erase(it);
+        ++store_->generation;
+        post = store_->needsScheduledWrite();
+    }
+    if (post) store_->postWrite();
+}
+
+bool UserDefaults::synchronize() {
+    return store_->flush(false);
+}
+
+std::filesystem::path UserDefaults::filePath() const {
+    std::lock_guard lock(store_->writeMutex);
+    return store_->path;
+}
+
+}  // namespace foundation
