@@ -1,0 +1,508 @@
+#include "platform/foundation/URLSessionImpl.hpp"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/concurrency/Continuation.hpp"
+#include "platform/concurrency/GlobalExecutor.hpp"
+
+namespace foundation {
+
+namespace asio = boost::asio;
+using concurrency::Continuation;
+
+namespace {
+
+void initializeCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+URLErrorCode codeFor(CURLcode code) noexcept {
+    switch (code) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return URLErrorCode::cannotFindHost;
+        case CURLE_COULDNT_CONNECT:
+            return URLErrorCode::cannotConnectToHost;
+        case CURLE_OPERATION_TIMEDOUT:
+            return URLErrorCode::timedOut;
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_PARTIAL_FILE:
+        case CURLE_HTTP2:
+        case CURLE_HTTP2_STREAM:
+            return URLErrorCode::networkConnectionLost;
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+            return URLErrorCode::serverCertificateUntrusted;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ENGINE_NOTFOUND:
+        case CURLE_SSL_ENGINE_SETFAILED:
+        case CURLE_SSL_ENGINE_INITFAILED:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_CRL_BADFILE:
+        case CURLE_USE_SSL_FAILED:
+            return URLErrorCode::secureConnectionFailed;
+        case CURLE_TOO_MANY_REDIRECTS:
+            return URLErrorCode::httpTooManyRedirects;
+        case CURLE_URL_MALFORMAT:
+            return URLErrorCode::badURL;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return URLErrorCode::unsupportedURL;
+        case CURLE_WEIRD_SERVER_REPLY:
+        case CURLE_BAD_CONTENT_ENCODING:
+            return URLErrorCode::badServerResponse;
+        case CURLE_FILESIZE_EXCEEDED:
+            return URLErrorCode::dataLengthExceedsMaximum;
+        case CURLE_ABORTED_BY_CALLBACK:
+            return URLErrorCode::cancelled;
+        default:
+            return URLErrorCode::unknown;
+    }
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() &&
+           (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// One load, from its submission to its end. After submission only the engine's strand touches it.
+struct Transfer {
+    Transfer(URLRequest r, const URLSessionConfiguration& configuration)
+        : request(std::move(r)),
+          maximumBodyBytes(configuration.maximumResponseBytes),
+          maximumHeaderBytes(configuration.maximumHeaderBytes) {}
+
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    ~Transfer() {
+        if (headerList) curl_slist_free_all(headerList);
+    }
+
+    URLRequest request;
+    std::optional<Continuation<URLSessionResult>> continuation;
+    std::size_t maximumBodyBytes;
+    std::size_t maximumHeaderBytes;
+
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+    std::vector<std::uint8_t> body;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::size_t headerBytes = 0;
+    std::optional<URLErrorCode> failure;  // set by our own callbacks when they stop the transfer
+    std::atomic<bool> cancelled{false};   // the only member written off the strand
+
+    void resume(URLSessionResult result) {
+        if (continuation) continuation->tryResume(std::move(result));
+    }
+
+    static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
+        auto* self = static_cast<Transfer*>(user);
+        const std::size_t length = size * count;
+        if (length > self->maximumBodyBytes - self->body.size()) {
+            self->failure = URLErrorCode::dataLengthExceedsMaximum;
+            return 0;  // a short count stops the transfer
+        }
+        self->body.insert(self->body.end(), data, data + length);
+        return length;
+    }
+
+    static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
+        auto* self = static_cast<Transfer*>(user);
+        const std::size_t length = size * count;
+        self->headerBytes += length;
+        if (self->headerBytes > self->maximumHeaderBytes) {
+            self->failure = URLErrorCode::badServerResponse;
+            return 0;
+        }
+        const std::string_view line = trimmed(std::string_view(data, length));
+        if (line.starts_with("HTTP/")) {
+            // A new status line: an interim reply or a redirect came before. Only the last reply counts.
+            self->headers.clear();
+            self->headerBytes = length;
+            return length;
+        }
+        const auto colon = line.find(':');
+        if (colon == std::string_view::npos || colon == 0) return length;  // the blank end line, or junk
+        self->headers.emplace_back(std::string(line.substr(0, colon)),
+                                   std::string(trimmed(line.substr(colon + 1))));
+        return length;
+    }
+
+    // Configures the easy handle from the request. Answers false when curl refuses an option.
+    bool configure(const URLSessionConfiguration& configuration) {
+        static const char kEmpty[] = "";
+        const auto& url = request.url()->absoluteString();
+        auto timeout = request.timeoutInterval();
+        if (timeout <= std::chrono::milliseconds::zero()) timeout = URLRequest::defaultTimeoutInterval;
+        const long idleSeconds = static_cast<long>((timeout.count() + 999) / 1000);  // curl counts seconds
+        const long timeoutMs = idleSeconds * 1000;
+
+        bool ok = true;
+        auto set = [&](CURLoption option, auto value) {
+            ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
+        };
+        set(CURLOPT_URL, url.c_str());
+        set(CURLOPT_PRIVATE, static_cast<void*>(this));
+        set(CURLOPT_NOSIGNAL, 1L);
+        set(CURLOPT_PROTOCOLS_STR, "http,https");
+        set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        set(CURLOPT_FOLLOWLOCATION, 1L);
+        set(CURLOPT_MAXREDIRS, configuration.maximumRedirects);
+        set(CURLOPT_SSL_VERIFYPEER, 1L);
+        set(CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!configuration.caFile.empty()) set(CURLOPT_CAINFO, configuration.caFile.c_str());
+        set(CURLOPT_ACCEPT_ENCODING, kEmpty);  // every encoding curl can decode; the body comes decoded
+        set(CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+        set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+        set(CURLOPT_LOW_SPEED_TIME, idleSeconds);
+        set(CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+        set(CURLOPT_WRITEDATA, static_cast<void*>(this));
+        set(CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+        set(CURLOPT_HEADERDATA, static_cast<void*>(this));
+
+        const std::string& method = request.httpMethod();
+        const auto& payload = request.httpBody();
+        if (method == "HEAD") {
+            set(CURLOPT_NOBODY, 1L);
+        } else if (method == "GET" && !payload) {
+            set(CURLOPT_HTTPGET, 1L);
+        } else {
+            if (method == "POST") {
+                set(CURLOPT_POST, 1L);  // redirects of a POST then turn into GETs, as on the platform
+            } else {
+                set(CURLOPT_CUSTOMREQUEST, method.c_str());
+            }
+            if (payload || method == "POST") {
+                const auto size = payload ? payload->size() : 0;
+                set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(size));
+                set(CURLOPT_POSTFIELDS, size ? reinterpret_cast<const char*>(payload->data()) : kEmpty);
+            }
+        }
+
+        bool hasExpect = false;
+        for (const auto& [name, value] : request.allHTTPHeaderFields()) {
+            if (headerNamesEqual(name, "Expect")) hasExpect = true;
+            // "Name;" is how curl is told to send a field with an empty value.
+            const std::string line = value.empty() ? name + ";" : name + ": " + value;
+            if (!append(line)) return false;
+        }
+        // No "Expect: 100-continue" round trip before larger bodies.
+        if (!hasExpect && !append("Expect:")) return false;
+        set(CURLOPT_HTTPHEADER, headerList);
+        return ok;
+    }
+
+    bool append(const std::string& line) {
+        curl_slist* next = curl_slist_append(headerList, line.c_str());
+        if (!next) return false;
+        headerList = next;
+        return true;
+    }
+
+    URLSessionResult outcome(CURLcode code) {
+        if (code != CURLE_OK) {
+            const URLErrorCode mapped = failure.value_or(codeFor(code));
+            return std::unexpected(URLError{mapped, curl_easy_strerror(code)});
+        }
+        long status = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        const char* effective = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
+        std::optional<URL> finalURL = effective ? URL::make(effective) : std::nullopt;
+        HTTPURLResponse response(finalURL.value_or(*request.url()), static_cast<int>(status), headers);
+        return URLSessionData{std::move(body), std::move(response)};
+    }
+};
+
+}  // namespace
+
+// The multi handle and everything it drives. Every member is touched on `strand` only, except
+// `transferCount`. Asio handlers hold the engine weakly, so a session that goes away while sockets
+// are watched lets its engine go too; queued work (submit, cancel) holds it strongly.
+struct URLSessionImpl::Engine : std::enable_shared_from_this<URLSessionImpl::Engine> {
+    struct Watch {
+        explicit Watch(const concurrency::Executor& executor) : descriptor(executor) {}
+        asio::posix::stream_descriptor descriptor;  // never owns the socket: curl does
+        int wanted = 0;
+        bool reading = false;
+        bool writing = false;
+        bool removed = false;
+    };
+
+    explicit Engine(URLSessionConfiguration c)
+        : configuration(std::move(c)),
+          strand(asio::make_strand(concurrency::GlobalExecutor::executor())),
+          timer(strand) {
+        initializeCurlOnce();
+        multi = curl_multi_init();
+        if (multi) {
+            curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &Engine::onSocket);
+            curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, static_cast<void*>(this));
+            curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &Engine::onTimer);
+            curl_multi_setopt(multi, CURLMOPT_TIMERDATA, static_cast<void*>(this));
+        }
+    }
+
+    ~Engine() {
+        // Nothing runs any more (every transfer held the engine). Hand the sockets back to curl
+        // untouched, then let curl close its cached connections.
+        for (auto& [socket, watch] : watches) forget(*watch);
+        watches.clear();
+        if (multi) {
+            curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, nullptr);
+            curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, nullptr);
+            curl_multi_cleanup(multi);
+        }
+    }
+
+    void submit(std::shared_ptr<Transfer> transfer) {
+        transferCount.fetch_add(1);
+        asio::post(strand, [self = shared_from_this(), transfer = std::move(transfer)]() mutable {
+            self->admit(std::move(transfer));
+        });
+    }
+
+    void cancel(std::shared_ptr<Transfer> transfer) {
+        // The flag covers a cancel that overtakes the submission on its way to the strand.
+        transfer->cancelled.store(true);
+        asio::post(strand,
+                   [self = shared_from_this(), transfer = std::move(transfer)] { self->abort(transfer); });
+    }
+
+    // --- on the strand ---
+
+    void admit(std::shared_ptr<Transfer> transfer) {
+        if (transfer->cancelled.load()) {
+            transferCount.fetch_sub(1);
+            return;
+        }
+        if (waiting.size() >= configuration.maximumWaitingTransfers) {
+            transferCount.fetch_sub(1);
+            transfer->resume(std::unexpected(URLError{URLErrorCode::unknown, "too many requests waiting"}));
+            return;
+        }
+        waiting.push_back(std::move(transfer));
+        startWaiting();
+    }
+
+    void startWaiting() {
+        while (running.size() < configuration.maximumTransfersInFlight && !waiting.empty()) {
+            auto transfer = std::move(waiting.front());
+            waiting.pop_front();
+            if (transfer->cancelled.load()) {
+                transferCount.fetch_sub(1);
+                continue;
+            }
+            start(std::move(transfer));
+        }
+    }
+
+    void start(std::shared_ptr<Transfer> transfer) {
+        CURL* easy = multi ? curl_easy_init() : nullptr;
+        if (easy) {
+            transfer->easy = easy;
+            if (transfer->configure(configuration) && curl_multi_add_handle(multi, easy) == CURLM_OK) {
+                running.emplace(easy, std::move(transfer));
+                return;
+            }
+            curl_easy_cleanup(easy);
+            transfer->easy = nullptr;
+        }
+        transferCount.fetch_sub(1);
+        transfer->resume(
+            std::unexpected(URLError{URLErrorCode::unknown, "the transfer could not be set up"}));
+    }
+
+    // Removes a running transfer's handle; curl closes its connection when the reply was not complete.
+    void detach(Transfer& transfer) {
+        if (!transfer.easy) return;
+        curl_multi_remove_handle(multi, transfer.easy);
+        curl_easy_cleanup(transfer.easy);
+        transfer.easy = nullptr;
+        transferCount.fetch_sub(1);
+    }
+
+    void abort(const std::shared_ptr<Transfer>& transfer) {
+        for (auto it = waiting.begin(); it != waiting.end(); ++it) {
+            if (*it == transfer) {
+                waiting.erase(it);
+                transferCount.fetch_sub(1);
+                break;
+            }
+        }
+        if (transfer->easy) {
+            running.erase(transfer->easy);
+            detach(*transfer);
+        }
+        transfer->resume(std::unexpected(URLError{URLErrorCode::cancelled, "the task was cancelled"}));
+        startWaiting();
+    }
+
+    void act(curl_socket_t socket, int events) {
+        int stillRunning = 0;
+        curl_multi_socket_action(multi, socket, events, &stillRunning);
+        collectFinished();
+    }
+
+    void collectFinished() {
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            CURL* easy = message->easy_handle;
+            const CURLcode code = message->data.result;
+            auto it = running.find(easy);
+            if (it == running.end()) continue;
+            auto transfer = std::move(it->second);
+            running.erase(it);
+            auto result = transfer->outcome(code);
+            detach(*transfer);
+            transfer->resume(std::move(result));
+        }
+        startWaiting();
+    }
+
+    void watch(const std::shared_ptr<Watch>& w, curl_socket_t socket) {
+        if ((w->wanted & CURL_POLL_IN) && !w->reading) {
+            w->reading = true;
+            w->descriptor.async_wait(
+                asio::posix::descriptor_base::wait_read,
+                [weak = weak_from_this(), w, socket](const boost::system::error_code& error) {
+                    w->reading = false;
+                    ready(weak, w, socket, error, CURL_CSELECT_IN);
+                });
+        }
+        if ((w->wanted & CURL_POLL_OUT) && !w->writing) {
+            w->writing = true;
+            w->descriptor.async_wait(
+                asio::posix::descriptor_base::wait_write,
+                [weak = weak_from_this(), w, socket](const boost::system::error_code& error) {
+                    w->writing = false;
+                    ready(weak, w, socket, error, CURL_CSELECT_OUT);
+                });
+        }
+    }
+
+    static void ready(const std::weak_ptr<Engine>& weak, const std::shared_ptr<Watch>& w,
+                      curl_socket_t socket, const boost::system::error_code& error, int events) {
+        if (w->removed || error == asio::error::operation_aborted) return;
+        auto self = weak.lock();
+        if (!self) return;
+        self->act(socket, error ? CURL_CSELECT_ERR : events);
+        // Curl may still want the socket: wait again (a wait re-arms the edge, so nothing is missed).
+        if (!w->removed) self->watch(w, socket);
+    }
+
+    static void forget(Watch& w) {
+        w.removed = true;
+        boost::system::error_code ignored;
+        w.descriptor.cancel(ignored);
+        w.descriptor.release();
+    }
+
+    static int onSocket(CURL*, curl_socket_t socket, int what, void* user, void*) {
+        auto* self = static_cast<Engine*>(user);
+        auto it = self->watches.find(socket);
+        if (what == CURL_POLL_REMOVE) {
+            if (it != self->watches.end()) {
+                forget(*it->second);
+                self->watches.erase(it);
+            }
+            return 0;
+        }
+        if (it == self->watches.end()) {
+            auto w = std::make_shared<Watch>(self->strand);
+            boost::system::error_code error;
+            w->descriptor.assign(socket, error);
+            if (error) return -1;
+            it = self->watches.emplace(socket, std::move(w)).first;
+        }
+        it->second->wanted = what;
+        self->watch(it->second, socket);
+        return 0;
+    }
+
+    static int onTimer(CURLM*, long timeoutMs, void* user) {
+        auto* self = static_cast<Engine*>(user);
+        if (timeoutMs < 0) {
+            self->timer.cancel();
+            return 0;
+        }
+        // Never act from inside curl: even a zero timeout goes through the strand.
+        self->timer.expires_after(std::chrono::milliseconds(timeoutMs));
+        self->timer.async_wait([weak = self->weak_from_this()](const boost::system::error_code& error) {
+            if (error == asio::error::operation_aborted) return;
+            if (auto engine = weak.lock()) engine->act(CURL_SOCKET_TIMEOUT, 0);
+        });
+        return 0;
+    }
+
+    const URLSessionConfiguration configuration;
+    concurrency::Executor strand;
+    asio::steady_timer timer;
+    CURLM* multi = nullptr;
+    std::unordered_map<CURL*, std::shared_ptr<Transfer>> running;
+    std::deque<std::shared_ptr<Transfer>> waiting;
+    std::unordered_map<curl_socket_t, std::shared_ptr<Watch>> watches;
+    std::atomic<std::size_t> transferCount{0};
+};
+
+namespace {
+URLSessionConfiguration sane(URLSessionConfiguration configuration) {
+    configuration.maximumTransfersInFlight = std::max<std::size_t>(configuration.maximumTransfersInFlight, 1);
+    configuration.maximumRedirects = std::max<long>(configuration.maximumRedirects, 0);
+    return configuration;
+}
+}  // namespace
+
+URLSessionImpl::URLSessionImpl(URLSessionConfiguration configuration)
+    : engine_(std::make_shared<Engine>(sane(std::move(configuration)))) {}
+
+URLSessionImpl::~URLSessionImpl() = default;
+
+std::size_t URLSessionImpl::transferCount() const noexcept {
+    return engine_->transferCount.load();
+}
+
+concurrency::Task<URLSessionResult> URLSessionImpl::data(URLRequest request) {
+    if (auto valid = validate(request); !valid) co_return std::unexpected(valid.error());
+    auto transfer = std::make_shared<Transfer>(std::move(request), engine_->configuration);
+    auto engine = engine_;
+    auto begin = [engine, transfer](Continuation<URLSessionResult> continuation) {
+        transfer->continuation.emplace(std::move(continuation));
+        engine->submit(transfer);
+    };
+    // Runs on the cancelling thread: the transfer is removed on the engine's strand, while the wait
+    // ends at once with no value.
+    std::function<void()> onCancel = [engine, transfer] { engine->cancel(transfer); };
+    auto outcome =
+        co_await concurrency::withContinuation<URLSessionResult>(std::move(begin), std::move(onCancel));
+    if (!outcome) co_return std::unexpected(URLError{URLErrorCode::cancelled, "the task was cancelled"});
+    co_return std::move(*outcome);
+}
+
+}  // namespace foundation

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/foundation/URLSession.hpp"
+
+namespace foundation {
+
+/// Settings of a libcurl session. The defaults are the production ones.
+struct URLSessionConfiguration {
+    /// A PEM file of certificate authorities that replaces the system's trust store. For tests that talk
+    /// to a loopback server with a certificate of their own; certificates and host names are verified
+    /// either way.
+    std::string caFile;
+    /// Transfers running at once; later ones wait their turn (in order).
+    std::size_t maximumTransfersInFlight = 512;
+    /// Transfers waiting for a turn; beyond that a request fails at once (`unknown`).
+    std::size_t maximumWaitingTransfers = 16384;
+    /// Body bytes a reply may have; a bigger one fails with `dataLengthExceedsMaximum`.
+    std::size_t maximumResponseBytes = 64 * 1024 * 1024;
+    /// Header bytes one reply may have; more fails with `badServerResponse`.
+    std::size_t maximumHeaderBytes = 256 * 1024;
+    /// Redirects followed; one more fails with `httpTooManyRedirects`.
+    long maximumRedirects = 5;
+};
+
+/// HTTP and HTTPS over one libcurl multi handle, driven by the sockets and a timer on one strand of the
+/// global executor: no thread per request, no blocking call, no polling. Each load is awaitable and
+/// cancellable. Only http and https are spoken (redirects included), TLS peers and host names are always
+/// verified, no cookies are kept, and nothing is logged (so no query ever reaches a log).
+///
+/// The request's timeout interval is an idle limit, as on the platform: the load fails with `timedOut`
+/// when no byte moves for that long (curl counts it in whole seconds, rounded up), or when connecting
+/// takes that long.
+class URLSessionImpl final : public URLSession {
+public:
+    explicit URLSessionImpl(URLSessionConfiguration configuration = {});
+    ~URLSessionImpl() override;
+    URLSessionImpl(const URLSessionImpl&) = delete;
+    URLSessionImpl& operator=(const URLSessionImpl&) = delete;
+
+    concurrency::Task<URLSessionResult> data(URLRequest request) override;
+
+    /// Loads running or waiting for a turn now.
+    std::size_t transferCount() const noexcept;
+
+    struct Engine;
+
+private:
+    std::shared_ptr<Engine> engine_;
+};
+
+}  // namespace foundation
