@@ -1,0 +1,172 @@
+#include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/concurrency/GlobalExecutor.hpp"
+#include "platform/concurrency/Task.hpp"
+#include "platform/foundation/RandomSource.hpp"
+
+namespace tvm {
+
+namespace {
+
+constexpr bool isInfoLevelTag(LogTag tag) noexcept {
+    return tag == LogTag::lifecycle || tag == LogTag::evaluation || tag == LogTag::voc;
+}
+
+/// The next non-empty segment of `text` between `separator`s, starting at `position`; advances it.
+std::optional<std::string_view> nextSegment(std::string_view text, char separator, std::size_t& position) {
+    while (position < text.size()) {
+        const auto end = std::min(text.find(separator, position), text.size());
+        const auto segment = text.substr(position, end - position);
+        position = end + 1;
+        if (!segment.empty()) return segment;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+TovenmarkLog::TovenmarkLog(LogLevel level, std::shared_ptr<OSLoggersProtocol> osLoggers,
+                           RandomProvider randomProvider,
+                           std::optional<concurrency::Executor> forwardingExecutor)
+    : logLevel_(level),
+      osLoggers_(osLoggers ? std::move(osLoggers) : std::make_shared<OSLoggers>()),
+      randomProvider_(randomProvider ? std::move(randomProvider) : defaultRandomProvider()),
+      forwardingExecutor_(std::move(forwardingExecutor)) {}
+
+std::shared_ptr<TovenmarkLog> TovenmarkLog::shared() {
+    static auto* instance = new std::shared_ptr<TovenmarkLog>(std::make_shared<TovenmarkLog>());
+    return *instance;
+}
+
+TovenmarkLog::RandomProvider TovenmarkLog::defaultRandomProvider() {
+    return [source = foundation::RandomSource::system()](int bound) {
+        if (bound <= 1) return 0;
+        return static_cast<int>(source->uniformInteger(0, bound - 1));
+    };
+}
+
+LogLevel TovenmarkLog::logLevel() const {
+    return logLevel_.get();
+}
+
+void TovenmarkLog::setLogLevel(LogLevel level) {
+    logLevel_.set(level);
+}
+
+void TovenmarkLog::setRemoteErrorLog(std::shared_ptr<RemoteErrorLogging> remote) {
+    remoteErrorLog_.set(std::move(remote));
+}
+
+std::shared_ptr<RemoteErrorLogging> TovenmarkLog::remoteErrorLog() const {
+    return remoteErrorLog_.get();
+}
+
+bool TovenmarkLog::isTagEnabled(LogTag tag, LogLevel level) noexcept {
+    switch (level) {
+        case LogLevel::debug:
+            return true;
+        case LogLevel::info:
+            return isInfoLevelTag(tag);
+        case LogLevel::error:
+        case LogLevel::none:
+            return false;
+    }
+    return false;
+}
+
+bool TovenmarkLog::isInfoEnabled(LogTag tag) const noexcept {
+    try {
+        return isTagEnabled(tag, logLevel());
+    } catch (...) {
+        return false;  // a lock that cannot be taken: write nothing rather than fail the caller
+    }
+}
+
+std::string TovenmarkLog::formatLogLine(LogTag tag, std::string_view message,
+                                        const LogMetadata& metadata) const {
+    std::string line;
+    line.reserve(linePrefix.size() + message.size() + 24);
+    line += linePrefix;
+    if (logLevel() == LogLevel::debug) {
+        line += '[';
+        line += toRaw(tag);
+        line += ']';
+    }
+    line += ' ';
+    line += message;
+    if (!metadata.empty()) {
+        line += ' ';
+        appendRenderedMetadata(line, metadata);
+    }
+    return line;
+}
+
+void TovenmarkLog::logInfo(LogTag tag, std::string_view message, const LogMetadata& metadata) noexcept {
+    try {
+        if (!isTagEnabled(tag, logLevel())) return;
+        osLoggers_->writeInfo(tag, formatLogLine(tag, message, metadata));
+    } catch (...) {
+        // Logging never fails towards its caller; a line that cannot be built is lost.
+    }
+}
+
+void TovenmarkLog::logError(LogTag tag, std::string_view message, const LogMetadata& metadata,
+                            bool sendRemote) noexcept {
+    try {
+        if (logLevel() != LogLevel::none) osLoggers_->writeError(tag, formatLogLine(tag, message, metadata));
+    } catch (...) {
+        // As above; the remote offer below is independent of the local line.
+    }
+    if (!sendRemote) return;
+    try {
+        offerToRemote(tag, message, metadata);
+    } catch (...) {
+        // The remote offer never reaches the caller either.
+    }
+}
+
+void TovenmarkLog::offerToRemote(LogTag tag, std::string_view message, const LogMetadata& metadata) {
+    // The draw is made at every level (also `none`) and whether or not a remote log is installed.
+    const int draw = randomProvider_(samplingBound);
+    if (draw > samplingRate) return;
+    auto remote = remoteErrorLog();
+    if (!remote) return;
+    auto forward = [remote = std::move(remote), message = std::string(message), tag,
+                    metadata]() -> concurrency::Task<void> {
+        try {
+            co_await remote->log(message, tag, metadata, LogLevel::error);
+        } catch (...) {
+            // Whatever happens to a forwarded line stays in its own task.
+        }
+    };
+    // The global pool is reached only now, so a process that never forwards never starts it for us.
+    auto executor = forwardingExecutor_ ? *forwardingExecutor_ : concurrency::GlobalExecutor::executor();
+    concurrency::spawn(std::move(executor), std::move(forward));
+}
+
+std::optional<std::string_view> TovenmarkLog::lifecycleName(std::string_view file) noexcept {
+    std::optional<std::string_view> last;
+    std::size_t position = 0;
+    while (auto segment = nextSegment(file, '/', position)) last = segment;
+    if (!last) return std::nullopt;
+    position = 0;
+    return nextSegment(*last, '.', position);
+}
+
+void TovenmarkLog::logLifecycle(bool deinitialized, std::string_view file) noexcept {
+    const auto name = lifecycleName(file);
+    if (!name) return;
+    // Both words are spelled as the lines have always been written, so existing log searches match.
+    try {
+        std::string message = deinitialized ? "Succesfully deinitialized: " : "Succesfully initialized: ";
+        message += *name;
+        logInfo(LogTag::memoryUse, message);
+    } catch (...) {
+        // Out of memory while building the message: the line is lost, the caller carries on.
+    }
+}
+
+}  // namespace tvm

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "PrivateSide/Common/Logger/LogMetadata.hpp"
+#include "PrivateSide/Common/Logger/LogTag.hpp"
+#include "PrivateSide/Common/Logger/OSLoggers.hpp"
+#include "PrivateSide/Common/Logger/RemoteErrorLogging.hpp"
+#include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
+#include "TovenmarkExperience/LogLevel.hpp"
+#include "platform/concurrency/CriticalSection.hpp"
+#include "platform/concurrency/Executor.hpp"
+
+namespace tvm {
+
+/// The framework's logger. Lines look like "[T-TVM] message" (at `debug`: "[T-TVM][TAG] message"),
+/// followed by a blank and the metadata when there is any, and go through the tag's platform logger.
+///
+/// The level's lock is the innermost lock of the framework: it is held only to read or write the one
+/// value, so callers may log while holding locks of their own.
+class TovenmarkLog final : public TovenmarkLogProtocol {
+public:
+    /// A whole number drawn uniformly from 0 to bound - 1; must be safe to call from any thread.
+    using RandomProvider = std::function<int(int bound)>;
+
+    /// The remote sample: a draw of at most `samplingRate` out of `samplingBound` forwards (21 in 100).
+    static constexpr int samplingRate = 20;
+    static constexpr int samplingBound = 100;
+
+    static constexpr std::string_view linePrefix = "[T-TVM]";
+
+    /// `forwardingExecutor` runs the forwarding tasks (the global executor unless a test runs its own).
+    explicit TovenmarkLog(LogLevel level = LogLevel::info,
+                          std::shared_ptr<OSLoggersProtocol> osLoggers = std::make_shared<OSLoggers>(),
+                          RandomProvider randomProvider = defaultRandomProvider(),
+                          std::optional<concurrency::Executor> forwardingExecutor = std::nullopt);
+
+    /// The process-wide logger, level `info`, created on first use and never destroyed.
+    static std::shared_ptr<TovenmarkLog> shared();
+
+    /// Uniform draws from the platform's system random source (unbiased).
+    static RandomProvider defaultRandomProvider();
+
+    LogLevel logLevel() const;
+    void setLogLevel(LogLevel level);
+
+    /// The remote error log that sampled error lines go to; none (the initial state) sends nothing, but
+    /// the draw is still made.
+    void setRemoteErrorLog(std::shared_ptr<RemoteErrorLogging> remote);
+    std::shared_ptr<RemoteErrorLogging> remoteErrorLog() const;
+
+    void logInfo(LogTag tag, std::string_view message, const LogMetadata& metadata = {}) noexcept override;
+    void logError(LogTag tag, std::string_view message, const LogMetadata& metadata = {},
+                  bool sendRemote = true) noexcept override;
+    void logLifecycle(bool deinitialized, std::string_view file) noexcept override;
+    bool isInfoEnabled(LogTag tag) const noexcept override;
+
+    /// The text of one line; the prefix follows the level as read now.
+    std::string formatLogLine(LogTag tag, std::string_view message, const LogMetadata& metadata) const;
+
+    /// Whether info lines with `tag` are written at `level`: every tag at `debug`; LIFECYCLE, EVALUATION
+    /// and VOC at `info`; none at `error` and `none`.
+    static bool isTagEnabled(LogTag tag, LogLevel level) noexcept;
+
+    /// The name `logLifecycle` reports for `file`: the first non-empty dot-separated segment of the last
+    /// non-empty "/"-separated component; none when there is no such segment.
+    static std::optional<std::string_view> lifecycleName(std::string_view file) noexcept;
+
+private:
+    void offerToRemote(LogTag tag, std::string_view message, const LogMetadata& metadata);
+
+    concurrency::CriticalSection<LogLevel> logLevel_;
+    std::shared_ptr<OSLoggersProtocol> osLoggers_;
+    RandomProvider randomProvider_;
+    std::optional<concurrency::Executor> forwardingExecutor_;  // none: the global executor
+    concurrency::CriticalSection<std::shared_ptr<RemoteErrorLogging>> remoteErrorLog_;
+};
+
+}  // namespace tvm
