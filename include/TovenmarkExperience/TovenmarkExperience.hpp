@@ -16,4 +16,5 @@
 // or `runPending()`.) Work handed to the main actor waits until the loop runs. The SDK's entry points
 // return at once on the calling thread, never block it and never throw.
 
+#include "TovenmarkExperience/Tovenmark.hpp"
 #include "TovenmarkExperience/TovenmarkExperienceVersion.hpp"

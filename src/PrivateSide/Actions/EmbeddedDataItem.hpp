@@ -1,0 +1,53 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace tvm {
+
+/// How an embedded-data property is read before a survey is shown.
+enum class EmbeddedDataValueType { string, doubleValue, boolean, dateTime };
+
+inline constexpr std::array<std::pair<EmbeddedDataValueType, std::string_view>, 4> kEmbeddedDataValueTypeRawValues{{
+    {EmbeddedDataValueType::string, "string"},
+    {EmbeddedDataValueType::doubleValue, "double"},
+    {EmbeddedDataValueType::boolean, "boolean"},
+    {EmbeddedDataValueType::dateTime, "dateTime"},
+}};
+
+constexpr std::string_view toRaw(EmbeddedDataValueType type) {
+    for (const auto& [value, raw] : kEmbeddedDataValueTypeRawValues)
+        if (value == type) return raw;
+    return {};
+}
+
+/// Exact and case-sensitive.
+constexpr std::optional<EmbeddedDataValueType> embeddedDataValueTypeFromRaw(std::string_view raw) {
+    for (const auto& [value, text] : kEmbeddedDataValueTypeRawValues)
+        if (text == raw) return value;
+    return std::nullopt;
+}
+
+/// One embedded-data entry of an intercept: which property to read, and the name the value goes to the
+/// survey under.
+struct EmbeddedDataItem {
+    struct SourceData {
+        std::string key;
+        EmbeddedDataValueType valueType = EmbeddedDataValueType::string;
+        bool operator==(const SourceData&) const = default;
+    };
+    struct DestinationEmbeddedData {
+        std::string key;
+        bool operator==(const DestinationEmbeddedData&) const = default;
+    };
+
+    SourceData sourceData;
+    DestinationEmbeddedData destinationEmbeddedData;
+
+    bool operator==(const EmbeddedDataItem&) const = default;
+};
+
+}  // namespace tvm

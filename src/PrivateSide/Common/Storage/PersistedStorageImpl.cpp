@@ -1,0 +1,150 @@
+#include "PrivateSide/Common/Storage/PersistedStorageImpl.hpp"
+
+#include <utility>
+
+#include "PrivateSide/Common/Storage/InternalStorageKeys.hpp"
+#include "platform/foundation/StringUnicode.hpp"
+
+namespace tvm {
+
+namespace {
+
+// The internal records live below the custom prefix; everything in `internalRecordAliases` hangs on it.
+static_assert(PersistedStorageImpl::internalPrefix.starts_with(PersistedStorageImpl::customPrefix) &&
+              PersistedStorageImpl::internalPrefix.size() > PersistedStorageImpl::customPrefix.size() &&
+              PersistedStorageImpl::internalPrefix[PersistedStorageImpl::customPrefix.size()] == '.');
+
+}  // namespace
+
+PersistedStorageImpl::PersistedStorageImpl(std::string prefix,
+                                           std::shared_ptr<foundation::UserDefaults> userDefaults,
+                                           std::set<std::string> rejectedKeys,
+                                           std::vector<ReservedKeyPattern> reservedPatterns)
+    : prefix_(std::move(prefix)),
+      userDefaults_(std::move(userDefaults)),
+      rejectedKeys_(std::move(rejectedKeys)),
+      reservedPatterns_(std::move(reservedPatterns)) {}
+
+std::shared_ptr<PersistedStorageImpl> PersistedStorageImpl::custom() {
+    static auto* instance = new std::shared_ptr<PersistedStorageImpl>(std::make_shared<PersistedStorageImpl>(
+        std::string(customPrefix), foundation::UserDefaults::standard(), reservedPropertyKeys(),
+        internalRecordAliases()));
+    return *instance;
+}
+
+std::shared_ptr<PersistedStorageImpl> PersistedStorageImpl::internal() {
+    static auto* instance = new std::shared_ptr<PersistedStorageImpl>(std::make_shared<PersistedStorageImpl>(
+        std::string(internalPrefix), foundation::UserDefaults::standard(), std::set<std::string>{}));
+    return *instance;
+}
+
+const std::set<std::string>& PersistedStorageImpl::reservedPropertyKeys() {
+    // The automatic properties' names, then the language's.
+    static const auto* keys = new std::set<std::string>{
+        "SDK_VERSION",
+        "APP_VERSION",
+        "DEVICE_ID",
+        "DEVICE_MODEL",
+        "PLATFORM",
+        "OPERATING_SYSTEM",
+        std::string(InternalStorageKeys::language),
+    };
+    return *keys;
+}
+
+std::vector<ReservedKeyPattern> PersistedStorageImpl::internalRecordAliases() {
+    // "internal." : what a custom key must start with to reach the internal records.
+    const std::string lead = std::string(internalPrefix.substr(customPrefix.size() + 1)) + ".";
+    return {
+        {lead + std::string(InternalStorageKeys::language), ReservedKeyPattern::Match::whole},
+        {lead + std::string(InternalStorageKeys::impressionPrefix), ReservedKeyPattern::Match::prefix},
+        {lead + std::string(InternalStorageKeys::surveyTakenPrefix), ReservedKeyPattern::Match::prefix},
+    };
+}
+
+std::string PersistedStorageImpl::storedKey(std::string_view key) const {
+    std::string stored;
+    stored.reserve(prefix_.size() + 1 + key.size());
+    stored += prefix_;
+    stored += '.';
+    stored += key;
+    return stored;
+}
+
+std::expected<void, PersistedStorageError> PersistedStorageImpl::validateKey(const std::string& key) const {
+    if (key.empty()) return std::unexpected(PersistedStorageError::emptyKey());
+    for (const std::string& rejected : rejectedKeys_) {
+        if (foundation::equalsIgnoringCase(key, rejected)) {
+            return std::unexpected(PersistedStorageError::reservedKey(key));
+        }
+    }
+    for (const ReservedKeyPattern& pattern : reservedPatterns_) {
+        if (pattern.matches(key)) return std::unexpected(PersistedStorageError::reservedKey(key));
+    }
+    return {};
+}
+
+template <StoredValue T>
+std::expected<void, PersistedStorageError> PersistedStorageImpl::set(const T& value, const std::string& key) {
+    if (auto valid = validateKey(key); !valid) return valid;
+    auto record = encodeStoredProperty(value);
+    if (!record) return std::unexpected(std::move(record.error()));
+    // The store refuses only what a property list cannot hold; the record is valid, so it is the key.
+    if (!userDefaults_->set(foundation::PropertyListValue(std::move(*record)), storedKey(key))) {
+        return std::unexpected(
+            PersistedStorageError::coding("The record could not be stored: the key is not valid UTF-8 text"));
+    }
+    return {};
+}
+
+template <StoredValue T>
+std::expected<std::optional<T>, PersistedStorageError> PersistedStorageImpl::get(
+    const std::string& key) const {
+    if (auto valid = validateKey(key); !valid) return std::unexpected(std::move(valid.error()));
+    const auto data = userDefaults_->data(storedKey(key));
+    if (!data) return std::optional<T>{};
+    auto value = decodeStoredProperty<T>(*data);
+    if (!value) return std::unexpected(std::move(value.error()));
+    return std::optional<T>(std::move(*value));
+}
+
+std::expected<void, PersistedStorageError> PersistedStorageImpl::setString(const std::string& value,
+                                                                           const std::string& key) {
+    return set(value, key);
+}
+std::expected<void, PersistedStorageError> PersistedStorageImpl::setBool(bool value, const std::string& key) {
+    return set(value, key);
+}
+std::expected<void, PersistedStorageError> PersistedStorageImpl::setNumber(double value,
+                                                                           const std::string& key) {
+    return set(value, key);
+}
+std::expected<void, PersistedStorageError> PersistedStorageImpl::setDate(foundation::Date value,
+                                                                         const std::string& key) {
+    return set(value, key);
+}
+
+std::expected<std::optional<std::string>, PersistedStorageError> PersistedStorageImpl::getString(
+    const std::string& key) const {
+    return get<std::string>(key);
+}
+std::expected<std::optional<bool>, PersistedStorageError> PersistedStorageImpl::getBool(
+    const std::string& key) const {
+    return get<bool>(key);
+}
+std::expected<std::optional<double>, PersistedStorageError> PersistedStorageImpl::getNumber(
+    const std::string& key) const {
+    return get<double>(key);
+}
+std::expected<std::optional<foundation::Date>, PersistedStorageError> PersistedStorageImpl::getDate(
+    const std::string& key) const {
+    return get<foundation::Date>(key);
+}
+
+std::expected<void, PersistedStorageError> PersistedStorageImpl::remove(const std::string& key) {
+    if (auto valid = validateKey(key); !valid) return valid;
+    userDefaults_->removeObject(storedKey(key));
+    return {};
+}
+
+}  // namespace tvm

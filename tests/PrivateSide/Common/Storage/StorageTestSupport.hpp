@@ -1,0 +1,128 @@
+#pragma once
+
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
+#include "PrivateSide/Common/Storage/PersistedStorageImpl.hpp"
+#include "platform/foundation/PropertyList.hpp"
+#include "platform/foundation/UserDefaults.hpp"
+
+namespace tvm {
+inline void PrintTo(const PersistedStorageError& error, std::ostream* out) {
+    *out << error.description();
+}
+}  // namespace tvm
+
+namespace storagetest {
+
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tvm-storage-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct LoggedLine {
+    tvm::LogTag tag;
+    std::string message;
+    tvm::LogMetadata metadata;
+    bool sendRemote;
+    bool operator==(const LoggedLine&) const = default;
+};
+
+/// Records error lines, the only kind the storage code writes.
+class RecordingLogger final : public tvm::TovenmarkLogProtocol {
+public:
+    void logInfo(tvm::LogTag, std::string_view, const tvm::LogMetadata&) override {}
+    void logError(tvm::LogTag tag, std::string_view message, const tvm::LogMetadata& metadata,
+                  bool sendRemote) override {
+        std::lock_guard lock(mutex_);
+        lines_.push_back({tag, std::string(message), metadata, sendRemote});
+    }
+    void logLifecycle(bool, std::string_view) override {}
+
+    std::vector<LoggedLine> lines() const {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<LoggedLine> lines_;
+};
+
+inline foundation::PropertyListData fromHex(std::string_view hex) {
+    foundation::PropertyListData bytes;
+    std::string digits;
+    for (char c : hex) {
+        if (c == ' ') continue;
+        digits.push_back(c);
+        if (digits.size() == 2) {
+            bytes.push_back(static_cast<std::uint8_t>(std::stoi(digits, nullptr, 16)));
+            digits.clear();
+        }
+    }
+    return bytes;
+}
+
+/// What a read answered, failing the test when it failed.
+template <typename T>
+std::optional<T> stored(const std::expected<std::optional<T>, tvm::PersistedStorageError>& read) {
+    if (!read) {
+        ADD_FAILURE() << "the read failed: " << read.error().description();
+        return std::nullopt;
+    }
+    return *read;
+}
+
+/// The error a call failed with, or none when it succeeded.
+template <typename T>
+std::optional<tvm::PersistedStorageError> failure(
+    const std::expected<T, tvm::PersistedStorageError>& result) {
+    if (result) return std::nullopt;
+    return result.error();
+}
+
+template <typename T>
+bool isCoding(const std::expected<T, tvm::PersistedStorageError>& result) {
+    return !result && std::holds_alternative<tvm::PersistedStorageError::Coding>(result.error().value);
+}
+
+/// The two storages as the framework builds them, on a store of the test's own.
+struct Storages {
+    explicit Storages(std::filesystem::path file)
+        : defaults(std::make_shared<foundation::UserDefaults>(std::move(file))),
+          custom(std::string(tvm::PersistedStorageImpl::customPrefix), defaults,
+                 tvm::PersistedStorageImpl::reservedPropertyKeys(),
+                 tvm::PersistedStorageImpl::internalRecordAliases()),
+          internal(std::string(tvm::PersistedStorageImpl::internalPrefix), defaults, {}) {}
+
+    std::shared_ptr<foundation::UserDefaults> defaults;
+    tvm::PersistedStorageImpl custom;
+    tvm::PersistedStorageImpl internal;
+};
+
+}  // namespace storagetest

@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PrivateSide/Common/EventStream/EventStream.hpp"
+#include "PrivateSide/Common/Events/CustomEvent.hpp"
+#include "PrivateSide/Common/Events/ScreenChangeEvent.hpp"
+#include "PrivateSide/Core/CoreOrchestrator.hpp"
+#include "Public/SharedOrchestrator.hpp"
+#include "TovenmarkExperience/TovenmarkExperience.hpp"
+#include "platform/concurrency/GlobalExecutor.hpp"
+#include "platform/concurrency/MainLoop.hpp"
+#include "platform/foundation/UserDefaults.hpp"
+#include "platform/oslog/LogSink.hpp"
+#include "platform/uikit/UIApplication.hpp"
+#include "platform/uikit/UIWindow.hpp"
+#include "platform/uikit/UIWindowScene.hpp"
+#include "support/Wait.hpp"
+
+// Each test runs in its own process (CTest), so the process-wide graph starts unbuilt in every test.
+namespace {
+
+namespace fs = std::filesystem;
+
+const TovenmarkConfiguration kConfiguration(true, true, true);
+
+class FacadeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("tvm-facade-" + std::to_string(::getpid()));
+        fs::create_directories(folder_);
+        foundation::UserDefaults::setStandardFilePath(folder_ / "defaults.plist");
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    std::vector<std::string> lines() const {
+        std::vector<std::string> messages;
+        for (const auto& entry : sink_->entries()) {
+            if (entry.subsystem == "T-TVM") messages.push_back(entry.message);
+        }
+        return messages;
+    }
+
+    bool logged(const std::string& text) const {
+        for (const auto& line : lines())
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    std::shared_ptr<oslog::CapturingLogSink> sink_ = std::make_shared<oslog::CapturingLogSink>();
+    oslog::ScopedLogSink scopedSink_{sink_};
+    fs::path folder_;
+};
+
+std::shared_ptr<uikit::UIWindow> connectKeyWindow() {
+    auto scene = std::make_shared<uikit::UIWindowScene>();
+    uikit::UIApplication::shared().connectScene(scene);
+    auto window = uikit::UIWindow::make(scene);
+    window->makeKeyAndVisible();
+    return window;
+}
+
+/// Releases the shared stream's buffer so that events reach subscribers at once.
+void releaseEventStream() {
+    auto flush = []() -> concurrency::Task<void> { co_await tvm::EventStream::shared()->flush(0); };
+    auto task = concurrency::spawn(concurrency::GlobalExecutor::executor(), std::move(flush));
+    ASSERT_TRUE(tvmtest::waitUntil([&] { return task.isFinished(); }));
+}
+
+struct EventRecorder {
+    std::mutex mutex;
+    std::vector<tvm::Event> events;
+    std::vector<tvm::Event> snapshot() {
+        std::lock_guard lock(mutex);
+        return events;
+    }
+};
+
+}  // namespace
+
+TEST_F(FacadeTest, EmptyKeyWritesTheStartAndErrorLinesAndBuildsNothing) {
+    Tovenmark::initialize("", kConfiguration);
+    const auto written = lines();
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[1], "[T-TVM] Initialization failed: SDK Key cannot be empty.");
+    EXPECT_EQ(tvm::sharedOrchestratorIfBuilt(), nullptr);
+    // The level is read and written without building the graph.
+    Tovenmark::setLogLevel(LogLevel::debug);
+    EXPECT_EQ(Tovenmark::logLevel(), LogLevel::debug);
+    EXPECT_EQ(tvm::sharedOrchestratorIfBuilt(), nullptr);
+}
+
+TEST_F(FacadeTest, ABlankKeyStartsAndASecondStartIsSkipped) {
+    auto window = connectKeyWindow();
+    Tovenmark::initialize("   ", window, kConfiguration);
+    auto orchestrator = std::dynamic_pointer_cast<tvm::CoreOrchestrator>(tvm::sharedOrchestratorIfBuilt());
+    ASSERT_NE(orchestrator, nullptr);
+    EXPECT_TRUE(orchestrator->isInitialized());
+    EXPECT_EQ(orchestrator->window(), window);
+    EXPECT_TRUE(logged("Automatic metadata captured"));
+
+    Tovenmark::initialize("second-key", kConfiguration);
+    EXPECT_TRUE(logged("Initialization skipped: SDK has already been initialized."));
+    EXPECT_EQ(orchestrator->sdkKey(), "   ");
+    for (const auto& line : lines()) EXPECT_EQ(line.find("second-key"), std::string::npos) << line;
+}
+
+TEST_F(FacadeTest, StartWithoutAWindowNeedsAKeyWindow) {
+    Tovenmark::initialize("key", kConfiguration);
+    EXPECT_TRUE(logged("Unable to retrieve the current key window. Please provide a UIWindow explicitly by using "
+                       "the initialize(window:configuration:) method."));
+    auto orchestrator = std::dynamic_pointer_cast<tvm::CoreOrchestrator>(tvm::sharedOrchestratorIfBuilt());
+    ASSERT_NE(orchestrator, nullptr);
+    EXPECT_FALSE(orchestrator->isInitialized());
+
+    // A later start may succeed once there is a key window.
+    auto window = connectKeyWindow();
+    Tovenmark::initialize("key", kConfiguration);
+    EXPECT_TRUE(orchestrator->isInitialized());
+    EXPECT_EQ(orchestrator->window(), window);
+}
+
+TEST_F(FacadeTest, TextAndListScreenReportsPublishTheSameEvent) {
+    releaseEventStream();
+    auto recorder = std::make_shared<EventRecorder>();
+    auto subscription = tvm::EventStream::shared()->eventSubject().sink([recorder](const tvm::Event& event) {
+        std::lock_guard lock(recorder->mutex);
+        recorder->events.push_back(event);
+    });
+    Tovenmark::reportScreenAppearance("Home");
+    Tovenmark::reportScreenAppearance({TovenmarkScreen("Home", "Screen")});
+    Tovenmark::reportScreenAppearance(std::vector<TovenmarkScreen>{TovenmarkScreen("Home", "Screen")});
+    Tovenmark::reportScreenDisappearance({});
+    Tovenmark::reportEvent("checkout");
+    Tovenmark::reportButtonTap("buy");
+
+    const auto events = recorder->snapshot();
+    ASSERT_EQ(events.size(), 6u);
+    for (int i = 0; i < 3; ++i) {
+        const auto* change = std::get_if<tvm::ScreenChangeEvent>(&events[i]);
+        ASSERT_NE(change, nullptr);
+        EXPECT_EQ(change->screenHierarchy, (std::vector<tvm::ScreenHierarchyElement>{{"Home", "Screen"}}));
+        EXPECT_EQ(change->changeType, tvm::ScreenChangeType::appear);
+        EXPECT_EQ(change->detectionType, tvm::DetectionType::manual);
+    }
+    const auto* empty = std::get_if<tvm::ScreenChangeEvent>(&events[3]);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->screenHierarchy.empty());
+    EXPECT_EQ(empty->changeType, tvm::ScreenChangeType::disappear);
+    const auto* custom = std::get_if<tvm::CustomEvent>(&events[4]);
+    ASSERT_NE(custom, nullptr);
+    EXPECT_EQ(custom->key, "CUSTOM_EVENT");
+    EXPECT_EQ(custom->value, "checkout");
+    const auto now = foundation::Date::now().millisecondsSince1970();
+    EXPECT_LE(custom->timestamp, now);
+    EXPECT_GT(custom->timestamp, now - 60'000);
+    const auto* tap = std::get_if<tvm::ButtonTapEvent>(&events[5]);
+    ASSERT_NE(tap, nullptr);
+    EXPECT_EQ(tap->buttonIdentifier, "buy");
+    EXPECT_EQ(tap->detectionType, tvm::DetectionType::manual);
+}
+
+TEST_F(FacadeTest, AReportBeforeStartBuildsTheGraphAndWaitsInTheBuffer) {
+    auto recorder = std::make_shared<EventRecorder>();
+    auto subscription = tvm::EventStream::shared()->eventSubject().sink([recorder](const tvm::Event& event) {
+        std::lock_guard lock(recorder->mutex);
+        recorder->events.push_back(event);
+    });
+    Tovenmark::reportEvent("early");
+    EXPECT_NE(tvm::sharedOrchestratorIfBuilt(), nullptr);
+    EXPECT_TRUE(recorder->snapshot().empty());
+    releaseEventStream();
+    ASSERT_EQ(recorder->snapshot().size(), 1u);
+    EXPECT_EQ(std::get<tvm::CustomEvent>(recorder->snapshot()[0]).value, "early");
+}
+
+TEST_F(FacadeTest, PropertiesRoundTripAndFailuresAreLoggedNotThrown) {
+    Tovenmark::setStringProperty("plan", "gold");
+    Tovenmark::setNumberProperty("seats", 3.5);
+    Tovenmark::setBoolProperty("trial", true);
+    Tovenmark::setDateProperty("renewal", foundation::Date(700'000'000.25));
+    EXPECT_EQ(Tovenmark::getStringProperty("plan"), "gold");
+    EXPECT_EQ(Tovenmark::getNumberProperty("seats"), 3.5);
+    EXPECT_EQ(Tovenmark::getBoolProperty("trial"), true);
+    EXPECT_EQ(Tovenmark::getDateProperty("renewal"), foundation::Date(700'000'000.25));
+    EXPECT_TRUE(lines().empty());
+
+    // Another type than the stored one: no value, and the storage's line with the word "get".
+    EXPECT_EQ(Tovenmark::getBoolProperty("plan"), std::nullopt);
+    ASSERT_EQ(lines().size(), 1u);
+    EXPECT_NE(lines()[0].find("get"), std::string::npos) << lines()[0];
+    EXPECT_NE(lines()[0].find("plan"), std::string::npos) << lines()[0];
+
+    // A reserved key is refused with the word "set" and nothing is stored.
+    Tovenmark::setStringProperty("SDK_VERSION", "9");
+    ASSERT_EQ(lines().size(), 2u);
+    EXPECT_NE(lines()[1].find("set"), std::string::npos) << lines()[1];
+    EXPECT_FALSE(foundation::UserDefaults::standard()->object("com.tovenmark.tvmsdk.SDK_VERSION").has_value());
+
+    // Removal: an empty key is logged with "remove"; a real one is gone afterwards.
+    Tovenmark::removeProperty("");
+    ASSERT_EQ(lines().size(), 3u);
+    EXPECT_NE(lines()[2].find("remove"), std::string::npos) << lines()[2];
+    Tovenmark::removeProperty("plan");
+    EXPECT_EQ(Tovenmark::getStringProperty("plan"), std::nullopt);
+    EXPECT_EQ(lines().size(), 3u);
+}
+
+TEST_F(FacadeTest, LevelNoneSilencesEveryLine) {
+    Tovenmark::setLogLevel(LogLevel::none);
+    Tovenmark::initialize("", kConfiguration);
+    Tovenmark::setStringProperty("", "x");
+    EXPECT_TRUE(lines().empty());
+}
+
+TEST_F(FacadeTest, CallsFromManyThreadsBeforeAnyStartNeitherBlockNorThrow) {
+    std::vector<std::thread> threads;
+    std::atomic<int> done{0};
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([t, &done] {
+            for (int i = 0; i < 50; ++i) {
+                Tovenmark::setNumberProperty("n" + std::to_string(t), i);
+                (void)Tovenmark::getNumberProperty("n" + std::to_string(t));
+                Tovenmark::reportEvent("e");
+                Tovenmark::setLogLevel(i % 2 ? LogLevel::error : LogLevel::info);
+            }
+            ++done;
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(done.load(), 8);
+    EXPECT_EQ(Tovenmark::getNumberProperty("n3"), 49.0);
+}
