@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "PrivateSide/Common/Properties/AutomaticProperties.hpp"
 #include "PrivateSide/Common/Storage/InternalStorageKeys.hpp"
 #include "platform/foundation/StringUnicode.hpp"
 
@@ -39,16 +40,13 @@ std::shared_ptr<PersistedStorageImpl> PersistedStorageImpl::internal() {
 }
 
 const std::set<std::string>& PersistedStorageImpl::reservedPropertyKeys() {
-    // The automatic properties' names, then the language's.
-    static const auto* keys = new std::set<std::string>{
-        "SDK_VERSION",
-        "APP_VERSION",
-        "DEVICE_ID",
-        "DEVICE_MODEL",
-        "PLATFORM",
-        "OPERATING_SYSTEM",
-        std::string(InternalStorageKeys::language),
-    };
+    // The automatic properties' names, then the language's: the property reader answers those itself.
+    static const auto* keys = [] {
+        auto* names = new std::set<std::string>();
+        for (const AutomaticProperties property : allAutomaticProperties) names->emplace(toRaw(property));
+        names->emplace(InternalStorageKeys::language);
+        return names;
+    }();
     return *keys;
 }
 
