@@ -42,6 +42,10 @@ public:
     static std::optional<foundation::Date> getDateProperty(const std::string& key) noexcept;
     static void removeProperty(const std::string& key) noexcept;
 
+    /// The language of the surveys, as a language code such as "fr", "pt-BR" or "zh-Hant". A code the
+    /// SDK does not know is logged and ignored.
+    static void setLanguage(const std::string& languageCode) noexcept;
+
     /// A screen appeared or disappeared: by name (its type is "Screen"), or as a list of screens.
     static void reportScreenAppearance(const std::string& screenName) noexcept;
     static void reportScreenAppearance(const std::vector<TovenmarkScreen>& screens) noexcept;

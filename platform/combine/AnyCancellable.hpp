@@ -6,7 +6,8 @@
 namespace combine {
 
 /// A subscription's handle: cancels the subscription when it is cancelled, destroyed, or replaced by
-/// another handle. Move-only. Cancelling is idempotent and safe from any thread.
+/// another handle. Move-only and idempotent. One handle is used from one thread at a time, like any
+/// value; the subscription it ends may be running on other threads meanwhile.
 class AnyCancellable {
 public:
     AnyCancellable() = default;

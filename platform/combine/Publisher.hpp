@@ -31,7 +31,8 @@ public:
 
     /// Values transformed by `transform`.
     template <typename Function>
-    auto map(Function transform) const -> AnyPublisher<std::decay_t<std::invoke_result_t<Function&, const T&>>> {
+    auto map(Function transform) const
+        -> AnyPublisher<std::decay_t<std::invoke_result_t<Function&, const T&>>> {
         using U = std::decay_t<std::invoke_result_t<Function&, const T&>>;
         auto upstream = *this;
         return AnyPublisher<U>([upstream, transform](typename AnyPublisher<U>::Subscriber receive) {

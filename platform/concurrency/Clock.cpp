@@ -11,7 +11,9 @@ std::shared_ptr<SystemClock> SystemClock::shared() {
     return *instance;
 }
 
-Task<bool> SystemClock::sleep(std::chrono::nanoseconds duration) { return sleepFor(duration); }
+Task<bool> SystemClock::sleep(std::chrono::nanoseconds duration) {
+    return sleepFor(duration);
+}
 
 std::chrono::steady_clock::time_point ManualClock::now() const {
     std::lock_guard lock(mutex_);
@@ -25,7 +27,11 @@ Task<bool> ManualClock::sleep(std::chrono::nanoseconds duration) {
     auto enqueue = [this, duration](Continuation<bool> continuation) {
         std::lock_guard lock(mutex_);
         std::erase_if(sleepers_, [](const auto& entry) { return entry.second.isResumed(); });  // cancelled
-        sleepers_.emplace(now_ + duration, std::move(continuation));
+        // Saturated: a delay of "forever" must not wrap around into the past.
+        const auto room = std::chrono::steady_clock::time_point::max() - now_;
+        const auto deadline =
+            duration >= room ? std::chrono::steady_clock::time_point::max() : now_ + duration;
+        sleepers_.emplace(deadline, std::move(continuation));
     };
     auto woken = co_await withContinuation<bool>(std::move(enqueue));
     co_return woken.value_or(false);

@@ -25,9 +25,12 @@ public:
     /// Resumes the waiter with `value`. Answers false, and reports a fault, when already resumed.
     bool resume(T value) const {
         switch (state_->complete(std::optional<T>(std::move(value)), false)) {
-            case Outcome::applied: return true;
-            case Outcome::alreadyEnded: return false;  // the wait was cancelled first: not a fault
-            case Outcome::alreadyResumed: break;
+            case Outcome::applied:
+                return true;
+            case Outcome::alreadyEnded:
+                return false;  // the wait was cancelled first: not a fault
+            case Outcome::alreadyResumed:
+                break;
         }
         reportFault("continuation resumed more than once");
         return false;
@@ -120,7 +123,8 @@ private:
 /// already cancelled does not start the wait: the answer is no value and `body` does not run.
 /// With `cancellable` false the wait ignores cancellation entirely.
 template <typename T, typename Body>
-Task<std::optional<T>> withContinuation(Body body, std::function<void()> onCancel = {}, bool cancellable = true) {
+Task<std::optional<T>> withContinuation(Body body, std::function<void()> onCancel = {},
+                                        bool cancellable = true) {
     using State = typename Continuation<T>::State;
     std::shared_ptr<TaskContext> context = co_await currentContext();
     if (!cancellable) context.reset();
@@ -131,16 +135,18 @@ Task<std::optional<T>> withContinuation(Body body, std::function<void()> onCance
     TaskContext::HandlerId handlerId = 0;
     Executor executor = co_await asio::this_coro::executor;
     auto initiate = [&](auto handler) {
-            auto state = std::make_shared<State>();
-            state->attach(typename State::Handler{std::move(handler), executor});
-            if (context) {
-                std::weak_ptr<State> weak = state;
-                handlerId = context->addCancellationHandler([weak, onCancel] {
-                    if (onCancel) onCancel();
-                    if (auto s = weak.lock()) s->complete(std::nullopt, true);
-                });
-            }
-            body(Continuation<T>(std::move(state)));
+        auto state = std::make_shared<State>();
+        state->attach(typename State::Handler{std::move(handler), executor});
+        // `body` runs first, so that `onCancel` always finds what it set up. No cancellation is lost:
+        // one that came meanwhile runs the handler at once, on this thread, when it is registered.
+        body(Continuation<T>(state));
+        if (context) {
+            std::weak_ptr<State> weak = state;
+            handlerId = context->addCancellationHandler([weak, onCancel] {
+                if (onCancel) onCancel();
+                if (auto s = weak.lock()) s->complete(std::nullopt, true);
+            });
+        }
     };
     auto result = co_await asio::async_initiate<const asio::use_awaitable_t<>&, void(std::optional<T>)>(
         std::move(initiate), asio::use_awaitable);
@@ -152,10 +158,12 @@ template <typename T>
 Task<bool> TaskHandle<T>::joinState(std::shared_ptr<detail::TaskState<T>> state) {
     if (!state) co_return true;
     if (state->isFinished()) co_return true;
-    auto waitForFinish = [state](Continuation<bool> continuation) {
-        state->onFinish([continuation] { continuation.tryResume(true); });
+    auto waiterId = std::make_shared<std::uint64_t>(0);
+    auto waitForFinish = [state, waiterId](Continuation<bool> continuation) {
+        *waiterId = state->onFinish([continuation] { continuation.tryResume(true); });
     };
     auto joined = co_await withContinuation<bool>(std::move(waitForFinish));
+    if (!joined) state->removeWaiter(*waiterId);
     co_return joined.has_value() || state->isFinished();
 }
 

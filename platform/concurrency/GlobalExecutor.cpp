@@ -42,8 +42,12 @@ Pool& pool() {
 
 }  // namespace
 
-Executor GlobalExecutor::executor() { return pool().context.get_executor(); }
+Executor GlobalExecutor::executor() {
+    return pool().context.get_executor();
+}
 
-std::size_t GlobalExecutor::threadCount() { return pool().threads.size(); }
+std::size_t GlobalExecutor::threadCount() {
+    return pool().threads.size();
+}
 
 }  // namespace concurrency

@@ -48,14 +48,14 @@ template <typename T>
 class TaskState final : public TaskContext {
 public:
     void finish(std::optional<Stored<T>> value) {
-        std::vector<std::function<void()>> waiters;
+        std::vector<std::pair<std::uint64_t, std::function<void()>>> waiters;
         {
             std::lock_guard lock(mutex_);
             finished_ = true;
             value_ = std::move(value);
             waiters.swap(waiters_);
         }
-        for (auto& waiter : waiters) waiter();
+        for (auto& [id, waiter] : waiters) waiter();
     }
 
     bool isFinished() const {
@@ -68,23 +68,35 @@ public:
         return value_;
     }
 
-    /// Runs `waiter` once the task has finished: now, when it already has.
-    void onFinish(std::function<void()> waiter) {
+    /// Runs `waiter` once the task has finished: now, when it already has (the answer is then 0).
+    /// The answer identifies the registration for `removeWaiter`.
+    std::uint64_t onFinish(std::function<void()> waiter) {
         {
             std::lock_guard lock(mutex_);
             if (!finished_) {
-                waiters_.push_back(std::move(waiter));
-                return;
+                const std::uint64_t id = nextWaiterId_++;
+                waiters_.emplace_back(id, std::move(waiter));
+                return id;
             }
         }
         waiter();
+        return 0;
+    }
+
+    /// Forgets a waiter that no longer waits (its task was cancelled), so repeated cancelled joins on a
+    /// long-lived task do not pile up.
+    void removeWaiter(std::uint64_t id) {
+        if (id == 0) return;
+        std::lock_guard lock(mutex_);
+        std::erase_if(waiters_, [id](const auto& entry) { return entry.first == id; });
     }
 
 private:
     mutable std::mutex mutex_;
     bool finished_ = false;
     std::optional<Stored<T>> value_;
-    std::vector<std::function<void()>> waiters_;
+    std::uint64_t nextWaiterId_ = 1;
+    std::vector<std::pair<std::uint64_t, std::function<void()>>> waiters_;
 };
 
 }  // namespace detail
@@ -155,7 +167,8 @@ TaskHandle<T> spawn(Executor executor, Task<T> task, bool startCancelled) {
     if constexpr (std::is_void_v<T>) {
         asio::co_spawn(taskExecutor, std::move(task), [weak](std::exception_ptr error) {
             if (error) reportFault("a task ended with an exception");
-            if (auto s = weak.lock()) s->finish(error ? std::nullopt : std::optional<detail::Unit>(detail::Unit{}));
+            if (auto s = weak.lock())
+                s->finish(error ? std::nullopt : std::optional<detail::Unit>(detail::Unit{}));
         });
     } else {
         asio::co_spawn(taskExecutor, std::move(task), [weak](std::exception_ptr error, T value) {
@@ -185,7 +198,7 @@ auto invokeOwned(Function function) -> std::invoke_result_t<Function&> {
 /// Starts the coroutine that `function` (a callable answering a `Task`, typically a lambda with
 /// captures) makes, keeping the callable alive while it runs.
 template <typename Function>
-    requires std::is_invocable_v<Function&>
+requires std::is_invocable_v<Function&>
 auto spawn(Executor executor, Function function, bool startCancelled = false) {
     return spawn(std::move(executor), detail::invokeOwned(std::move(function)), startCancelled);
 }

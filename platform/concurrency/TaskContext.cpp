@@ -40,6 +40,11 @@ void TaskContext::removeCancellationHandler(HandlerId id) noexcept {
     std::erase_if(handlers_, [id](const auto& entry) { return entry.first == id; });
 }
 
+std::size_t TaskContext::cancellationHandlerCount() const {
+    std::lock_guard lock(mutex_);
+    return handlers_.size();
+}
+
 namespace {
 std::mutex faultMutex;
 FaultReporter& faultReporter() {

@@ -34,9 +34,12 @@ public:
     HandlerId addCancellationHandler(std::function<void()> handler);
     void removeCancellationHandler(HandlerId id) noexcept;
 
+    /// Handlers registered now (the waits that cancelling would end).
+    std::size_t cancellationHandlerCount() const;
+
 private:
     std::atomic<bool> cancelled_{false};
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     HandlerId nextId_ = 1;
     std::vector<std::pair<HandlerId, std::function<void()>>> handlers_;
 };

@@ -24,22 +24,20 @@ public:
     const std::shared_ptr<TaskContext>& context() const noexcept { return context_; }
 
     template <typename Property>
-        requires asio::can_query<const Executor&, const Property&>::value
-    decltype(auto) query(const Property& property) const {
+    requires asio::can_query<const Executor&, const Property&>::value decltype(auto) query(
+        const Property& property) const {
         return asio::query(inner_, property);
     }
 
     template <typename Property>
-        requires asio::can_require<const Executor&, const Property&>::value
-    TaskExecutor require(const Property& property) const {
-        return TaskExecutor(Executor(asio::require(inner_, property)), context_);
-    }
+    requires asio::can_require<const Executor&, const Property&>::value TaskExecutor
+    require(const Property& property)
+    const { return TaskExecutor(Executor(asio::require(inner_, property)), context_); }
 
     template <typename Property>
-        requires asio::can_prefer<const Executor&, const Property&>::value
-    TaskExecutor prefer(const Property& property) const {
-        return TaskExecutor(Executor(asio::prefer(inner_, property)), context_);
-    }
+    requires asio::can_prefer<const Executor&, const Property&>::value TaskExecutor
+    prefer(const Property& property)
+    const { return TaskExecutor(Executor(asio::prefer(inner_, property)), context_); }
 
     template <typename Function>
     void execute(Function&& function) const {

@@ -51,13 +51,12 @@ public:
 
     /// Starts the coroutine that `function` makes as a child, keeping the callable alive while it runs.
     template <typename Function>
-        requires std::is_invocable_v<Function&>
-    void addTask(Function function) {
-        addTask(detail::invokeOwned(std::move(function)));
-    }
+    requires std::is_invocable_v<Function&>
+    void addTask(Function function) { addTask(detail::invokeOwned(std::move(function))); }
 
     /// The next result in completion order; no value once every child has finished and every
     /// result has been read. Not ended early by cancellation: cancelled children still finish.
+    /// Only the group's owner reads results, one `next()` at a time.
     Task<std::optional<T>> next() {
         auto state = state_;
         for (;;) {

@@ -257,5 +257,4 @@ std::vector<std::string> Bundle::preferredLocalizations(const std::vector<std::s
     return {available.front()};
 }
 
-
 }  // namespace foundation

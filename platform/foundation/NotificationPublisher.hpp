@@ -12,8 +12,8 @@ namespace foundation {
 /// subscription is one observer registration, removed when the subscription is cancelled. The
 /// centre is held weakly: a subscription never keeps it alive.
 inline combine::AnyPublisher<Notification> notificationPublisher(std::shared_ptr<NotificationCenter> center,
-                                                                  std::string name,
-                                                                  const void* object = nullptr) {
+                                                                 std::string name,
+                                                                 const void* object = nullptr) {
     std::weak_ptr<NotificationCenter> weak = center;
     return combine::AnyPublisher<Notification>(
         [weak, name = std::move(name), object](combine::AnyPublisher<Notification>::Subscriber receive) {

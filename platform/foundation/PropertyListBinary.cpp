@@ -115,8 +115,9 @@ private:
             case PropertyListValue::Kind::real:
                 return flattenUnique(reals_, std::bit_cast<std::uint64_t>(*value.real()), value);
             case PropertyListValue::Kind::date:
-                return flattenUnique(dates_, std::bit_cast<std::uint64_t>(value.date()->timeIntervalSinceReferenceDate()),
-                                     value);
+                return flattenUnique(
+                    dates_, std::bit_cast<std::uint64_t>(value.date()->timeIntervalSinceReferenceDate()),
+                    value);
             case PropertyListValue::Kind::data:
             case PropertyListValue::Kind::boolean: {
                 const std::uint64_t index = objects_.size();
@@ -198,7 +199,8 @@ private:
                 break;
             case PropertyListValue::Kind::date:
                 out_.push_back(kMarkerDate);
-                appendBigEndian(out_, std::bit_cast<std::uint64_t>(value.date()->timeIntervalSinceReferenceDate()), 8);
+                appendBigEndian(
+                    out_, std::bit_cast<std::uint64_t>(value.date()->timeIntervalSinceReferenceDate()), 8);
                 break;
             case PropertyListValue::Kind::boolean:
                 out_.push_back(*value.boolean() ? kMarkerTrue : kMarkerFalse);

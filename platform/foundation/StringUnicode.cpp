@@ -81,12 +81,24 @@ bool forEachGraphemeEnd(std::string_view text, Boundary&& boundary) {
     return U_SUCCESS(status);
 }
 
+// ICU's NFD normaliser, fetched once. ICU creates it lazily behind its own once-flag; going through a
+// C++ static as well gives every thread a visible happens-before with its creation (ThreadSanitizer
+// does not see inside the uninstrumented ICU library).
+const icu::Normalizer2* nfdNormalizer() {
+    static const icu::Normalizer2* const instance = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+        return U_SUCCESS(status) ? nfd : nullptr;
+    }();
+    return instance;
+}
+
 // The canonical caseless form: NFD(fold(NFD(text))).
 icu::UnicodeString caselessKey(std::string_view text) {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    const icu::Normalizer2* nfd = nfdNormalizer();
     icu::UnicodeString source = icu::UnicodeString::fromUTF8(text);
-    if (U_FAILURE(status)) return source.foldCase();
+    if (nfd == nullptr) return source.foldCase();
     icu::UnicodeString folded = nfd->normalize(source, status).foldCase();
     icu::UnicodeString key = nfd->normalize(folded, status);
     return U_SUCCESS(status) ? key : folded;
@@ -169,8 +181,8 @@ bool canonicallyEquals(std::string_view lhs, std::string_view rhs) {
     if (lhs == rhs) return true;
     if (lhs.size() > kMaxIcuLength || rhs.size() > kMaxIcuLength) return false;
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
-    if (U_FAILURE(status)) return false;
+    const icu::Normalizer2* nfd = nfdNormalizer();
+    if (nfd == nullptr) return false;
     const icu::UnicodeString left = nfd->normalize(icu::UnicodeString::fromUTF8(lhs), status);
     const icu::UnicodeString right = nfd->normalize(icu::UnicodeString::fromUTF8(rhs), status);
     return U_SUCCESS(status) && left == right;

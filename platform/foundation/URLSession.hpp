@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/concurrency/Task.hpp"
+#include "platform/foundation/HTTPURLResponse.hpp"
 #include "platform/foundation/URLError.hpp"
 #include "platform/foundation/URLRequest.hpp"
-#include "platform/foundation/HTTPURLResponse.hpp"
 
 namespace foundation {
 

@@ -392,7 +392,6 @@ struct URLSessionImpl::Engine : std::enable_shared_from_this<URLSessionImpl::Eng
             w->descriptor.async_wait(
                 asio::posix::descriptor_base::wait_read,
                 [weak = weak_from_this(), w, socket](const boost::system::error_code& error) {
-                    w->reading = false;
                     ready(weak, w, socket, error, CURL_CSELECT_IN);
                 });
         }
@@ -401,7 +400,6 @@ struct URLSessionImpl::Engine : std::enable_shared_from_this<URLSessionImpl::Eng
             w->descriptor.async_wait(
                 asio::posix::descriptor_base::wait_write,
                 [weak = weak_from_this(), w, socket](const boost::system::error_code& error) {
-                    w->writing = false;
                     ready(weak, w, socket, error, CURL_CSELECT_OUT);
                 });
         }
@@ -409,9 +407,12 @@ struct URLSessionImpl::Engine : std::enable_shared_from_this<URLSessionImpl::Eng
 
     static void ready(const std::weak_ptr<Engine>& weak, const std::shared_ptr<Watch>& w,
                       curl_socket_t socket, const boost::system::error_code& error, int events) {
-        if (w->removed || error == asio::error::operation_aborted) return;
+        // The engine first: once it is gone (its destructor may run on another thread), `w` is its to
+        // tear down and must not be touched here.
         auto self = weak.lock();
         if (!self) return;
+        (events == CURL_CSELECT_IN ? w->reading : w->writing) = false;
+        if (w->removed || error == asio::error::operation_aborted) return;
         self->act(socket, error ? CURL_CSELECT_ERR : events);
         // Curl may still want the socket: wait again (a wait re-arms the edge, so nothing is missed).
         if (!w->removed) self->watch(w, socket);

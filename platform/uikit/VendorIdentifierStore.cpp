@@ -89,16 +89,16 @@ std::expected<std::optional<foundation::UUID>, Error> VendorIdentifierStore::rea
     text.resize(size);
     const auto first = text.find_first_not_of(" \t\r\n");
     const auto last = text.find_last_not_of(" \t\r\n");
-    const auto parsed = first == std::string::npos
-                            ? std::nullopt
-                            : foundation::UUID::fromString(std::string_view(text).substr(first, last - first + 1));
+    const auto parsed =
+        first == std::string::npos
+            ? std::nullopt
+            : foundation::UUID::fromString(std::string_view(text).substr(first, last - first + 1));
     if (!parsed)
         return std::unexpected(Error{Error::Kind::malformed, file_.string() + " holds no identifier"});
     return parsed;
 }
 
-std::expected<bool, Error> VendorIdentifierStore::store(const foundation::UUID& identifier,
-                                                        Mode mode) const {
+std::expected<bool, Error> VendorIdentifierStore::store(const foundation::UUID& identifier, Mode mode) const {
     const std::filesystem::path directory = file_.parent_path().empty() ? "." : file_.parent_path();
     std::error_code error;
     if (std::filesystem::create_directories(directory, error)) {

@@ -52,5 +52,4 @@ private:
     std::filesystem::path file_;
 };
 
-
 }  // namespace uikit

@@ -9,7 +9,8 @@ std::atomic<std::shared_ptr<CoreOrchestratorProtocol>*> built{nullptr};
 
 std::shared_ptr<CoreOrchestratorProtocol> sharedOrchestrator() {
     static auto* orchestrator = [] {
-        auto* instance = new std::shared_ptr<CoreOrchestratorProtocol>(makeCoreOrchestrator());  // never destroyed
+        auto* instance =
+            new std::shared_ptr<CoreOrchestratorProtocol>(makeCoreOrchestrator());  // never destroyed
         built.store(instance, std::memory_order_release);
         return instance;
     }();

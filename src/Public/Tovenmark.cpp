@@ -12,8 +12,8 @@
 namespace {
 
 using tvm::LogTag;
-using tvm::StorageOperation;
 using tvm::sharedOrchestrator;
+using tvm::StorageOperation;
 
 /// The boundary to the host: a fault of ours is logged and never unwinds into the host.
 template <typename Function, typename Result = std::invoke_result_t<Function>>
@@ -23,14 +23,14 @@ Result guarded(const char* operation, Function&& function, Result fallback = Res
     } catch (const std::exception& exception) {
         try {
             tvm::TovenmarkLog::shared()->logError(
-                LogTag::lifecycle, std::string("Unexpected failure in ") + operation + ": " + exception.what(), {},
-                true);
+                LogTag::lifecycle,
+                std::string("Unexpected failure in ") + operation + ": " + exception.what(), {}, true);
         } catch (...) {
         }
     } catch (...) {
         try {
-            tvm::TovenmarkLog::shared()->logError(LogTag::lifecycle,
-                                                  std::string("Unexpected failure in ") + operation, {}, true);
+            tvm::TovenmarkLog::shared()->logError(
+                LogTag::lifecycle, std::string("Unexpected failure in ") + operation, {}, true);
         } catch (...) {
         }
     }
@@ -39,10 +39,13 @@ Result guarded(const char* operation, Function&& function, Result fallback = Res
 
 template <typename Function>
 void guardedVoid(const char* operation, Function&& function) noexcept {
-    guarded(operation, [&] {
-        std::forward<Function>(function)();
-        return true;
-    }, false);
+    guarded(
+        operation,
+        [&] {
+            std::forward<Function>(function)();
+            return true;
+        },
+        false);
 }
 
 void startInitialization(const std::string& sdkKey, std::shared_ptr<uikit::UIWindow> window,
@@ -64,11 +67,13 @@ void startInitialization(const std::string& sdkKey, std::shared_ptr<uikit::UIWin
 template <typename Setter>
 void setProperty(const std::string& key, Setter setter) {
     auto storage = sharedOrchestrator()->persistedStorage();
-    if (auto stored = setter(*storage); !stored) tvm::logStorageError(stored.error(), key, StorageOperation::set);
+    if (auto stored = setter(*storage); !stored)
+        tvm::logStorageError(stored.error(), key, StorageOperation::set);
 }
 
 template <typename Getter>
-auto getProperty(const std::string& key, Getter getter) -> typename std::invoke_result_t<Getter, tvm::PersistedStorage&>::value_type {
+auto getProperty(const std::string& key, Getter getter) ->
+    typename std::invoke_result_t<Getter, tvm::PersistedStorage&>::value_type {
     auto storage = sharedOrchestrator()->persistedStorage();
     auto value = getter(*storage);
     if (!value) {
@@ -99,55 +104,60 @@ void Tovenmark::initialize(const std::string& sdkKey, std::shared_ptr<uikit::UIW
 }
 
 void Tovenmark::setStringProperty(const std::string& key, const std::string& value) noexcept {
-    guardedVoid("setStringProperty", [&] {
-        setProperty(key, [&](tvm::PersistedStorage& s) { return s.setString(value, key); });
-    });
+    guardedVoid("setStringProperty",
+                [&] { setProperty(key, [&](tvm::PersistedStorage& s) { return s.setString(value, key); }); });
 }
 
 void Tovenmark::setNumberProperty(const std::string& key, double value) noexcept {
-    guardedVoid("setNumberProperty", [&] {
-        setProperty(key, [&](tvm::PersistedStorage& s) { return s.setNumber(value, key); });
-    });
+    guardedVoid("setNumberProperty",
+                [&] { setProperty(key, [&](tvm::PersistedStorage& s) { return s.setNumber(value, key); }); });
 }
 
 void Tovenmark::setBoolProperty(const std::string& key, bool value) noexcept {
-    guardedVoid("setBoolProperty", [&] {
-        setProperty(key, [&](tvm::PersistedStorage& s) { return s.setBool(value, key); });
-    });
+    guardedVoid("setBoolProperty",
+                [&] { setProperty(key, [&](tvm::PersistedStorage& s) { return s.setBool(value, key); }); });
 }
 
 void Tovenmark::setDateProperty(const std::string& key, foundation::Date value) noexcept {
-    guardedVoid("setDateProperty", [&] {
-        setProperty(key, [&](tvm::PersistedStorage& s) { return s.setDate(value, key); });
-    });
+    guardedVoid("setDateProperty",
+                [&] { setProperty(key, [&](tvm::PersistedStorage& s) { return s.setDate(value, key); }); });
 }
 
 std::optional<std::string> Tovenmark::getStringProperty(const std::string& key) noexcept {
-    return guarded("getStringProperty",
-                   [&] { return getProperty(key, [&](tvm::PersistedStorage& s) { return s.getString(key); }); });
+    return guarded("getStringProperty", [&] {
+        return getProperty(key, [&](tvm::PersistedStorage& s) { return s.getString(key); });
+    });
 }
 
 std::optional<double> Tovenmark::getNumberProperty(const std::string& key) noexcept {
-    return guarded("getNumberProperty",
-                   [&] { return getProperty(key, [&](tvm::PersistedStorage& s) { return s.getNumber(key); }); });
+    return guarded("getNumberProperty", [&] {
+        return getProperty(key, [&](tvm::PersistedStorage& s) { return s.getNumber(key); });
+    });
 }
 
 std::optional<bool> Tovenmark::getBoolProperty(const std::string& key) noexcept {
-    return guarded("getBoolProperty",
-                   [&] { return getProperty(key, [&](tvm::PersistedStorage& s) { return s.getBool(key); }); });
+    return guarded("getBoolProperty", [&] {
+        return getProperty(key, [&](tvm::PersistedStorage& s) { return s.getBool(key); });
+    });
 }
 
 std::optional<foundation::Date> Tovenmark::getDateProperty(const std::string& key) noexcept {
-    return guarded("getDateProperty",
-                   [&] { return getProperty(key, [&](tvm::PersistedStorage& s) { return s.getDate(key); }); });
+    return guarded("getDateProperty", [&] {
+        return getProperty(key, [&](tvm::PersistedStorage& s) { return s.getDate(key); });
+    });
 }
 
 void Tovenmark::removeProperty(const std::string& key) noexcept {
     guardedVoid("removeProperty", [&] { sharedOrchestrator()->removeProperty(key); });
 }
 
+void Tovenmark::setLanguage(const std::string& languageCode) noexcept {
+    guardedVoid("setLanguage", [&] { sharedOrchestrator()->setLanguage(languageCode); });
+}
+
 void Tovenmark::reportScreenAppearance(const std::string& screenName) noexcept {
-    guardedVoid("reportScreenAppearance", [&] { reportScreens(namedScreen(screenName), tvm::ScreenChangeType::appear); });
+    guardedVoid("reportScreenAppearance",
+                [&] { reportScreens(namedScreen(screenName), tvm::ScreenChangeType::appear); });
 }
 
 void Tovenmark::reportScreenAppearance(const std::vector<TovenmarkScreen>& screens) noexcept {
@@ -165,16 +175,19 @@ void Tovenmark::reportScreenDisappearance(const std::string& screenName) noexcep
 }
 
 void Tovenmark::reportScreenDisappearance(const std::vector<TovenmarkScreen>& screens) noexcept {
-    guardedVoid("reportScreenDisappearance", [&] { reportScreens(screens, tvm::ScreenChangeType::disappear); });
+    guardedVoid("reportScreenDisappearance",
+                [&] { reportScreens(screens, tvm::ScreenChangeType::disappear); });
 }
 
 void Tovenmark::reportScreenDisappearance(std::initializer_list<TovenmarkScreen> screens) noexcept {
-    guardedVoid("reportScreenDisappearance",
-                [&] { reportScreens(std::vector<TovenmarkScreen>(screens), tvm::ScreenChangeType::disappear); });
+    guardedVoid("reportScreenDisappearance", [&] {
+        reportScreens(std::vector<TovenmarkScreen>(screens), tvm::ScreenChangeType::disappear);
+    });
 }
 
 void Tovenmark::reportButtonTap(const std::string& buttonIdentifier) noexcept {
-    guardedVoid("reportButtonTap", [&] { sharedOrchestrator()->eventReporter()->reportButtonTap(buttonIdentifier); });
+    guardedVoid("reportButtonTap",
+                [&] { sharedOrchestrator()->eventReporter()->reportButtonTap(buttonIdentifier); });
 }
 
 void Tovenmark::reportEvent(const std::string& eventName) noexcept {
@@ -182,7 +195,8 @@ void Tovenmark::reportEvent(const std::string& eventName) noexcept {
 }
 
 LogLevel Tovenmark::logLevel() noexcept {
-    return guarded("logLevel", [] { return tvm::TovenmarkLog::shared()->logLevel(); }, LogLevel::info);
+    return guarded(
+        "logLevel", [] { return tvm::TovenmarkLog::shared()->logLevel(); }, LogLevel::info);
 }
 
 void Tovenmark::setLogLevel(LogLevel level) noexcept {

@@ -10,6 +10,7 @@
 #include "PrivateSide/Common/EventStream/EventStream.hpp"
 #include "PrivateSide/Common/Events/CustomEvent.hpp"
 #include "PrivateSide/Common/Events/ScreenChangeEvent.hpp"
+#include "PrivateSide/Common/Storage/PersistedStorageImpl.hpp"
 #include "PrivateSide/Core/CoreOrchestrator.hpp"
 #include "Public/SharedOrchestrator.hpp"
 #include "TovenmarkExperience/TovenmarkExperience.hpp"
@@ -115,8 +116,9 @@ TEST_F(FacadeTest, ABlankKeyStartsAndASecondStartIsSkipped) {
 
 TEST_F(FacadeTest, StartWithoutAWindowNeedsAKeyWindow) {
     Tovenmark::initialize("key", kConfiguration);
-    EXPECT_TRUE(logged("Unable to retrieve the current key window. Please provide a UIWindow explicitly by using "
-                       "the initialize(window:configuration:) method."));
+    EXPECT_TRUE(
+        logged("Unable to retrieve the current key window. Please provide a UIWindow explicitly by using "
+               "the initialize(window:configuration:) method."));
     auto orchestrator = std::dynamic_pointer_cast<tvm::CoreOrchestrator>(tvm::sharedOrchestratorIfBuilt());
     ASSERT_NE(orchestrator, nullptr);
     EXPECT_FALSE(orchestrator->isInitialized());
@@ -203,7 +205,8 @@ TEST_F(FacadeTest, PropertiesRoundTripAndFailuresAreLoggedNotThrown) {
     Tovenmark::setStringProperty("SDK_VERSION", "9");
     ASSERT_EQ(lines().size(), 2u);
     EXPECT_NE(lines()[1].find("set"), std::string::npos) << lines()[1];
-    EXPECT_FALSE(foundation::UserDefaults::standard()->object("com.tovenmark.tvmsdk.SDK_VERSION").has_value());
+    EXPECT_FALSE(
+        foundation::UserDefaults::standard()->object("com.tovenmark.tvmsdk.SDK_VERSION").has_value());
 
     // Removal: an empty key is logged with "remove"; a real one is gone afterwards.
     Tovenmark::removeProperty("");
@@ -238,4 +241,16 @@ TEST_F(FacadeTest, CallsFromManyThreadsBeforeAnyStartNeitherBlockNorThrow) {
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(done.load(), 8);
     EXPECT_EQ(Tovenmark::getNumberProperty("n3"), 49.0);
+}
+
+TEST_F(FacadeTest, SetLanguageSavesARecognisedCodeAndLogsAnUnknownOne) {
+    Tovenmark::setLanguage("  fr \n");
+    const auto saved = tvm::PersistedStorageImpl::internal()->getString("T_Language");
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(*saved, "FR");
+    EXPECT_TRUE(lines().empty());
+
+    Tovenmark::setLanguage("123 ");
+    ASSERT_EQ(lines().size(), 1u);
+    EXPECT_EQ(lines()[0], "[T-TVM] Invalid language code: 123 ");
 }

@@ -17,8 +17,9 @@ class DisplayStamps {
 public:
     using Now = std::function<foundation::Date()>;
 
-    DisplayStamps(std::shared_ptr<PersistedStorage> internalStorage, std::shared_ptr<TovenmarkLogProtocol> logger,
-                  Now now = [] { return foundation::Date::now(); });
+    DisplayStamps(
+        std::shared_ptr<PersistedStorage> internalStorage, std::shared_ptr<TovenmarkLogProtocol> logger,
+        Now now = [] { return foundation::Date::now(); });
 
     void stampImpression(const std::string& interceptId) const;
     void stampSurveyTaken(const std::string& surveyId) const;

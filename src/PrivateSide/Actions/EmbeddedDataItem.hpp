@@ -6,29 +6,27 @@
 #include <string_view>
 #include <utility>
 
+#include "PrivateSide/Common/RawValues.hpp"
+
 namespace tvm {
 
 /// How an embedded-data property is read before a survey is shown.
 enum class EmbeddedDataValueType { string, doubleValue, boolean, dateTime };
 
-inline constexpr std::array<std::pair<EmbeddedDataValueType, std::string_view>, 4> kEmbeddedDataValueTypeRawValues{{
+inline constexpr RawValueTable<EmbeddedDataValueType, 4> kEmbeddedDataValueTypeRawValues{{
     {EmbeddedDataValueType::string, "string"},
     {EmbeddedDataValueType::doubleValue, "double"},
     {EmbeddedDataValueType::boolean, "boolean"},
     {EmbeddedDataValueType::dateTime, "dateTime"},
 }};
 
-constexpr std::string_view toRaw(EmbeddedDataValueType type) {
-    for (const auto& [value, raw] : kEmbeddedDataValueTypeRawValues)
-        if (value == type) return raw;
-    return {};
+constexpr std::string_view toRaw(EmbeddedDataValueType type) noexcept {
+    return rawValueIn(kEmbeddedDataValueTypeRawValues, type);
 }
 
 /// Exact and case-sensitive.
-constexpr std::optional<EmbeddedDataValueType> embeddedDataValueTypeFromRaw(std::string_view raw) {
-    for (const auto& [value, text] : kEmbeddedDataValueTypeRawValues)
-        if (text == raw) return value;
-    return std::nullopt;
+constexpr std::optional<EmbeddedDataValueType> embeddedDataValueTypeFromRaw(std::string_view raw) noexcept {
+    return caseForRawValue(kEmbeddedDataValueTypeRawValues, raw);
 }
 
 /// One embedded-data entry of an intercept: which property to read, and the name the value goes to the

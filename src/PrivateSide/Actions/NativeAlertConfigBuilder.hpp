@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "PrivateSide/Common/RawValues.hpp"
+
 namespace tvm {
 
 /// The role of one alert button.
@@ -18,24 +20,20 @@ enum class NativeAlertButtonVariant {
     preferred,       // the alert's preferred action; its tint may colour the alert
 };
 
-inline constexpr std::array<std::pair<NativeAlertButtonVariant, std::string_view>, 3>
-    kNativeAlertButtonVariantRawValues{{
-        {NativeAlertButtonVariant::defaultVariant, "DEFAULT"},
-        {NativeAlertButtonVariant::cancel, "CANCEL"},
-        {NativeAlertButtonVariant::preferred, "PREFERRED"},
-    }};
+inline constexpr RawValueTable<NativeAlertButtonVariant, 3> kNativeAlertButtonVariantRawValues{{
+    {NativeAlertButtonVariant::defaultVariant, "DEFAULT"},
+    {NativeAlertButtonVariant::cancel, "CANCEL"},
+    {NativeAlertButtonVariant::preferred, "PREFERRED"},
+}};
 
-constexpr std::string_view toRaw(NativeAlertButtonVariant variant) {
-    for (const auto& [value, raw] : kNativeAlertButtonVariantRawValues)
-        if (value == variant) return raw;
-    return {};
+constexpr std::string_view toRaw(NativeAlertButtonVariant variant) noexcept {
+    return rawValueIn(kNativeAlertButtonVariantRawValues, variant);
 }
 
 /// Exact and case-sensitive.
-constexpr std::optional<NativeAlertButtonVariant> nativeAlertButtonVariantFromRaw(std::string_view raw) {
-    for (const auto& [value, text] : kNativeAlertButtonVariantRawValues)
-        if (text == raw) return value;
-    return std::nullopt;
+constexpr std::optional<NativeAlertButtonVariant> nativeAlertButtonVariantFromRaw(
+    std::string_view raw) noexcept {
+    return caseForRawValue(kNativeAlertButtonVariantRawValues, raw);
 }
 
 /// One button as defined, in display order.

@@ -49,7 +49,8 @@ public:
     /// Cancels the fetches still running.
     virtual void cancel() = 0;
 
-    virtual concurrency::Task<DisplayResult> displayLegacyNAF(std::string actionId, std::string interceptId) = 0;
+    virtual concurrency::Task<DisplayResult> displayLegacyNAF(std::string actionId,
+                                                              std::string interceptId) = 0;
     virtual concurrency::Task<DisplayResult> displayNAF(std::string actionId, std::string interceptId) = 0;
     virtual concurrency::Task<DisplayResult> displayBTS(std::string actionId, std::string interceptId) = 0;
     /// Shows the alert and waits for the user: the interaction, or the reason nothing was shown.

@@ -1,15 +1,21 @@
 #include "PrivateSide/Core/CoreOrchestrator.hpp"
 
 #include "PrivateSide/Common/EventStream/EventStream.hpp"
+#include "PrivateSide/Common/Language/LanguageMapper.hpp"
+#include "PrivateSide/Common/Language/LanguageProviderImpl.hpp"
+#include "PrivateSide/Common/Language/SystemLanguageDetectorImpl.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
 #include "PrivateSide/Common/Properties/ClientDetailsProvider.hpp"
 #include "PrivateSide/Common/Session/SessionStorageImpl.hpp"
 #include "PrivateSide/Common/Settings/FrameworkSettings.hpp"
+#include "PrivateSide/Common/Storage/InternalStorageKeys.hpp"
 #include "PrivateSide/Common/Storage/LogStorageError.hpp"
 #include "PrivateSide/Common/Storage/PersistedStorageImpl.hpp"
 #include "platform/concurrency/MainActor.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/Bundle.hpp"
+#include "platform/foundation/Locale.hpp"
+#include "platform/foundation/StringUnicode.hpp"
 #include "platform/uikit/UIApplication.hpp"
 #include "platform/uikit/UIDevice.hpp"
 #include "platform/uikit/UIWindow.hpp"
@@ -59,7 +65,8 @@ void CoreOrchestrator::initialize(const std::string& sdkKey, std::shared_ptr<uik
         return false;
     });
     if (alreadyInitialized) {
-        services_.logger->logInfo(LogTag::lifecycle, "Initialization skipped: SDK has already been initialized.");
+        services_.logger->logInfo(LogTag::lifecycle,
+                                  "Initialization skipped: SDK has already been initialized.");
         return;
     }
     captureAutomaticMetadata();
@@ -95,6 +102,20 @@ void CoreOrchestrator::removeProperty(const std::string& key) {
     }
 }
 
+void CoreOrchestrator::setLanguage(const std::string& languageCode) {
+    const auto code = LanguageMapper().mapLocaleToLanguageCode(
+        foundation::Locale(foundation::trimmingWhitespacesAndNewlines(languageCode)));
+    if (!code) {
+        // The host's text exactly as it was passed.
+        services_.logger->logError(LogTag::lifecycle, "Invalid language code: " + languageCode, {}, true);
+        return;
+    }
+    const std::string key(InternalStorageKeys::language);
+    if (auto saved = services_.internalStorage->setString(*code, key); !saved) {
+        logStorageError(saved.error(), key, StorageOperation::set, *services_.logger);
+    }
+}
+
 bool CoreOrchestrator::isInitialized() const {
     return state_.withLock([](const State& state) { return state.initialized; });
 }
@@ -116,9 +137,13 @@ std::shared_ptr<CoreOrchestratorProtocol> makeCoreOrchestrator() {
     services.sessionStorage = std::make_shared<SessionStorageImpl>();
     services.automaticPropertiesDetector = std::make_shared<AutomaticPropertiesDetector>(
         std::string(AutomaticPropertiesDetector::defaultUnknown),
-        std::make_shared<ClientDetailsProvider>(foundation::UserDefaults::standard()), foundation::Bundle::main(),
-        []() -> const uikit::UIDevice& { return uikit::UIDevice::current(); },
+        std::make_shared<ClientDetailsProvider>(foundation::UserDefaults::standard()),
+        foundation::Bundle::main(), []() -> const uikit::UIDevice& { return uikit::UIDevice::current(); },
         [] { return frameworkSdkVersion(); }, logger);
+    services.languageProvider = std::make_shared<LanguageProviderImpl>(
+        "default", services.internalStorage, LanguageMapper(), logger,
+        std::make_shared<ClientDetailsProvider>(foundation::UserDefaults::standard()),
+        std::make_shared<SystemLanguageDetectorImpl>());
     services.eventStream = eventStream;
     services.eventReporter = std::make_shared<EventReporter>(eventStream);
     services.logger = logger;

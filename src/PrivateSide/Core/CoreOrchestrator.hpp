@@ -5,6 +5,7 @@
 #include <string>
 
 #include "PrivateSide/Common/EventStream/EventStreaming.hpp"
+#include "PrivateSide/Common/Language/LanguageProvider.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Properties/AutomaticPropertiesDetector.hpp"
 #include "PrivateSide/Common/Session/SessionStorage.hpp"
@@ -36,16 +37,20 @@ public:
                             const TovenmarkConfiguration& configuration) = 0;
     /// Removes a custom property; an unusable key is logged with the operation "remove".
     virtual void removeProperty(const std::string& key) = 0;
+    /// Saves a recognised language code for later surveys, or logs that the code is invalid.
+    virtual void setLanguage(const std::string& languageCode) = 0;
 };
 
 /// The object that holds the framework's long-lived services and starts the framework.
-class CoreOrchestrator final : public CoreOrchestratorProtocol, public std::enable_shared_from_this<CoreOrchestrator> {
+class CoreOrchestrator final : public CoreOrchestratorProtocol,
+                               public std::enable_shared_from_this<CoreOrchestrator> {
 public:
     struct Services {
         std::shared_ptr<PersistedStorage> persistedStorage;  // custom
         std::shared_ptr<PersistedStorage> internalStorage;
         std::shared_ptr<SessionStorage> sessionStorage;
         std::shared_ptr<AutomaticPropertiesDetecting> automaticPropertiesDetector;
+        std::shared_ptr<LanguageProvider> languageProvider;
         std::shared_ptr<EventStreaming> eventStream;
         std::shared_ptr<EventReporting> eventReporter;
         std::shared_ptr<TovenmarkLogProtocol> logger;
@@ -61,6 +66,7 @@ public:
     void initialize(const std::string& sdkKey, std::shared_ptr<uikit::UIWindow> window,
                     const TovenmarkConfiguration& configuration) override;
     void removeProperty(const std::string& key) override;
+    void setLanguage(const std::string& languageCode) override;
 
     /// Detects the automatic properties on the main actor and replaces the session's snapshot with them.
     void captureAutomaticMetadata();

@@ -7,12 +7,16 @@
 
 namespace tvm {
 namespace {
-std::int64_t nowMilliseconds() { return foundation::Date::now().millisecondsSince1970(); }
+std::int64_t nowMilliseconds() {
+    return foundation::Date::now().millisecondsSince1970();
+}
 }  // namespace
 
-EventReporter::EventReporter(std::shared_ptr<EventStreaming> eventStream) : eventStream_(std::move(eventStream)) {}
+EventReporter::EventReporter(std::shared_ptr<EventStreaming> eventStream)
+    : eventStream_(std::move(eventStream)) {}
 
-void EventReporter::reportScreenChange(const std::vector<TovenmarkScreen>& screens, ScreenChangeType changeType) {
+void EventReporter::reportScreenChange(const std::vector<TovenmarkScreen>& screens,
+                                       ScreenChangeType changeType) {
     ScreenChangeEvent event;
     event.timestamp = nowMilliseconds();
     event.screenHierarchy.reserve(screens.size());

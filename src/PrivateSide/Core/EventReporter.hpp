@@ -15,7 +15,8 @@ namespace tvm {
 class EventReporting {
 public:
     virtual ~EventReporting() = default;
-    virtual void reportScreenChange(const std::vector<TovenmarkScreen>& screens, ScreenChangeType changeType) = 0;
+    virtual void reportScreenChange(const std::vector<TovenmarkScreen>& screens,
+                                    ScreenChangeType changeType) = 0;
     virtual void reportEvent(const std::string& name) = 0;
     virtual void reportButtonTap(const std::string& buttonIdentifier) = 0;
 };
@@ -24,7 +25,8 @@ class EventReporter final : public EventReporting {
 public:
     explicit EventReporter(std::shared_ptr<EventStreaming> eventStream);
 
-    void reportScreenChange(const std::vector<TovenmarkScreen>& screens, ScreenChangeType changeType) override;
+    void reportScreenChange(const std::vector<TovenmarkScreen>& screens,
+                            ScreenChangeType changeType) override;
     void reportEvent(const std::string& name) override;
     void reportButtonTap(const std::string& buttonIdentifier) override;
 

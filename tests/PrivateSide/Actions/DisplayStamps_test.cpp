@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <unistd.h>
+#include <filesystem>
 
 #include "PrivateSide/Actions/DisplayStamps.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
@@ -22,7 +22,8 @@ public:
     Result setBool(bool, const std::string&) override { return fail(); }
     Result setNumber(double, const std::string&) override { return fail(); }
     Result setDate(foundation::Date, const std::string&) override { return fail(); }
-    std::expected<std::optional<std::string>, PersistedStorageError> getString(const std::string&) const override {
+    std::expected<std::optional<std::string>, PersistedStorageError> getString(
+        const std::string&) const override {
         return std::nullopt;
     }
     std::expected<std::optional<bool>, PersistedStorageError> getBool(const std::string&) const override {
@@ -31,7 +32,8 @@ public:
     std::expected<std::optional<double>, PersistedStorageError> getNumber(const std::string&) const override {
         return std::nullopt;
     }
-    std::expected<std::optional<foundation::Date>, PersistedStorageError> getDate(const std::string&) const override {
+    std::expected<std::optional<foundation::Date>, PersistedStorageError> getDate(
+        const std::string&) const override {
         return std::nullopt;
     }
     Result remove(const std::string&) override { return fail(); }

@@ -80,12 +80,13 @@ TEST(Operators, MapFilterCompactMapAndMerge) {
     PassthroughSubject<int> numbers;
     PassthroughSubject<int> others;
     auto texts = std::make_shared<std::vector<std::string>>();
-    auto evens = numbers.eraseToAnyPublisher()
-                     .filter([](int v) { return v % 2 == 0; })
-                     .map([](int v) { return std::to_string(v); });
+    auto evens = numbers.eraseToAnyPublisher().filter([](int v) { return v % 2 == 0; }).map([](int v) {
+        return std::to_string(v);
+    });
     auto small = others.eraseToAnyPublisher().compactMap(
         [](int v) { return v < 10 ? std::optional<std::string>("s" + std::to_string(v)) : std::nullopt; });
-    AnyCancellable subscription = evens.merge(small).sink([texts](const std::string& t) { texts->push_back(t); });
+    AnyCancellable subscription =
+        evens.merge(small).sink([texts](const std::string& t) { texts->push_back(t); });
     numbers.send(1);
     numbers.send(2);
     others.send(3);
@@ -140,7 +141,8 @@ TEST(FirstValue, CancellingTheWaiterUnsubscribes) {
 TEST(FirstValue, ManyWaitersAndSendersConcurrently) {
     PassthroughSubject<int> subject;
     std::vector<TaskHandle<std::optional<int>>> waiters;
-    for (int i = 0; i < 200; ++i) waiters.push_back(spawn(GlobalExecutor::executor(), firstAbove(subject.eraseToAnyPublisher(), i)));
+    for (int i = 0; i < 200; ++i)
+        waiters.push_back(spawn(GlobalExecutor::executor(), firstAbove(subject.eraseToAnyPublisher(), i)));
     ASSERT_TRUE(waitUntil([&] { return subject.subscriberCount() == 200; }));
     std::vector<std::thread> senders;
     for (int t = 0; t < 4; ++t) {
@@ -156,4 +158,28 @@ TEST(FirstValue, ManyWaitersAndSendersConcurrently) {
         EXPECT_GT(**result, i);
     }
     ASSERT_TRUE(waitUntil([&] { return subject.subscriberCount() == 0; }));
+}
+
+TEST(CurrentValueSubject, ASlowNewSubscriberNeverEndsOnAnOlderValue) {
+    for (int round = 0; round < 200; ++round) {
+        CurrentValueSubject<int> subject(0);
+        auto last = std::make_shared<std::atomic<int>>(-1);
+        std::atomic<bool> subscribed{false};
+        std::thread sender([&] {
+            while (!subscribed.load()) std::this_thread::yield();
+            for (int v = 1; v <= 20; ++v) subject.send(v);
+        });
+        const auto subscriber = std::this_thread::get_id();
+        AnyCancellable subscription = subject.sink([last, subscriber, &subscribed](int v) {
+            if (std::this_thread::get_id() == subscriber) {
+                // The first delivery is slow, so sends from the other thread overtake it.
+                subscribed = true;
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
+            last->store(v);
+        });
+        subscribed = true;
+        sender.join();
+        ASSERT_EQ(last->load(), subject.value()) << "round " << round;
+    }
 }

@@ -19,7 +19,9 @@ using tvmtest::waitUntil;
 
 namespace {
 
-Executor pool() { return GlobalExecutor::executor(); }
+Executor pool() {
+    return GlobalExecutor::executor();
+}
 
 // A gate that children wait on until the test opens it; cancellable waits end early.
 struct Gate {
@@ -145,7 +147,8 @@ TEST(SerialJobQueue, JobsNeverInterleaveEvenWhenTheySuspend) {
     ASSERT_TRUE(queue->enqueue(job("a")));
     ASSERT_TRUE(queue->enqueue(job("b")));
     ASSERT_TRUE(waitUntil([&] { return log->get().size() == 6 && queue->pendingCount() == 0; }));
-    EXPECT_EQ(log->get(), (std::vector<std::string>{"a start", "a middle", "a end", "b start", "b middle", "b end"}));
+    EXPECT_EQ(log->get(),
+              (std::vector<std::string>{"a start", "a middle", "a end", "b start", "b middle", "b end"}));
 }
 
 TEST(SerialJobQueue, DropsAndCountsWhenFull) {

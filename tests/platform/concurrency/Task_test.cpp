@@ -20,7 +20,9 @@ using tvmtest::waitUntil;
 
 namespace {
 
-Executor pool() { return GlobalExecutor::executor(); }
+Executor pool() {
+    return GlobalExecutor::executor();
+}
 
 // Sends `value` through a continuation that a test resumes later.
 struct Slot {
@@ -133,10 +135,13 @@ TEST(Sleep, CancelledFromAnotherThreadEndsEarly) {
     EXPECT_EQ(completes.result(), true);
 
     // A task cancelled before it sleeps does not sleep at all.
-    auto already = spawn(pool(), []() -> Task<bool> {
-        const bool slept = co_await sleepFor(30s);
-        co_return slept;
-    }, true);
+    auto already = spawn(
+        pool(),
+        []() -> Task<bool> {
+            const bool slept = co_await sleepFor(30s);
+            co_return slept;
+        },
+        true);
     ASSERT_TRUE(waitUntil([&] { return already.isFinished(); }, 5s));
     EXPECT_EQ(already.result(), false);
 }
@@ -204,7 +209,8 @@ TEST(Continuation, CancellationHandlerRunsOnTheCancellingThreadAndMayResolve) {
     Slot slot;
     std::atomic<std::thread::id> handlerThread{};
     auto resolvedByHandler = spawn(pool(), [&]() -> Task<int> {
-        std::shared_ptr<std::optional<Continuation<int>>> own = std::make_shared<std::optional<Continuation<int>>>();
+        std::shared_ptr<std::optional<Continuation<int>>> own =
+            std::make_shared<std::optional<Continuation<int>>>();
         auto park = [&, own](Continuation<int> c) {
             *own = c;
             slot.add(c);
@@ -216,7 +222,8 @@ TEST(Continuation, CancellationHandlerRunsOnTheCancellingThreadAndMayResolve) {
         auto v = co_await withContinuation<int>(std::move(park), std::move(onCancel));
         co_return v.value_or(-1);
     });
-    ASSERT_TRUE(waitUntil([&] { return slot.size() == 1; }));
+    // Once the wait is set up (its handler registered), cancelling runs the handler on this thread.
+    ASSERT_TRUE(waitUntil([&] { return resolvedByHandler.context()->cancellationHandlerCount() == 1; }));
     resolvedByHandler.cancel();
     EXPECT_EQ(handlerThread.load(), std::this_thread::get_id());
     ASSERT_TRUE(waitUntil([&] { return resolvedByHandler.isFinished(); }));
@@ -257,7 +264,7 @@ TEST(Continuation, TenThousandWaitingTasksUseOnlyThePoolThreads) {
         for (int i = 0; i < tasks; ++i) {
             handles.push_back(spawn(pool(), [&slot]() -> Task<int> {
                 auto v = co_await parkIn(slot);
-        co_return v;
+                co_return v;
             }));
         }
         EXPECT_TRUE(waitUntil([&] { return slot.size() == static_cast<std::size_t>(tasks); }, 30s));
@@ -315,4 +322,23 @@ TEST(MainActor, HopIsNotDisturbedByCancellationAndRunsInlineOnMain) {
     });
     ASSERT_TRUE(MainLoop::shared().runUntil([&] { return mainTask.isFinished(); }, 10s));
     EXPECT_TRUE(ranInline);
+}
+
+TEST(Continuation, TheCancellationHandlerAlwaysSeesWhatTheBodySetUp) {
+    // The task is cancelled while `body` runs (as a cancel from another thread may land at any moment):
+    // the handler must still run after `body`, never half-way through it.
+    auto task = spawn(pool(), []() -> Task<bool> {
+        auto context = co_await currentContext();
+        auto setUp = std::make_shared<bool>(false);
+        auto sawSetUp = std::make_shared<bool>(false);
+        auto body = [context, setUp](Continuation<int>) {
+            context->cancel();
+            *setUp = true;
+        };
+        auto onCancel = [setUp, sawSetUp] { *sawSetUp = *setUp; };
+        auto value = co_await withContinuation<int>(std::move(body), std::move(onCancel));
+        co_return !value.has_value() && *sawSetUp;
+    });
+    ASSERT_TRUE(waitUntil([&] { return task.isFinished(); }));
+    EXPECT_EQ(task.result(), true);
 }

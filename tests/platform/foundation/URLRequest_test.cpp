@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/HTTPURLResponse.hpp"
 #include "platform/foundation/URLError.hpp"
 #include "platform/foundation/URLRequest.hpp"
-#include "platform/foundation/HTTPURLResponse.hpp"
 
 using foundation::HTTPURLResponse;
 using foundation::URL;

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "PrivateSide/Common/RawValues.hpp"
+
 namespace tvm {
 
 /// Whether an event was reported by the host through the public interface (`manual`) or captured by
@@ -12,25 +14,19 @@ namespace tvm {
 enum class DetectionType { manual, automatic };
 
 namespace detail {
-inline constexpr std::array<std::pair<DetectionType, std::string_view>, 2> kDetectionTypeRawValues{{
+inline constexpr RawValueTable<DetectionType, 2> kDetectionTypeRawValues{{
     {DetectionType::manual, "manual"},
     {DetectionType::automatic, "auto"},
 }};
 }  // namespace detail
 
 constexpr std::string_view toRaw(DetectionType type) noexcept {
-    for (const auto& [candidate, raw] : detail::kDetectionTypeRawValues) {
-        if (candidate == type) return raw;
-    }
-    return {};
+    return rawValueIn(detail::kDetectionTypeRawValues, type);
 }
 
 /// The type whose raw value is exactly `raw` (letter case included), or none.
 constexpr std::optional<DetectionType> detectionTypeFromRaw(std::string_view raw) noexcept {
-    for (const auto& [type, text] : detail::kDetectionTypeRawValues) {
-        if (text == raw) return type;
-    }
-    return std::nullopt;
+    return caseForRawValue(detail::kDetectionTypeRawValues, raw);
 }
 
 }  // namespace tvm

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "PrivateSide/Common/RawValues.hpp"
+
 namespace tvm {
 
 /// The logger's categories. Each one writes through a platform logger of its own, whose category is
@@ -28,7 +30,7 @@ enum class LogTag {
 
 namespace detail {
 // The one table of raw values, in declaration order (the enumerators index it).
-inline constexpr std::array<std::pair<LogTag, std::string_view>, 13> kLogTagRawValues{{
+inline constexpr RawValueTable<LogTag, 13> kLogTagRawValues{{
     {LogTag::memoryUse, "MEMORY_USE"},
     {LogTag::lifecycle, "LIFECYCLE"},
     {LogTag::signal, "SIGNAL"},
@@ -60,16 +62,12 @@ constexpr std::size_t indexOf(LogTag tag) noexcept {
 }
 
 constexpr std::string_view toRaw(LogTag tag) noexcept {
-    const auto index = indexOf(tag);
-    return index < kLogTagCount ? detail::kLogTagRawValues[index].second : std::string_view{};
+    return rawValueIn(detail::kLogTagRawValues, tag);
 }
 
 /// The tag whose raw value is exactly `raw` (letter case included), or none.
 constexpr std::optional<LogTag> logTagFromRaw(std::string_view raw) noexcept {
-    for (const auto& [tag, text] : detail::kLogTagRawValues) {
-        if (text == raw) return tag;
-    }
-    return std::nullopt;
+    return caseForRawValue(detail::kLogTagRawValues, raw);
 }
 
 // The table is indexed by the enumerators: keep both in the same order.

@@ -10,6 +10,8 @@
 
 #include "PrivateSide/Common/Logger/LogMetadata.hpp"
 
+#include "PrivateSide/Common/RawValues.hpp"
+
 namespace tvm {
 
 /// The properties the framework answers by itself about the host application and the device. The
@@ -26,7 +28,7 @@ enum class AutomaticProperties {
 
 namespace detail {
 // The one table of raw values, in declaration order (the enumerators index it).
-inline constexpr std::array<std::pair<AutomaticProperties, std::string_view>, 6> kAutomaticPropertyRawValues{{
+inline constexpr RawValueTable<AutomaticProperties, 6> kAutomaticPropertyRawValues{{
     {AutomaticProperties::sdkVersion, "SDK_VERSION"},
     {AutomaticProperties::appVersion, "APP_VERSION"},
     {AutomaticProperties::deviceId, "DEVICE_ID"},
@@ -47,17 +49,12 @@ inline constexpr std::array<AutomaticProperties, kAutomaticPropertyCount> allAut
 }();
 
 constexpr std::string_view toRaw(AutomaticProperties property) noexcept {
-    const auto index = static_cast<std::size_t>(property);
-    return index < kAutomaticPropertyCount ? detail::kAutomaticPropertyRawValues[index].second
-                                           : std::string_view{};
+    return rawValueIn(detail::kAutomaticPropertyRawValues, property);
 }
 
 /// The property whose raw value is exactly `raw` (letter case included), or none.
 constexpr std::optional<AutomaticProperties> automaticPropertiesFromRaw(std::string_view raw) noexcept {
-    for (const auto& [property, text] : detail::kAutomaticPropertyRawValues) {
-        if (text == raw) return property;
-    }
-    return std::nullopt;
+    return caseForRawValue(detail::kAutomaticPropertyRawValues, raw);
 }
 
 /// The lookup every reader of property names uses: the first property, in declaration order, whose raw

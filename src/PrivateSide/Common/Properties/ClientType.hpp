@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "PrivateSide/Common/RawValues.hpp"
+
 namespace tvm {
 
 /// What kind of host the framework runs in. The raw value goes to the services as "T_CLIENT_TYPE";
@@ -16,24 +18,19 @@ enum class ClientType {
 };
 
 namespace detail {
-inline constexpr std::array<std::pair<ClientType, std::string_view>, 2> kClientTypeRawValues{{
+inline constexpr RawValueTable<ClientType, 2> kClientTypeRawValues{{
     {ClientType::TvmSdkIOS, "TvmSdkIOS"},
     {ClientType::TvmSdkIOSReactNative, "TvmSdkIOSReactNative"},
 }};
 }  // namespace detail
 
 constexpr std::string_view toRaw(ClientType type) noexcept {
-    const auto index = static_cast<std::size_t>(type);
-    return index < detail::kClientTypeRawValues.size() ? detail::kClientTypeRawValues[index].second
-                                                       : std::string_view{};
+    return rawValueIn(detail::kClientTypeRawValues, type);
 }
 
 /// The client type whose raw value is exactly `raw` (letter case included), or none.
 constexpr std::optional<ClientType> clientTypeFromRaw(std::string_view raw) noexcept {
-    for (const auto& [type, text] : detail::kClientTypeRawValues) {
-        if (text == raw) return type;
-    }
-    return std::nullopt;
+    return caseForRawValue(detail::kClientTypeRawValues, raw);
 }
 
 static_assert([] {

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "PrivateSide/Common/RawValues.hpp"
+
 namespace tvm {
 
 /// The three kinds of action an intercept can show.
@@ -14,23 +16,19 @@ enum class ActionType {
     bigTovenmarkSurvey,       // a web survey
 };
 
-inline constexpr std::array<std::pair<ActionType, std::string_view>, 3> kActionTypeRawValues{{
+inline constexpr RawValueTable<ActionType, 3> kActionTypeRawValues{{
     {ActionType::legacyNativeAppFeedback, "NativeAppFeedback"},
     {ActionType::nativeAppFeedback, "NativeAppFeedback2"},
     {ActionType::bigTovenmarkSurvey, "BigTovenmarkSurvey"},
 }};
 
-constexpr std::string_view toRaw(ActionType type) {
-    for (const auto& [value, raw] : kActionTypeRawValues)
-        if (value == type) return raw;
-    return {};
+constexpr std::string_view toRaw(ActionType type) noexcept {
+    return rawValueIn(kActionTypeRawValues, type);
 }
 
 /// Exact and case-sensitive: any other text answers no value.
-constexpr std::optional<ActionType> actionTypeFromRaw(std::string_view raw) {
-    for (const auto& [value, text] : kActionTypeRawValues)
-        if (text == raw) return value;
-    return std::nullopt;
+constexpr std::optional<ActionType> actionTypeFromRaw(std::string_view raw) noexcept {
+    return caseForRawValue(kActionTypeRawValues, raw);
 }
 
 }  // namespace tvm
