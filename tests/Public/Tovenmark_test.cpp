@@ -224,7 +224,8 @@ TEST_F(FacadeTest, LevelNoneSilencesEveryLine) {
     EXPECT_TRUE(lines().empty());
 }
 
-TEST_F(FacadeTest, CallsFromManyThreadsBeforeAnyStartNeitherBlockNorThrow) {
+TEST_F(FacadeTest, CallsFromManyThreadsAfterAFailedStartNeitherBlockNorThrow) {
+    Tovenmark::initialize("", kConfiguration);  // refused: nothing is started
     std::vector<std::thread> threads;
     std::atomic<int> done{0};
     for (int t = 0; t < 8; ++t) {
@@ -233,6 +234,9 @@ TEST_F(FacadeTest, CallsFromManyThreadsBeforeAnyStartNeitherBlockNorThrow) {
                 Tovenmark::setNumberProperty("n" + std::to_string(t), i);
                 (void)Tovenmark::getNumberProperty("n" + std::to_string(t));
                 Tovenmark::reportEvent("e");
+                Tovenmark::reportScreenAppearance("s");
+                Tovenmark::removeProperty("gone");
+                Tovenmark::initialize(i % 2 ? "" : "key", kConfiguration);  // no key window: refused
                 Tovenmark::setLogLevel(i % 2 ? LogLevel::error : LogLevel::info);
             }
             ++done;
