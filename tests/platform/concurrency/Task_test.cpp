@@ -176,15 +176,22 @@ TEST(Continuation, ResumesOnTheWaitersExecutorNotTheResumersStack) {
         co_return v;
     });
     ASSERT_TRUE(waitUntil([&] { return slot.size() == 1; }));
-    // The resumer holds a non-recursive lock while resuming: the waiter must not run under it.
-    std::mutex senderLock;
+    // The resumer holds a non-recursive lock while resuming: the waiter must not run under it, so it
+    // takes that lock itself (run inline, it would deadlock) and runs on a pool thread.
+    auto senderLock = std::make_shared<std::mutex>();
+    auto waiterTookTheLock = std::make_shared<std::atomic<bool>>(false);
+    auto follower = spawn(pool(), [handle, senderLock, waiterTookTheLock]() -> Task<void> {
+        co_await handle.join();
+        std::lock_guard lock(*senderLock);
+        *waiterTookTheLock = true;
+    });
     {
-        std::lock_guard lock(senderLock);
+        std::lock_guard lock(*senderLock);
         EXPECT_TRUE(slot.continuations[0].resume(7));
-        EXPECT_FALSE(handle.isFinished());
     }
-    ASSERT_TRUE(waitUntil([&] { return handle.isFinished(); }));
+    ASSERT_TRUE(waitUntil([&] { return handle.isFinished() && follower.isFinished(); }));
     EXPECT_EQ(handle.result(), 7);
+    EXPECT_TRUE(waiterTookTheLock->load());
     EXPECT_NE(resumedOn.load(), std::this_thread::get_id());
 }
 
