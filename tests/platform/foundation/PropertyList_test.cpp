@@ -9,25 +9,14 @@
 
 #include "platform/foundation/PropertyList.hpp"
 #include "platform/foundation/PropertyListSerialization.hpp"
+#include "support/Hex.hpp"
 
 using namespace foundation;
 using Code = PropertyListError::Code;
 
 namespace {
 
-PropertyListData fromHex(std::string_view hex) {
-    PropertyListData bytes;
-    std::string digits;
-    for (char c : hex) {
-        if (c == ' ') continue;
-        digits.push_back(c);
-        if (digits.size() == 2) {
-            bytes.push_back(static_cast<std::uint8_t>(std::stoi(digits, nullptr, 16)));
-            digits.clear();
-        }
-    }
-    return bytes;
-}
+using tvmtest::fromHex;
 
 PropertyListData readFixture(const std::string& name) {
     std::ifstream in(std::string(TVM_TEST_FIXTURES_DIR) + "/plist/" + name, std::ios::binary);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Hex.hpp"
+
 #include <stdlib.h>
 
 #include <gtest/gtest.h>
@@ -74,19 +76,7 @@ private:
     std::vector<LoggedLine> lines_;
 };
 
-inline foundation::PropertyListData fromHex(std::string_view hex) {
-    foundation::PropertyListData bytes;
-    std::string digits;
-    for (char c : hex) {
-        if (c == ' ') continue;
-        digits.push_back(c);
-        if (digits.size() == 2) {
-            bytes.push_back(static_cast<std::uint8_t>(std::stoi(digits, nullptr, 16)));
-            digits.clear();
-        }
-    }
-    return bytes;
-}
+using tvmtest::fromHex;
 
 /// What a read answered, failing the test when it failed.
 template <typename T>
