@@ -294,15 +294,25 @@ TEST(URLSessionEmulator, TransfersBeyondTheBoundWaitTheirTurnAndCanBeCancelledWh
     ASSERT_TRUE(waitUntil([&] { return session->transferCount() == 5; }));
     EXPECT_EQ(gate->heldCount(), 2u);
 
-    handles[4].cancel();  // still waiting for a turn: it never reaches the server
-    EXPECT_EQ(failureOf(finish(handles[4])), URLErrorCode::cancelled);
+    // Which two got a turn is up to the scheduler; cancel one of the three still waiting.
+    const auto target = [](int i) { return "/turn?i=" + std::to_string(i); };
+    const auto reached = [&](int i) {
+        const auto seen = emu->requests();
+        return std::any_of(seen.begin(), seen.end(), [&](const auto& r) { return r.target == target(i); });
+    };
+    int waiting = 0;
+    while (reached(waiting)) ++waiting;
+    ASSERT_LT(waiting, 5);
+
+    handles[waiting].cancel();  // still waiting for a turn: it never reaches the server
+    EXPECT_EQ(failureOf(finish(handles[waiting])), URLErrorCode::cancelled);
     EXPECT_TRUE(waitUntil([&] { return session->transferCount() == 4; }));
 
     gate->release();
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(bodyOf(finish(handles[i])), "served") << i;
-    const auto requests = emu->requests();
-    EXPECT_EQ(requests.size(), 4u);
-    EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
-                            [](const auto& r) { return r.target == "/turn?i=4"; }),
-              0);
+    for (int i = 0; i < 5; ++i) {
+        if (i == waiting) continue;
+        EXPECT_EQ(bodyOf(finish(handles[i])), "served") << i;
+    }
+    EXPECT_EQ(emu->requests().size(), 4u);
+    EXPECT_FALSE(reached(waiting));
 }
