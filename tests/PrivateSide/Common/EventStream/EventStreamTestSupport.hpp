@@ -9,68 +9,14 @@
 #include <vector>
 
 #include "PrivateSide/Common/EventStream/EventStream.hpp"
-#include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "platform/concurrency/GlobalExecutor.hpp"
 #include "platform/concurrency/Task.hpp"
+#include "support/RecordingLog.hpp"
 #include "support/Wait.hpp"
 
 namespace tvmtest {
 
-struct LoggedLine {
-    bool isError = false;
-    tvm::LogTag tag = tvm::LogTag::eventStream;
-    std::string message;
-    tvm::LogMetadata metadata;
-    bool sendRemote = false;
-};
-
-/// A logger that records every line it is given, whatever the level.
-class RecordingLogger final : public tvm::TovenmarkLogProtocol {
-public:
-    void logInfo(tvm::LogTag tag, std::string_view message, const tvm::LogMetadata& metadata) override {
-        record({false, tag, std::string(message), metadata, false});
-    }
-    void logError(tvm::LogTag tag, std::string_view message, const tvm::LogMetadata& metadata,
-                  bool sendRemote) override {
-        record({true, tag, std::string(message), metadata, sendRemote});
-    }
-    void logLifecycle(bool, std::string_view) override {}
-
-    std::vector<LoggedLine> lines() const {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-    std::vector<std::string> messages() const {
-        std::vector<std::string> out;
-        for (const auto& line : lines()) out.push_back(line.message);
-        return out;
-    }
-    std::vector<LoggedLine> errors() const {
-        std::vector<LoggedLine> out;
-        for (const auto& line : lines()) {
-            if (line.isError) out.push_back(line);
-        }
-        return out;
-    }
-    std::size_t count(std::string_view message) const {
-        std::size_t n = 0;
-        for (const auto& line : lines()) n += line.message == message ? 1 : 0;
-        return n;
-    }
-    void clear() {
-        std::lock_guard lock(mutex_);
-        lines_.clear();
-    }
-
-private:
-    void record(LoggedLine line) {
-        std::lock_guard lock(mutex_);
-        lines_.push_back(std::move(line));
-    }
-
-    mutable std::mutex mutex_;
-    std::vector<LoggedLine> lines_;
-};
+using RecordingLogger = RecordingLog;
 
 /// Collects what a subscriber receives: a custom event as its value, any other kind as its kind's name.
 class Received {

@@ -50,7 +50,7 @@ TEST_F(EventStreamTest, HeldEventsReachEarlierSubscribersAtFlushBeforeAnythingLa
                        "Flushing EventStream's buffer.", "Publishing event", "Publishing event",
                        "Publishing event"}));
     for (const auto& line : logger->lines()) {
-        EXPECT_FALSE(line.isError);
+        EXPECT_FALSE(line.error);
         EXPECT_EQ(line.tag, LogTag::eventStream);
     }
     EXPECT_EQ(logger->lines()[0].metadata, (LogMetadata{{"event", description(custom("a"))}}));

@@ -16,6 +16,7 @@
 #include "PrivateSide/Common/Language/SystemLanguageDetectorImpl.hpp"
 #include "PrivateSide/Common/Properties/ClientDetailsProvider.hpp"
 #include "PrivateSide/Common/Storage/PersistedStorageImpl.hpp"
+#include "support/RecordingLog.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/Locale.hpp"
 #include "platform/foundation/PropertyList.hpp"
@@ -25,32 +26,8 @@ using namespace tvm;
 
 namespace {
 
-struct Line {
-    LogTag tag;
-    std::string message;
-    LogMetadata metadata;
-    bool sendRemote;
-    bool operator==(const Line&) const = default;
-};
-
-class RecordingLog final : public TovenmarkLogProtocol {
-public:
-    void logInfo(LogTag, std::string_view, const LogMetadata&) override {}
-    void logError(LogTag tag, std::string_view message, const LogMetadata& metadata,
-                  bool sendRemote) override {
-        std::lock_guard lock(mutex_);
-        errors_.push_back({tag, std::string(message), metadata, sendRemote});
-    }
-    void logLifecycle(bool, std::string_view) override {}
-    std::vector<Line> errors() const {
-        std::lock_guard lock(mutex_);
-        return errors_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<Line> errors_;
-};
+using tvmtest::RecordedLine;
+using tvmtest::RecordingLog;
 
 class FixedClientDetails final : public ClientDetailsProviderProtocol {
 public:
@@ -107,14 +84,14 @@ protected:
     std::shared_ptr<RecordingLog> log_ = std::make_shared<RecordingLog>();
 };
 
-const Line emptyCodeLine{
-    LogTag::storage, "Saved language code is empty. Using system language code.", {}, true};
+const RecordedLine emptyCodeLine{
+    true, LogTag::storage, "Saved language code is empty. Using system language code.", {}, true};
 
 TEST_F(LanguageProviderTest, AnswersTheSavedCodeCleanedUpElseTheSystemLanguage) {
     struct Case {
         std::optional<std::string> saved;
         std::string expected;
-        std::vector<Line> errors;
+        std::vector<RecordedLine> errors;
     };
     const std::vector<Case> cases{
         {std::nullopt, "DE", {}},
@@ -148,7 +125,7 @@ TEST_F(LanguageProviderTest, AnUnreadableSavedValueIsLoggedAndTheSystemLanguageA
     EXPECT_EQ(germanHost().currentLanguage(), "DE");
     EXPECT_EQ(
         log_->errors(),
-        (std::vector<Line>{{LogTag::storage, failure.error().logMessage("get", "T_Language"), {}, true}}));
+        (std::vector<RecordedLine>{{true, LogTag::storage, failure.error().logMessage("get", "T_Language"), {}, true}}));
 }
 
 TEST_F(LanguageProviderTest, SystemLanguageFollowsTheApplicationThenTheDeviceThenTheDefault) {

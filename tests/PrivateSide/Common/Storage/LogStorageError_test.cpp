@@ -56,7 +56,7 @@ TEST(LogStorageError, EachErrorHasItsOneLine) {
     for (const Case& c : cases) {
         storagetest::RecordingLogger logger;
         logStorageError(c.error, c.key, c.operation, logger);
-        EXPECT_EQ(logger.lines(), (std::vector<LoggedLine>{{LogTag::storage, c.line, {}, true}}))
+        EXPECT_EQ(logger.lines(), (std::vector<LoggedLine>{{true, LogTag::storage, c.line, {}, true}}))
             << c.error.description();
     }
 }

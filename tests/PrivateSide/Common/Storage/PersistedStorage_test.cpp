@@ -74,7 +74,8 @@ TEST_F(PersistedStorageTest, ReadingAsAnotherTypeIsATypeMismatchAndLeavesTheReco
     logStorageError(asBool.error(), "plan", StorageOperation::get, logger);
     EXPECT_EQ(
         logger.lines(),
-        (std::vector<LoggedLine>{{LogTag::storage,
+        (std::vector<LoggedLine>{{true,
+                                  LogTag::storage,
                                   "Failed to get \"plan\" property: Property accessed as BOOL but stored "
                                   "as STRING.",
                                   {},

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "support/Hex.hpp"
-
 #include <stdlib.h>
 
 #include <gtest/gtest.h>
@@ -18,10 +16,11 @@
 #include <variant>
 #include <vector>
 
-#include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Storage/PersistedStorageImpl.hpp"
 #include "platform/foundation/PropertyList.hpp"
 #include "platform/foundation/UserDefaults.hpp"
+#include "support/Hex.hpp"
+#include "support/RecordingLog.hpp"
 
 namespace tvm {
 inline void PrintTo(const PersistedStorageError& error, std::ostream* out) {
@@ -47,34 +46,8 @@ private:
     std::filesystem::path path_;
 };
 
-struct LoggedLine {
-    tvm::LogTag tag;
-    std::string message;
-    tvm::LogMetadata metadata;
-    bool sendRemote;
-    bool operator==(const LoggedLine&) const = default;
-};
-
-/// Records error lines, the only kind the storage code writes.
-class RecordingLogger final : public tvm::TovenmarkLogProtocol {
-public:
-    void logInfo(tvm::LogTag, std::string_view, const tvm::LogMetadata&) override {}
-    void logError(tvm::LogTag tag, std::string_view message, const tvm::LogMetadata& metadata,
-                  bool sendRemote) override {
-        std::lock_guard lock(mutex_);
-        lines_.push_back({tag, std::string(message), metadata, sendRemote});
-    }
-    void logLifecycle(bool, std::string_view) override {}
-
-    std::vector<LoggedLine> lines() const {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<LoggedLine> lines_;
-};
+using LoggedLine = tvmtest::RecordedLine;
+using RecordingLogger = tvmtest::RecordingLog;
 
 using tvmtest::fromHex;
 

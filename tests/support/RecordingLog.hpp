@@ -1,0 +1,78 @@
+#pragma once
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
+
+namespace tvmtest {
+
+struct RecordedLine {
+    bool error;
+    tvm::LogTag tag;
+    std::string message;
+    tvm::LogMetadata metadata;
+    bool sendRemote;
+
+    bool operator==(const RecordedLine&) const = default;
+};
+
+/// A logger that keeps every line it is given, from any thread.
+class RecordingLog final : public tvm::TovenmarkLogProtocol {
+public:
+    void logInfo(tvm::LogTag tag, std::string_view message, const tvm::LogMetadata& metadata = {}) override {
+        record({false, tag, std::string(message), metadata, false});
+    }
+    void logError(tvm::LogTag tag, std::string_view message, const tvm::LogMetadata& metadata = {},
+                  bool sendRemote = true) override {
+        record({true, tag, std::string(message), metadata, sendRemote});
+    }
+    void logLifecycle(bool, std::string_view) override {}
+
+    std::vector<RecordedLine> lines() const {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+    /// The lines whose message is `message`, in the order they came.
+    std::vector<RecordedLine> linesWith(std::string_view message) const {
+        std::vector<RecordedLine> found;
+        for (auto& line : lines())
+            if (line.message == message) found.push_back(std::move(line));
+        return found;
+    }
+
+    std::vector<std::string> messages() const {
+        std::vector<std::string> out;
+        for (const auto& line : lines()) out.push_back(line.message);
+        return out;
+    }
+
+    std::vector<RecordedLine> errors() const {
+        std::vector<RecordedLine> out;
+        for (auto& line : lines())
+            if (line.error) out.push_back(std::move(line));
+        return out;
+    }
+
+    std::size_t count(std::string_view message) const { return linesWith(message).size(); }
+
+    void clear() {
+        std::lock_guard lock(mutex_);
+        lines_.clear();
+    }
+
+private:
+    void record(RecordedLine line) {
+        std::lock_guard lock(mutex_);
+        lines_.push_back(std::move(line));
+    }
+
+    mutable std::mutex mutex_;
+    std::vector<RecordedLine> lines_;
+};
+
+}  // namespace tvmtest
