@@ -17,11 +17,12 @@ struct SettingEntry {
 };
 
 // One table: every setting, its Info.plist key and whether the framework can work without it.
-constexpr std::array<SettingEntry, 4> kSettings{{
+constexpr std::array<SettingEntry, 5> kSettings{{
     {FrameworkSettings::Setting::frameworkSdkVersion, "TVM_SDK_VERSION", false},
     {FrameworkSettings::Setting::coreApiBaseUrl, "CORE_API_BASE_URL", true},
     {FrameworkSettings::Setting::vocApiBaseUrl, "VOC_API_BASE_URL", true},
     {FrameworkSettings::Setting::surveyBaseUrl, "SURVEY_BASE_URL", true},
+    {FrameworkSettings::Setting::legacyServiceDomain, "VI_ENDPOINT_PATH", false},
 }};
 
 const SettingEntry& entryFor(FrameworkSettings::Setting setting) {
@@ -83,6 +84,9 @@ const std::optional<std::string>& vocApiBaseUrl() {
 }
 const std::optional<std::string>& surveyBaseUrl() {
     return FrameworkSettings::shared().surveyBaseUrl();
+}
+const std::optional<std::string>& legacyServiceDomain() {
+    return FrameworkSettings::shared().legacyServiceDomain();
 }
 
 }  // namespace tvm

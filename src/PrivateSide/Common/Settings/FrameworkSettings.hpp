@@ -15,7 +15,7 @@
 namespace tvm {
 
 /// The framework's own settings from its bundle's Info.plist: its version and the base addresses of the
-/// three services it talks to. Each is read once, on first use, safely when first uses race; afterwards
+/// three services it talks to, and the domain of the older legacy service. Each is read once, on first use, safely when first uses race; afterwards
 /// it is read without locking and never changes.
 ///
 /// A base address is the leading text of a request address: callers append a path beginning with "/".
@@ -24,7 +24,7 @@ namespace tvm {
 /// invalid address and the host carries on. The framework is always built with all three.
 class FrameworkSettings {
 public:
-    enum class Setting { frameworkSdkVersion, coreApiBaseUrl, vocApiBaseUrl, surveyBaseUrl };
+    enum class Setting { frameworkSdkVersion, coreApiBaseUrl, vocApiBaseUrl, surveyBaseUrl, legacyServiceDomain };
 
     /// Answers the Info.plist text under a key, or no value (as `bundleInfoString` does).
     using InfoReader = std::function<std::optional<std::string>(std::string_view key)>;
@@ -38,7 +38,7 @@ public:
     static const FrameworkSettings& shared();
 
     /// The Info.plist key of `setting`: "TVM_SDK_VERSION", "CORE_API_BASE_URL", "VOC_API_BASE_URL",
-    /// "SURVEY_BASE_URL".
+    /// "SURVEY_BASE_URL", "VI_ENDPOINT_PATH".
     static std::string_view infoPlistKey(Setting setting) noexcept;
 
     /// The version reported to the services; its absence is normal (users substitute their own text).
@@ -51,6 +51,11 @@ public:
     const std::optional<std::string>& vocApiBaseUrl() const { return value(Setting::vocApiBaseUrl); }
     /// Base address of the survey site.
     const std::optional<std::string>& surveyBaseUrl() const { return value(Setting::surveyBaseUrl); }
+    /// Domain of the legacy service (`name[:port]`), under which each project has a host of its own. Not
+    /// logged when missing: absence counts as the empty domain, which forms no host.
+    const std::optional<std::string>& legacyServiceDomain() const {
+        return value(Setting::legacyServiceDomain);
+    }
 
     const std::optional<std::string>& value(Setting setting) const;
 
@@ -60,7 +65,7 @@ private:
         std::optional<std::string> value;
         std::atomic<bool> reported{false};
     };
-    static constexpr std::size_t kSettingCount = 4;
+    static constexpr std::size_t kSettingCount = 5;
 
     InfoReader reader_;
     std::shared_ptr<TovenmarkLogProtocol> logger_;
@@ -72,5 +77,6 @@ const std::optional<std::string>& frameworkSdkVersion();
 const std::optional<std::string>& coreApiBaseUrl();
 const std::optional<std::string>& vocApiBaseUrl();
 const std::optional<std::string>& surveyBaseUrl();
+const std::optional<std::string>& legacyServiceDomain();
 
 }  // namespace tvm

@@ -155,6 +155,29 @@ TEST(FrameworkSettings, AMissingVersionIsNormalAndAMissingAddressIsLoggedOnce) {
                   {LogTag::network, "Missing framework setting VOC_API_BASE_URL" + tail, true}}));
 }
 
+TEST(FrameworkSettings, TheLegacyServiceDomainIsReadOnceAndItsAbsenceIsNotLogged) {
+    struct Case {
+        PropertyListValue stored;
+        std::optional<std::string> expected;
+    };
+    for (const auto& c : {Case{"localhost:8443", "localhost:8443"}, Case{"", std::nullopt}, Case{7, std::nullopt}}) {
+        PropertyListDictionary info = kComplete;
+        info.set("VI_ENDPOINT_PATH", c.stored);
+        CountingReader reader(info);
+        auto logger = std::make_shared<RecordingLogger>();
+        const FrameworkSettings settings(reader.reader(), logger);
+        EXPECT_EQ(settings.legacyServiceDomain(), c.expected);
+        EXPECT_EQ(settings.legacyServiceDomain(), c.expected);
+        EXPECT_EQ(reader.reads(), (std::map<std::string, int>{{"VI_ENDPOINT_PATH", 1}}));
+        EXPECT_TRUE(logger->lines().empty());
+    }
+    CountingReader missing(kComplete);
+    auto logger = std::make_shared<RecordingLogger>();
+    const FrameworkSettings settings(missing.reader(), logger);
+    EXPECT_EQ(settings.legacyServiceDomain(), std::nullopt);
+    EXPECT_TRUE(logger->lines().empty());
+}
+
 TEST(FrameworkSettings, RacingFirstUsesReadOnceAndLogOnce) {
     PropertyListDictionary withoutCore = kComplete;
     withoutCore.erase("CORE_API_BASE_URL");
@@ -186,7 +209,8 @@ TEST(FrameworkSettings, TheSharedSettingsComeFromTheFrameworkBundle) {
     EXPECT_EQ(first, &FrameworkSettings::shared());
     for (auto setting :
          {FrameworkSettings::Setting::frameworkSdkVersion, FrameworkSettings::Setting::coreApiBaseUrl,
-          FrameworkSettings::Setting::vocApiBaseUrl, FrameworkSettings::Setting::surveyBaseUrl}) {
+          FrameworkSettings::Setting::vocApiBaseUrl, FrameworkSettings::Setting::surveyBaseUrl,
+          FrameworkSettings::Setting::legacyServiceDomain}) {
         const std::string key(FrameworkSettings::infoPlistKey(setting));
         ASSERT_TRUE(bundleInfoString(key).has_value()) << key;
         EXPECT_EQ(FrameworkSettings::shared().value(setting), bundleInfoString(key)) << key;
@@ -195,4 +219,5 @@ TEST(FrameworkSettings, TheSharedSettingsComeFromTheFrameworkBundle) {
     EXPECT_EQ(vocApiBaseUrl(), bundleInfoString("VOC_API_BASE_URL"));
     EXPECT_EQ(surveyBaseUrl(), bundleInfoString("SURVEY_BASE_URL"));
     EXPECT_EQ(frameworkSdkVersion(), bundleInfoString("TVM_SDK_VERSION"));
+    EXPECT_EQ(legacyServiceDomain(), bundleInfoString("VI_ENDPOINT_PATH"));
 }
