@@ -3,17 +3,9 @@
 #include <string>
 
 #include "PrivateSide/Common/Logger/LogMetadata.hpp"
+#include "PrivateSide/Common/Overloaded.hpp"
 
 namespace tvm {
-
-namespace {
-
-template <typename... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
-
-}  // namespace
 
 std::string PersistedStorageError::description() const {
     return std::visit(
