@@ -1,0 +1,125 @@
+#include "PrivateSide/Common/Network/NetworkClient.hpp"
+
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
+
+namespace tvm {
+namespace {
+
+constexpr std::string_view kTransactionId = "x-transaction-id";
+constexpr std::string_view kRequestId = "x-request-id";
+
+// The address as it may be logged: everything before the query, which can carry the SDK key.
+std::string loggableURL(const foundation::URLRequest& request) {
+    if (!request.url()) return "<unknown>";
+    const std::string& text = request.url()->absoluteString();
+    return text.substr(0, text.find('?'));
+}
+
+std::string byteCount(std::size_t count) {
+    return std::to_string(count) + "B";
+}
+
+std::string requestTransactionId(const foundation::URLRequest& request) {
+    return request.value(kTransactionId).value_or(std::string());
+}
+
+// A reply line names the reply's transaction id when the server sent one, else the request's.
+std::string replyTransactionId(const HeaderDictionary& headers, const foundation::URLRequest& request) {
+    if (const auto found = headers.find(std::string(kTransactionId)); found != headers.end())
+        return found->second;
+    return requestTransactionId(request);
+}
+
+}  // namespace
+
+NetworkClientProtocol::~NetworkClientProtocol() = default;
+
+NetworkClient::NetworkClient(std::shared_ptr<foundation::URLSession> session,
+                             std::shared_ptr<TovenmarkLogProtocol> logger,
+                             std::shared_ptr<const JSONCodec> jsonCodec, HeaderDictionary baseHeaders,
+                             std::vector<foundation::URLQueryItem> baseQueryParams)
+    : baseHeaders_(std::move(baseHeaders)),
+      baseQueryParams_(std::move(baseQueryParams)),
+      logger_(std::move(logger)),
+      jsonCodec_(std::move(jsonCodec)),
+      session_(std::move(session)),
+      requestFactory_(logger_, jsonCodec_, baseQueryParams_, baseHeaders_) {}
+
+concurrency::Task<std::expected<RawReply, ApiError>> NetworkClient::send(foundation::URLRequest request) {
+    const bool infoEnabled = logger_ && logger_->isInfoEnabled(LogTag::network);
+    if (infoEnabled) {
+        LogMetadata metadata{{"method", request.httpMethod()},
+                             {"url", loggableURL(request)},
+                             {std::string(kTransactionId), requestTransactionId(request)}};
+        if (auto contentType = request.value("Content-Type"))
+            metadata.emplace_back("contentType", *contentType);
+        if (const auto& body = request.httpBody()) metadata.emplace_back("bodySize", byteCount(body->size()));
+        logger_->logInfo(LogTag::network, "Sending request", metadata);
+    }
+
+    std::optional<foundation::URLSessionResult> fetched;
+    std::string thrown;
+    try {
+        auto result = co_await session_->data(request);
+        fetched.emplace(std::move(result));
+    } catch (const std::exception& error) {
+        thrown = error.what();
+    } catch (...) {
+        thrown = "an unknown failure";
+    }
+    if (!fetched || !*fetched) {
+        // A session that throws has no URL-loading code to report.
+        std::optional<foundation::URLErrorCode> code;
+        if (fetched) code = fetched->error().code;
+        if (logger_) {
+            logger_->logError(LogTag::network, "Network request failed.",
+                              {{"method", request.httpMethod()},
+                               {"url", loggableURL(request)},
+                               {"error", fetched ? fetched->error().text() : thrown},
+                               {std::string(kTransactionId), requestTransactionId(request)}},
+                              true);
+        }
+        co_return std::unexpected(ApiError::networkError(code));
+    }
+
+    auto& body = (*fetched)->first;
+    const auto& response = (*fetched)->second;
+    HeaderDictionary headers = response.allHeaderFields();
+    const int statusCode = response.statusCode();
+    if (statusCode < 200 || statusCode > 299) {
+        if (logger_) {
+            logger_->logError(LogTag::network, "Request failed.",
+                              {{"method", request.httpMethod()},
+                               {"url", loggableURL(request)},
+                               {"statusCode", std::to_string(statusCode)},
+                               {std::string(kTransactionId), replyTransactionId(headers, request)}},
+                              true);
+        }
+        co_return std::unexpected(ApiError::requestFailed(statusCode));
+    }
+
+    if (infoEnabled) {
+        LogMetadata metadata{{"method", request.httpMethod()},
+                             {"url", loggableURL(request)},
+                             {"statusCode", std::to_string(statusCode)},
+                             {"responseSize", byteCount(body.size())},
+                             {std::string(kTransactionId), replyTransactionId(headers, request)}};
+        if (const auto found = headers.find(std::string(kRequestId)); found != headers.end()) {
+            metadata.emplace_back(std::string(kRequestId), found->second);
+        }
+        logger_->logInfo(LogTag::network, "Received response", metadata);
+    }
+    co_return RawReply{std::move(body), std::move(headers)};
+}
+
+std::shared_ptr<NetworkClientProtocol> makeDefaultNetworkClient() {
+    std::shared_ptr<TovenmarkLogProtocol> logger = TovenmarkLog::shared();
+    return std::make_shared<NetworkClient>(foundation::URLSession::shared(), std::move(logger),
+                                           std::make_shared<const JSONCodec>());
+}
+
+}  // namespace tvm
