@@ -15,8 +15,8 @@
 namespace tvm {
 
 /// The framework's own settings from its bundle's Info.plist: its version and the base addresses of the
-/// three services it talks to, and the domain of the older legacy service. Each is read once, on first use, safely when first uses race; afterwards
-/// it is read without locking and never changes.
+/// three services it talks to, and the domain of the older legacy service. Each is read once, on first use,
+/// safely when first uses race; afterwards it is read without locking and never changes.
 ///
 /// A base address is the leading text of a request address: callers append a path beginning with "/".
 /// A missing or empty base address answers no value, and one error line (tag NETWORK, forwarded) is
@@ -24,7 +24,13 @@ namespace tvm {
 /// invalid address and the host carries on. The framework is always built with all three.
 class FrameworkSettings {
 public:
-    enum class Setting { frameworkSdkVersion, coreApiBaseUrl, vocApiBaseUrl, surveyBaseUrl, legacyServiceDomain };
+    enum class Setting {
+        frameworkSdkVersion,
+        coreApiBaseUrl,
+        vocApiBaseUrl,
+        surveyBaseUrl,
+        legacyServiceDomain
+    };
 
     /// Answers the Info.plist text under a key, or no value (as `bundleInfoString` does).
     using InfoReader = std::function<std::optional<std::string>(std::string_view key)>;

@@ -160,7 +160,8 @@ TEST(FrameworkSettings, TheLegacyServiceDomainIsReadOnceAndItsAbsenceIsNotLogged
         PropertyListValue stored;
         std::optional<std::string> expected;
     };
-    for (const auto& c : {Case{"localhost:8443", "localhost:8443"}, Case{"", std::nullopt}, Case{7, std::nullopt}}) {
+    for (const auto& c :
+         {Case{"localhost:8443", "localhost:8443"}, Case{"", std::nullopt}, Case{7, std::nullopt}}) {
         PropertyListDictionary info = kComplete;
         info.set("VI_ENDPOINT_PATH", c.stored);
         CountingReader reader(info);

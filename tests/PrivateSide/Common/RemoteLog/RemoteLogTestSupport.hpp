@@ -1,0 +1,124 @@
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "PrivateSide/Common/Properties/ClientDetailsProvider.hpp"
+#include "platform/concurrency/GlobalExecutor.hpp"
+#include "platform/concurrency/MainLoop.hpp"
+#include "platform/concurrency/Task.hpp"
+#include "platform/uikit/UIDevice.hpp"
+
+namespace remotelogtest {
+
+/// Client details a test sets directly.
+class FakeClientDetails final : public tvm::ClientDetailsProviderProtocol {
+public:
+    tvm::ClientType clientType() const override {
+        std::lock_guard lock(mutex_);
+        return type_;
+    }
+    std::optional<std::string> reactNativeVersion() const override {
+        std::lock_guard lock(mutex_);
+        return reactNativeVersion_;
+    }
+    std::optional<std::string> reactNativeSdkVersion() const override {
+        std::lock_guard lock(mutex_);
+        return reactNativeSdkVersion_;
+    }
+    void set(tvm::ClientType type, std::optional<std::string> rnVersion,
+             std::optional<std::string> rnSdkVersion) {
+        std::lock_guard lock(mutex_);
+        type_ = type;
+        reactNativeVersion_ = std::move(rnVersion);
+        reactNativeSdkVersion_ = std::move(rnSdkVersion);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    tvm::ClientType type_ = tvm::ClientType::TvmSdkIOS;
+    std::optional<std::string> reactNativeVersion_;
+    std::optional<std::string> reactNativeSdkVersion_;
+};
+
+/// Runs `task` on the global executor while this (the main) thread runs the main loop, which the
+/// device reads need; answers its result.
+template <typename T>
+T runTask(concurrency::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+    auto handle = concurrency::spawn(concurrency::GlobalExecutor::executor(), std::move(task));
+    const bool finished =
+        concurrency::MainLoop::shared().runUntil([&] { return handle.isFinished(); }, timeout);
+    if (!finished || !handle.result()) throw std::runtime_error("the task did not finish");
+    return std::move(*handle.result());
+}
+
+inline void runTask(concurrency::Task<void> task,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+    auto handle = concurrency::spawn(concurrency::GlobalExecutor::executor(), std::move(task));
+    if (!concurrency::MainLoop::shared().runUntil([&] { return handle.isFinished(); }, timeout)) {
+        throw std::runtime_error("the task did not finish");
+    }
+}
+
+/// The device every test reports.
+inline void setUpDevice() {
+    uikit::UIDevice::current().setSystemVersion("17.2");
+    uikit::UIDevice::current().setName("QA Phone / 7");
+}
+
+inline int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+/// A form body read back: "%XX" decoded, names in the order they came.
+inline std::vector<std::pair<std::string, std::string>> decodeForm(std::string_view body) {
+    const auto decode = [](std::string_view text) {
+        std::string out;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+                hexValue(text[i + 2]) >= 0) {
+                out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+                i += 2;
+            } else {
+                out += text[i];
+            }
+        }
+        return out;
+    };
+    std::vector<std::pair<std::string, std::string>> fields;
+    std::size_t start = 0;
+    while (start <= body.size()) {
+        const auto end = std::min(body.find('&', start), body.size());
+        const auto field = body.substr(start, end - start);
+        const auto equals = field.find('=');
+        fields.emplace_back(decode(field.substr(0, equals)),
+                            equals == std::string_view::npos ? "" : decode(field.substr(equals + 1)));
+        start = end + 1;
+    }
+    return fields;
+}
+
+/// The members of a payload, which must be a JSON object of texts.
+inline std::map<std::string, std::string> payloadMembers(const std::string& payload) {
+    std::map<std::string, std::string> members;
+    const auto parsed = nlohmann::json::parse(payload);
+    for (const auto& [key, value] : parsed.items()) {
+        members.emplace(key, value.get<std::string>());
+    }
+    return members;
+}
+
+}  // namespace remotelogtest
