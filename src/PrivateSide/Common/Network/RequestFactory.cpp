@@ -32,14 +32,7 @@ std::expected<foundation::URLRequest, ApiError> RequestFactory::makeRequest(
     items.insert(items.end(), baseQueryParams_.begin(), baseQueryParams_.end());
 
     auto url = foundation::URLComponents::make(urlString, items);
-    if (!url) {
-        if (logger_) {
-            // Addresses are given without a query; should one slip in, it stays out of the line.
-            logger_->logError(LogTag::network, "Invalid URL.",
-                              {{"url", std::string(urlString.substr(0, urlString.find('?')))}}, true);
-        }
-        return std::unexpected(ApiError::invalidURL());
-    }
+    if (!url) return refuseAddress(urlString);
 
     foundation::URLRequest request(
         std::move(*url), foundation::URLRequest::CachePolicy::useProtocolCachePolicy, kTimeoutInterval);
@@ -70,6 +63,15 @@ std::expected<foundation::URLRequest, ApiError> RequestFactory::makeRequest(
 void RequestFactory::setJsonBody(foundation::URLRequest& request, std::vector<std::uint8_t> body) {
     request.setHTTPBody(std::move(body));
     request.setValue(jsonContentType, "Content-Type");
+}
+
+std::unexpected<ApiError> RequestFactory::refuseAddress(std::string_view urlString) const {
+    if (logger_) {
+        // Addresses are given without a query; should one slip in, it stays out of the line.
+        logger_->logError(LogTag::network, "Invalid URL.",
+                          {{"url", std::string(urlString.substr(0, urlString.find('?')))}}, true);
+    }
+    return std::unexpected(ApiError::invalidURL());
 }
 
 }  // namespace tvm

@@ -52,6 +52,10 @@ public:
         return request;
     }
 
+    /// Refuses `urlString` as an address that does not form a URL: the line "Invalid URL." (without any
+    /// query) and `invalidURL`. For callers that find an address unsafe before building a request.
+    std::unexpected<ApiError> refuseAddress(std::string_view urlString) const;
+
     const std::shared_ptr<TovenmarkLogProtocol>& logger() const noexcept { return logger_; }
     const std::shared_ptr<const JSONCodec>& jsonCodec() const noexcept { return jsonCodec_; }
     const std::vector<foundation::URLQueryItem>& baseQueryParams() const noexcept { return baseQueryParams_; }

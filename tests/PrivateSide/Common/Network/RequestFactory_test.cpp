@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "NetworkTestSupport.hpp"
+#include "PrivateSide/Common/Network/PathSegment.hpp"
 #include "platform/foundation/UUID.hpp"
 
 using foundation::URLQueryItem;
@@ -187,3 +188,17 @@ TEST_F(RequestFactoryTest, HeadersAndMethodsThatCannotBeSentAreRefused) {
 }
 
 }  // namespace
+
+TEST_F(RequestFactoryTest, IdsThatCouldSteerAPathAreRefusedWithTheInvalidAddressLine) {
+    for (const char* unsafe : {"a/b", "..", ".", "a?b", "a#b", "%2e%2e", "/"})
+        EXPECT_FALSE(tvm::isSafePathSegment(unsafe)) << unsafe;
+    for (const char* safe : {"SI_123", "a.b", "...", "Brand-1", ""})
+        EXPECT_TRUE(tvm::isSafePathSegment(safe)) << safe;
+
+    const auto refused = factory().refuseAddress("https://h.example/project/a/b?sdkKey=secret");
+    EXPECT_EQ(refused.error(), ApiError::invalidURL());
+    const auto lines = log->linesWith("Invalid URL.");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(metadataValue(lines[0].metadata, "url"), "https://h.example/project/a/b");
+    EXPECT_TRUE(lines[0].sendRemote);
+}
