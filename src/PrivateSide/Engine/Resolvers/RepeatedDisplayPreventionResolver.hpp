@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
+#include "PrivateSide/Common/Storage/PersistedStorage.hpp"
+#include "PrivateSide/Engine/Model/Condition.hpp"
+#include "PrivateSide/Engine/Resolvers/Resolver.hpp"
+#include "platform/foundation/Date.hpp"
+
+namespace tvm {
+
+/// Decides "millisecondsSince:lastInterceptImpression:<interceptId> GT threshold": passes when more than
+/// the threshold has gone by since that intercept (any intercept, not only the one under evaluation)
+/// was last shown, or when it never was. Too little time fails without restart.
+class RepeatedDisplayPreventionResolver final : public Resolver {
+public:
+    static constexpr std::string_view propertyPrefix = "millisecondsSince:lastInterceptImpression:";
+
+    /// An empty `timeProvider` reads `foundation::Date::now()`; `logger` receives the failed stamp reads
+    /// (null means the process-wide logger).
+    RepeatedDisplayPreventionResolver(ConditionDetail condition,
+                                      std::shared_ptr<PersistedStorage> internalPersistedStorage,
+                                      std::function<foundation::Date()> timeProvider,
+                                      std::shared_ptr<TovenmarkLogProtocol> logger = nullptr);
+
+    concurrency::Task<ResolverResult> resolve() override;
+
+private:
+    ResolverResult decide() const;
+
+    ConditionDetail condition_;
+    std::shared_ptr<PersistedStorage> internalPersistedStorage_;
+    std::function<foundation::Date()> currentTimeProvider_;
+    std::shared_ptr<TovenmarkLogProtocol> logger_;
+};
+
+}  // namespace tvm

@@ -1,0 +1,54 @@
+#include "PrivateSide/Engine/Resolvers/SurveyTakenResolver.hpp"
+
+#include <utility>
+
+#include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
+#include "PrivateSide/Common/Storage/InternalStorageKeys.hpp"
+#include "PrivateSide/Common/Storage/LogStorageError.hpp"
+
+namespace tvm {
+
+SurveyTakenResolver::SurveyTakenResolver(ConditionDetail condition,
+                                         std::shared_ptr<PersistedStorage> internalPersistedStorage,
+                                         SurveyTakenParser parser,
+                                         std::shared_ptr<TovenmarkLogProtocol> logger)
+    : condition_(std::move(condition)),
+      internalPersistedStorage_(std::move(internalPersistedStorage)),
+      conditionParser_(std::move(parser)),
+      logger_(logger ? std::move(logger) : TovenmarkLog::shared()) {}
+
+concurrency::Task<ResolverResult> SurveyTakenResolver::resolve() {
+    co_return decide();
+}
+
+ResolverResult SurveyTakenResolver::decide() const {
+    const auto parsed = conditionParser_.parse(condition_);
+    if (!parsed) return ResolverResult::invalid(parsed.error());
+
+    const std::string key = InternalStorageKeys::surveyTaken(parsed->surveyId);
+    std::optional<foundation::Date> stamp;
+    if (auto read = internalPersistedStorage_->getDate(key)) {
+        stamp = *read;
+    } else {
+        // An unreadable stamp is reported once and then counts as no showing at all.
+        logStorageError(read.error(), key, StorageOperation::get, *logger_);
+    }
+
+    // A negative answer asks for a restart: a showing during this run changes the next cycle's answer.
+    const bool wantsShowing = parsed->quantifier == SurveyTakenQuantifier::any;
+    if (!stamp) {
+        if (!wantsShowing) return ResolverResult::success({});
+        return ResolverResult::failure(
+            ResolverFailure::notFound("No survey taken date found for survey: " + parsed->surveyId), true);
+    }
+    const bool satisfied = DateComparator::compareCalendarDay(parsed->date, *stamp, parsed->op);
+    if (satisfied == wantsShowing) return ResolverResult::success({});
+    const std::string operandText = condition_.operand.description();
+    return ResolverResult::failure(
+        ResolverFailure::valueMismatch(condition_.property,
+                                       wantsShowing ? operandText : "no entry satisfying " + operandText,
+                                       stamp->description()),
+        true);
+}
+
+}  // namespace tvm
