@@ -12,9 +12,11 @@ namespace tvm {
 
 /// How one evaluation of an intercept ended.
 struct EvaluationResult {
+    // No default member initialisers here: they would keep the result from being default-constructed
+    // inside its own class, which awaiting it in a spawned task needs (g++ 12).
     struct Failure {
         std::string reason;
-        bool shouldRestartEngine = false;
+        bool shouldRestartEngine;
     };
     struct Invalid {
         std::string reason;
