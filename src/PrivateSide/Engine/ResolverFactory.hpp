@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "PrivateSide/Actions/VoCFeature.hpp"
+#include "PrivateSide/Common/Properties/PropertyReader.hpp"
+#include "PrivateSide/Common/Session/SessionStorage.hpp"
+#include "PrivateSide/Common/Storage/PersistedStorage.hpp"
+#include "PrivateSide/Engine/ResolverFactoryProtocol.hpp"
+
+namespace tvm {
+
+/// Makes the resolvers of one evaluation cycle: a condition resolver chosen by the node's evaluation
+/// type, and the display resolvers that hand action and native-alert nodes to the feedback feature of
+/// the current start-up run. The event-waiting resolvers always wait on the process-wide event stream.
+class ResolverFactory final : public ResolverFactoryProtocol {
+public:
+    /// `vocFeature` must not be null.
+    ResolverFactory(std::shared_ptr<const PropertyReading> propertyReader,
+                    std::shared_ptr<PersistedStorage> internalPersistedStorage,
+                    std::shared_ptr<SessionStorage> sessionStorage, std::shared_ptr<VoCFeature> vocFeature);
+
+    std::expected<std::unique_ptr<Resolver>, EvaluationError> makeResolver(
+        const EvaluationNode& node, const std::string& interceptId) override;
+    std::unique_ptr<Resolver> makeActionResolver(const ActionNode& node,
+                                                 const std::string& interceptId) override;
+    std::unique_ptr<Resolver> makeNativeAlertResolver(const NativeAlertNode& node,
+                                                      const std::string& interceptId) override;
+
+private:
+    std::shared_ptr<const PropertyReading> propertyReader_;
+    std::shared_ptr<PersistedStorage> internalPersistedStorage_;
+    std::shared_ptr<SessionStorage> sessionStorage_;
+    std::shared_ptr<VoCFeature> vocFeature_;
+};
+
+/// The default rendering of a condition, e.g. `compound(type: and, children: [leaf(type: "condition",
+/// condition: ConditionDetail(property: "p", operator: EQ, operand: x (STRING)))])`. Iterative: a deep
+/// tree cannot exhaust the stack.
+std::string conditionRendering(const Condition& condition);
+
+}  // namespace tvm
