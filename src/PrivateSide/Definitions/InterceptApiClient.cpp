@@ -1,0 +1,133 @@
+#include "PrivateSide/Definitions/InterceptApiClient.hpp"
+
+#include <optional>
+#include <utility>
+
+#include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
+#include "PrivateSide/Common/Network/PathSegment.hpp"
+#include "platform/concurrency/TaskContext.hpp"
+#include "platform/concurrency/TaskGroup.hpp"
+
+namespace tvm {
+
+struct InterceptApiClient::State {
+    ClientType clientType;
+    std::string brandId;
+    std::string projectId;
+    std::shared_ptr<NetworkClientProtocol> networkClient;
+    HeaderDictionary baseHeaders;
+    DefinitionClientSettings settings;
+    std::shared_ptr<TovenmarkLogProtocol> logger;
+};
+
+InterceptApiClient::InterceptApiClient(std::string brandId, std::string projectId,
+                                       const ClientDetailsProviderProtocol& clientDetailsProvider)
+    : InterceptApiClient(clientDetailsProvider.clientType(), std::move(brandId), std::move(projectId),
+                         makeDefaultNetworkClient(), DefinitionClientSettings::framework()) {}
+
+InterceptApiClient::InterceptApiClient(ClientType clientType, std::string brandId, std::string projectId,
+                                       std::shared_ptr<NetworkClientProtocol> networkClient,
+                                       DefinitionClientSettings settings,
+                                       std::shared_ptr<TovenmarkLogProtocol> logger)
+    : state_(std::make_shared<const State>(State{
+          .clientType = clientType,
+          .brandId = std::move(brandId),
+          .projectId = std::move(projectId),
+          .networkClient = networkClient ? std::move(networkClient) : makeDefaultNetworkClient(),
+          .baseHeaders = {{"x-client-id", "tvm-sdk"}},
+          .settings = std::move(settings),
+          .logger = logger ? std::move(logger) : TovenmarkLog::shared(),
+      })) {}
+
+ClientType InterceptApiClient::clientType() const noexcept {
+    return state_->clientType;
+}
+const std::string& InterceptApiClient::brandId() const noexcept {
+    return state_->brandId;
+}
+const std::string& InterceptApiClient::projectId() const noexcept {
+    return state_->projectId;
+}
+const std::shared_ptr<NetworkClientProtocol>& InterceptApiClient::networkClient() const noexcept {
+    return state_->networkClient;
+}
+const HeaderDictionary& InterceptApiClient::baseHeaders() const noexcept {
+    return state_->baseHeaders;
+}
+
+// Not coroutines themselves: the tasks they answer hold the client's state, not the client.
+concurrency::Task<std::expected<ApiInterceptDefinition, ApiError>> InterceptApiClient::getInterceptDefinition(
+    std::string projectId, std::string interceptId, std::int64_t interceptRevision) {
+    return fetch(state_, std::move(projectId), std::move(interceptId), interceptRevision);
+}
+
+concurrency::Task<std::vector<ApiInterceptDefinition>> InterceptApiClient::getInterceptDefinitions(
+    ApiSdkConfigResponse configuration) {
+    return fetchAll(state_, std::move(configuration));
+}
+
+concurrency::Task<std::expected<ApiInterceptDefinition, ApiError>> InterceptApiClient::fetch(
+    std::shared_ptr<const State> state, std::string projectId, std::string interceptId,
+    std::int64_t interceptRevision) {
+    std::optional<ApiError> failure;
+    try {
+        auto queryItems = co_await makeClientQueryItems(state->settings, state->clientType);
+        queryItems.push_back({"T_PROJECT_ID", state->projectId});
+        queryItems.push_back({"T_BRAND_ID", state->brandId});
+        queryItems.push_back({"schemaVersion", std::string(schemaVersion)});
+        queryItems.push_back({"interceptRevision", std::to_string(interceptRevision)});
+
+        const std::string path = "/mobile-sdk/v1/project/" + projectId + "/intercepts/" + interceptId;
+        // The ids come from a service reply and stand in the path as they are: one that could point the
+        // request at another path, query or resource is refused before anything is built.
+        auto request = makeCoreServiceRequest(state->networkClient->requestFactory(), state->settings, path,
+                                              queryItems, state->baseHeaders,
+                                              isSafePathSegment(projectId) && isSafePathSegment(interceptId));
+        if (request) {
+            auto reply = co_await state->networkClient->send<ApiInterceptDefinition>(std::move(*request));
+            if (reply) co_return std::move(reply->data);
+            failure = reply.error();
+        } else {
+            failure = request.error();
+        }
+    } catch (...) {
+        concurrency::reportFault("fetching an intercept definition failed unexpectedly");
+        failure = ApiError::internalInconsistency();
+    }
+    state->logger->logError(
+        LogTag::network, failureMessage,
+        {{"projectId", projectId}, {"interceptId", interceptId}, {"error", failure->errorMessage()}}, true);
+    co_return std::unexpected(std::move(*failure));
+}
+
+concurrency::Task<std::vector<ApiInterceptDefinition>> InterceptApiClient::fetchAll(
+    std::shared_ptr<const State> state, ApiSdkConfigResponse configuration) {
+    using Fetched = std::expected<ApiInterceptDefinition, ApiError>;
+    std::vector<ApiInterceptDefinition> definitions;
+    if (configuration.interceptsList.empty()) co_return definitions;
+
+    auto body = [state = std::move(state),
+                 configuration = std::move(configuration)](concurrency::TaskGroup<Fetched>& group)
+        -> concurrency::Task<std::vector<ApiInterceptDefinition>> {
+        for (const auto& entry : configuration.interceptsList) {
+            group.addTask(fetch(state, configuration.projectId, entry.interceptId, entry.interceptRevision));
+        }
+        std::vector<ApiInterceptDefinition> fetched;
+        for (;;) {
+            auto next = co_await group.next();
+            if (!next) break;
+            // A failure has been logged by its fetch.
+            if (*next) fetched.push_back(std::move(**next));
+        }
+        co_return fetched;
+    };
+    try {
+        auto fetched = co_await concurrency::withTaskGroup<Fetched>(std::move(body));
+        definitions = std::move(fetched);
+    } catch (...) {
+        concurrency::reportFault("fetching the intercept definitions failed unexpectedly");
+    }
+    co_return definitions;
+}
+
+}  // namespace tvm

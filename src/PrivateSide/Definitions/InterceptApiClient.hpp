@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
+#include "PrivateSide/Common/Network/ApiError.hpp"
+#include "PrivateSide/Common/Network/ApiResponse.hpp"
+#include "PrivateSide/Common/Network/NetworkClient.hpp"
+#include "PrivateSide/Common/Properties/ClientDetailsProvider.hpp"
+#include "PrivateSide/Common/Properties/ClientType.hpp"
+#include "PrivateSide/Definitions/ApiInterceptDefinition.hpp"
+#include "PrivateSide/Definitions/ApiSdkConfigResponse.hpp"
+#include "PrivateSide/Definitions/DefinitionClientSettings.hpp"
+#include "platform/concurrency/Task.hpp"
+
+namespace tvm {
+
+/// Fetches intercept definitions.
+class InterceptApiClientProtocol {
+public:
+    virtual ~InterceptApiClientProtocol() = default;
+
+    /// One definition at one revision, or the error (logged). Never throws.
+    virtual concurrency::Task<std::expected<ApiInterceptDefinition, ApiError>> getInterceptDefinition(
+        std::string projectId, std::string interceptId, std::int64_t interceptRevision) = 0;
+
+    /// Every definition the configuration lists that could be fetched and decoded, in the order the
+    /// fetches completed. Never fails as a whole.
+    virtual concurrency::Task<std::vector<ApiInterceptDefinition>> getInterceptDefinitions(
+        ApiSdkConfigResponse configuration) = 0;
+};
+
+/// Asks the core service for definitions, for the brand and project of one configuration. Immutable:
+/// the concurrent fetches share its state without locks, and the tasks it answers hold that state
+/// themselves, so the client may go away before they run.
+class InterceptApiClient final : public InterceptApiClientProtocol {
+public:
+    static constexpr std::string_view schemaVersion = "interceptV2";
+    static constexpr std::string_view failureMessage =
+        "Request to API failed when getting intercept definition";
+
+    /// The client of a start-up run: the client type read once, a network client built the default
+    /// way, the framework's settings and the shared logger.
+    InterceptApiClient(std::string brandId, std::string projectId,
+                       const ClientDetailsProviderProtocol& clientDetailsProvider);
+
+    /// Everything given; a null network client means one built the default way, a null logger the
+    /// shared one.
+    InterceptApiClient(ClientType clientType, std::string brandId, std::string projectId,
+                       std::shared_ptr<NetworkClientProtocol> networkClient,
+                       DefinitionClientSettings settings,
+                       std::shared_ptr<TovenmarkLogProtocol> logger = nullptr);
+
+    /// GET ".../project/{projectId}/intercepts/{interceptId}" with "T_CLIENT_VERSION",
+    /// "T_DEVICE_OS_VERSION", "T_CLIENT_TYPE", "T_PROJECT_ID", "T_BRAND_ID", "schemaVersion" and
+    /// "interceptRevision", in this order. An id that could lead the request elsewhere ("/", "?", "#",
+    /// "%", "." or "..") is refused like an address that does not parse, and nothing is sent. Every
+    /// failure writes "Request to API failed when getting intercept definition" (tag NETWORK).
+    concurrency::Task<std::expected<ApiInterceptDefinition, ApiError>> getInterceptDefinition(
+        std::string projectId, std::string interceptId, std::int64_t interceptRevision) override;
+
+    /// One child task per listed intercept (repeats included), all started before any result is read;
+    /// failures are dropped. Cancelling the caller cancels the fetches.
+    concurrency::Task<std::vector<ApiInterceptDefinition>> getInterceptDefinitions(
+        ApiSdkConfigResponse configuration) override;
+
+    ClientType clientType() const noexcept;
+    const std::string& brandId() const noexcept;
+    const std::string& projectId() const noexcept;
+    const std::shared_ptr<NetworkClientProtocol>& networkClient() const noexcept;
+    const HeaderDictionary& baseHeaders() const noexcept;
+
+private:
+    struct State;
+    static concurrency::Task<std::expected<ApiInterceptDefinition, ApiError>> fetch(
+        std::shared_ptr<const State> state, std::string projectId, std::string interceptId,
+        std::int64_t interceptRevision);
+    static concurrency::Task<std::vector<ApiInterceptDefinition>> fetchAll(
+        std::shared_ptr<const State> state, ApiSdkConfigResponse configuration);
+
+    std::shared_ptr<const State> state_;
+};
+
+}  // namespace tvm

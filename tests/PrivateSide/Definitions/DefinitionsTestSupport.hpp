@@ -1,0 +1,79 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "PrivateSide/Common/Network/JSONCodec.hpp"
+#include "PrivateSide/Common/Network/JsonDecoding.hpp"
+#include "platform/concurrency/GlobalExecutor.hpp"
+#include "platform/concurrency/MainLoop.hpp"
+#include "platform/concurrency/Task.hpp"
+#include "support/RecordingLog.hpp"
+
+namespace definitionstest {
+
+/// Runs `task` on the global executor while this (the main) thread runs the main loop, which the
+/// device reads need; answers its result.
+template <typename T>
+T runTask(concurrency::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+    auto handle = concurrency::spawn(concurrency::GlobalExecutor::executor(), std::move(task));
+    const bool finished =
+        concurrency::MainLoop::shared().runUntil([&] { return handle.isFinished(); }, timeout);
+    if (!finished || !handle.result()) throw std::runtime_error("the task did not finish");
+    if constexpr (!std::is_void_v<T>) return std::move(*handle.result());
+}
+
+/// `json` decoded as `T` through the codec, its failure line going to `log`.
+template <typename T>
+std::expected<T, tvm::ApiError> decode(std::string_view json, std::shared_ptr<tvmtest::RecordingLog> log) {
+    const tvm::JSONCodec codec(std::move(log));
+    const std::vector<std::uint8_t> bytes(json.begin(), json.end());
+    return codec.decodeResponse<T>(bytes);
+}
+
+/// `json` decoded as `T` directly (a test's own inputs, which must decode).
+template <typename T>
+T decodeValue(std::string_view json) {
+    const auto document = nlohmann::json::parse(json);
+    return tvm::JsonValue(document).as<T>();
+}
+
+/// A whole definition document around the given node map (a JSON object text).
+inline std::string definitionWithNodes(std::string_view nodes, std::string_view interceptId = "I1") {
+    return std::string(R"({"interceptId":")") + std::string(interceptId) +
+           R"(","projectId":"P1","interceptRevision":1,"evaluationLogic":{"nodes":)" + std::string(nodes) +
+           R"(},"actions":[],"interceptStatus":"ACTIVE","embeddedData":[]})";
+}
+
+/// A definition whose one evaluation node "E" carries `condition` (a JSON text).
+inline std::string definitionWithCondition(std::string_view condition) {
+    return definitionWithNodes(
+        std::string(R"({"E":{"type":"EVALUATION","id":"E","evaluationType":"CUSTOM_PROPERTY","condition":)") +
+        std::string(condition) + "}}");
+}
+
+/// A comparison leaf on property "p" with the given operand (a JSON text).
+inline std::string leafWithOperand(std::string_view operand) {
+    return std::string(R"({"type":"CONDITION","condition":{"property":"p","operator":"EQ","operand":)") +
+           std::string(operand) + "}}";
+}
+
+/// A condition tree `levels` deep: joining nodes down to one leaf.
+inline std::string nestedCondition(std::size_t levels) {
+    std::string text;
+    for (std::size_t level = 1; level < levels; ++level) text += R"({"type":"AND","children":[)";
+    text += leafWithOperand(R"({"valueType":"STRING","value":"x"})");
+    for (std::size_t level = 1; level < levels; ++level) text += "]}";
+    return text;
+}
+
+}  // namespace definitionstest
