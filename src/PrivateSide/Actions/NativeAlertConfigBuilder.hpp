@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <expected>
 #include <map>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/RawValues.hpp"
 
 namespace tvm {
@@ -47,11 +49,48 @@ struct NativeAlertButtonBuilder {
 
 using NativeAlertLabels = std::map<std::string, std::string>;
 
+/// One button ready for display.
+struct NativeAlertButton {
+    std::string buttonId;
+    std::string label;
+    NativeAlertButtonVariant variant = NativeAlertButtonVariant::defaultVariant;
+    std::optional<std::string> tintColor;
+
+    bool operator==(const NativeAlertButton&) const = default;
+};
+
+/// An alert ready for display, its texts chosen for one language.
+struct NativeAlertConfig {
+    std::optional<std::string> title;
+    std::optional<std::string> body;
+    std::vector<NativeAlertButton> buttons;  // in the order they are added to the alert
+
+    bool operator==(const NativeAlertConfig&) const = default;
+};
+
 /// A native-alert node's alert definition, as the definition mapping received it; read-only afterwards.
 struct NativeAlertConfigBuilder {
+    /// A label found neither in the language's table nor in the defaults.
+    struct BuildError {
+        std::string key;
+
+        /// "missingDefaultLabel(key: \"<key>\")".
+        std::string description() const;
+        bool operator==(const BuildError&) const = default;
+    };
+
     std::vector<NativeAlertButtonBuilder> buttonConfigs;
     NativeAlertLabels defaultLabels;  // "title", "message" and one label per button id
     std::optional<std::map<std::string, NativeAlertLabels>> localizedLabels;  // upper-cased language codes
+
+    /// The alert in `language` (a survey language code, or "default"): the table stored under the code
+    /// upper-cased, else the defaults (with an info line unless the code is "default"); each label the
+    /// table lacks comes from the defaults (with an info line). Resolves the title, the message, then the
+    /// buttons in order, and fails at the first label the defaults lack too. Writes only info lines.
+    std::expected<NativeAlertConfig, BuildError> build(const std::string& language,
+                                                       TovenmarkLogProtocol& log) const;
+    /// The same, logging through the process-wide logger.
+    std::expected<NativeAlertConfig, BuildError> build(const std::string& language) const;
 
     bool operator==(const NativeAlertConfigBuilder&) const = default;
 };

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <variant>
+
+#include "PrivateSide/Actions/BTSDefinition.hpp"
+#include "PrivateSide/Actions/LegacyNAFDefinition.hpp"
+#include "PrivateSide/Actions/NAFDefinition.hpp"
+
+namespace tvm {
+
+/// The mapped definition of one action, by kind: a legacy-format form, a native form or a web survey.
+using ActionDefinitionResult = std::variant<LegacyNAFDefinition, NAFDefinition, BTSDefinition>;
+
+}  // namespace tvm
