@@ -11,6 +11,17 @@
 #include "PrivateSide/Common/Storage/InternalStorageKeys.hpp"
 #include "PrivateSide/Common/Storage/LogStorageError.hpp"
 #include "PrivateSide/Common/Storage/PersistedStorageImpl.hpp"
+#include "PrivateSide/Actions/EmbeddedDataProcessor.hpp"
+#include "PrivateSide/Actions/VoCFeatureImpl.hpp"
+#include "PrivateSide/Common/NetworkState/NetworkStateMonitoring.hpp"
+#include "PrivateSide/Common/Network/NetworkClient.hpp"
+#include "PrivateSide/Common/Properties/PropertyReader.hpp"
+#include "PrivateSide/Common/RemoteLog/RemoteLog.hpp"
+#include "PrivateSide/Common/RemoteLog/RemoteLogClient.hpp"
+#include "PrivateSide/Definitions/InterceptMapper.hpp"
+#include "PrivateSide/Engine/EvaluationEngineFactory.hpp"
+#include "PrivateSide/Engine/EvaluationEngineProtocol.hpp"
+#include "platform/concurrency/GlobalExecutor.hpp"
 #include "platform/concurrency/MainActor.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/Bundle.hpp"
@@ -44,6 +55,11 @@ std::shared_ptr<uikit::UIWindow> findKeyWindow(uikit::UIApplication& application
 
 CoreOrchestrator::CoreOrchestrator(Services services) : services_(std::move(services)) {
     if (services_.application == nullptr) services_.application = &uikit::UIApplication::shared();
+    if (!services_.detectorsOrchestrator) services_.detectorsOrchestrator = std::make_shared<NoDetectorsOrchestrator>();
+    if (!services_.appLifecycleObserver)
+        services_.appLifecycleObserver = std::make_shared<CoreAppLifecycleObserverImpl>();
+    if (!services_.brevolaEventReporter) services_.brevolaEventReporter = BrevolaEventReporterImpl::shared();
+    if (!services_.evaluationPacing.clock) services_.evaluationPacing.clock = concurrency::SystemClock::shared();
 }
 
 void CoreOrchestrator::initialize(const std::string& sdkKey, const TovenmarkConfiguration& configuration) {
@@ -56,7 +72,7 @@ void CoreOrchestrator::initialize(const std::string& sdkKey, const TovenmarkConf
 }
 
 void CoreOrchestrator::initialize(const std::string& sdkKey, std::shared_ptr<uikit::UIWindow> window,
-                                  const TovenmarkConfiguration& /*configuration*/) {
+                                  const TovenmarkConfiguration& configuration) {
     const bool alreadyInitialized = state_.withLock([&](State& state) {
         if (state.initialized) return true;
         state.sdkKey = sdkKey;
@@ -70,6 +86,19 @@ void CoreOrchestrator::initialize(const std::string& sdkKey, std::shared_ptr<uik
         return;
     }
     captureAutomaticMetadata();
+    subscribeToLifecycle();
+
+    auto detectors = services_.detectorsOrchestrator;
+    auto startDetection = [detectors, configuration, window] {
+        try {
+            detectors->startDetection(configuration, window);
+        } catch (...) {
+            concurrency::reportFault("starting automatic detection failed");
+        }
+    };
+    boost::asio::post(concurrency::MainLoop::shared().executor(), std::move(startDetection));
+
+    enqueueStartupRun(sdkKey, lifecycleGeneration());
 }
 
 void CoreOrchestrator::captureAutomaticMetadata() {
@@ -128,6 +157,267 @@ std::shared_ptr<uikit::UIWindow> CoreOrchestrator::window() const {
     return state_.withLock([](const State& state) { return state.window.lock(); });
 }
 
+// MARK: lifecycle
+
+std::uint64_t CoreOrchestrator::lifecycleGeneration() const {
+    return run_.withLock([](const RunState& run) { return run.generation; });
+}
+
+bool CoreOrchestrator::isSuperseded(std::uint64_t generation) const { return lifecycleGeneration() != generation; }
+
+std::size_t CoreOrchestrator::pendingLifecycleJobs() const { return jobQueue_->pendingCount(); }
+
+std::size_t CoreOrchestrator::activeEvaluationTaskCount() const {
+    return activeEvaluationTasks_.withLock([](const auto& tasks) { return tasks.size(); });
+}
+
+std::shared_ptr<VoCFeature> CoreOrchestrator::activeVocFeature() const {
+    return activeVocFeature_.withLock([](const auto& feature) { return feature; });
+}
+
+void CoreOrchestrator::subscribeToLifecycle() {
+    std::weak_ptr<CoreOrchestrator> weak = weak_from_this();
+    auto onForeground = [weak](const std::optional<std::int64_t>& timestamp) {
+        if (!timestamp) return;
+        if (auto self = weak.lock()) self->receiveLifecycleNotification(Transition::foreground, *timestamp);
+    };
+    auto onBackground = [weak](const std::optional<std::int64_t>& timestamp) {
+        if (!timestamp) return;
+        if (auto self = weak.lock()) self->receiveLifecycleNotification(Transition::background, *timestamp);
+    };
+    auto foreground = services_.appLifecycleObserver->appBackToForegroundPublisher().sink(std::move(onForeground));
+    appBackToForegroundSubscription_.withLock([&](auto& slot) { slot.emplace(std::move(foreground)); });
+    auto background = services_.appLifecycleObserver->appMovedToBackgroundPublisher().sink(std::move(onBackground));
+    appMovedToBackgroundSubscription_.withLock([&](auto& slot) { slot.emplace(std::move(background)); });
+}
+
+void CoreOrchestrator::receiveLifecycleNotification(Transition transition, std::int64_t timestamp) {
+    // The run in flight is superseded and cancelled now, so the stop queued behind it never waits for a
+    // fetch to finish.
+    concurrency::TaskHandle<void> inFlight;
+    const std::uint64_t generation = run_.withLock([&](RunState& run) {
+        inFlight = std::exchange(run.inFlight, {});
+        return ++run.generation;
+    });
+    inFlight.cancel();
+
+    std::weak_ptr<CoreOrchestrator> weak = weak_from_this();
+    concurrency::SerialJobQueue::Job job;
+    if (transition == Transition::background) {
+        job = [weak, timestamp]() -> concurrency::Task<void> {
+            if (auto self = weak.lock()) return self->handleAppMovedToBackground(timestamp);
+            return []() -> concurrency::Task<void> { co_return; }();
+        };
+    } else {
+        job = [weak, timestamp, generation]() -> concurrency::Task<void> {
+            if (auto self = weak.lock()) return self->handleAppBackToForeground(timestamp, generation);
+            return []() -> concurrency::Task<void> { co_return; }();
+        };
+    }
+    jobQueue_->enqueue(std::move(job));
+}
+
+void CoreOrchestrator::enqueueStartupRun(std::string sdkKey, std::uint64_t generation) {
+    std::weak_ptr<CoreOrchestrator> weak = weak_from_this();
+    jobQueue_->enqueue([weak, sdkKey = std::move(sdkKey), generation]() -> concurrency::Task<void> {
+        if (auto self = weak.lock()) return self->runStartup(sdkKey, generation);
+        return []() -> concurrency::Task<void> { co_return; }();
+    });
+}
+
+concurrency::Task<void> CoreOrchestrator::runStartup(std::string sdkKey, std::uint64_t generation) {
+    auto self = shared_from_this();
+    if (isSuperseded(generation)) co_return;
+    auto body = [self, sdkKey, generation]() -> concurrency::Task<void> {
+        co_await self->initializeSdk(sdkKey, generation);
+    };
+    auto handle = concurrency::spawn(concurrency::GlobalExecutor::executor(), std::move(body));
+    const bool current = run_.withLock([&](RunState& run) {
+        if (run.generation != generation) return false;
+        run.inFlight = handle;
+        return true;
+    });
+    if (!current) handle.cancel();
+    co_await handle.join();
+    run_.withLock([&](RunState& run) {
+        if (run.inFlight.context() == handle.context()) run.inFlight = {};
+    });
+}
+
+concurrency::Task<void> CoreOrchestrator::handleAppMovedToBackground(std::int64_t timestamp) {
+    auto self = shared_from_this();
+    services_.logger->logInfo(LogTag::lifecycle, "App moved to background. Cancelling evaluation tasks",
+                              {{"timestamp", std::to_string(timestamp)}});
+    co_await stopEvaluation();
+}
+
+concurrency::Task<void> CoreOrchestrator::handleAppBackToForeground(std::int64_t timestamp, std::uint64_t generation) {
+    auto self = shared_from_this();
+    auto key = sdkKey();
+    if (!key) co_return;
+    services_.logger->logInfo(LogTag::lifecycle, "App returned to foreground. Evaluation is restarted",
+                              {{"timestamp", std::to_string(timestamp)}});
+    co_await stopEvaluation();
+    co_await runStartup(*key, generation);
+}
+
+concurrency::Task<void> CoreOrchestrator::stopEvaluation() {
+    auto self = shared_from_this();
+    if (auto feature = activeVocFeature_.withLock([](auto& slot) { return std::exchange(slot, nullptr); })) {
+        feature->cancel();
+    }
+    auto tasks = activeEvaluationTasks_.withLock([](auto& list) { return std::exchange(list, {}); });
+    for (const auto& task : tasks) task.cancel();
+    for (const auto& task : tasks) co_await task.join();
+    services_.sessionStorage->clearSamplingRolls();
+    services_.eventStream->startBuffering();
+}
+
+// MARK: start-up run
+
+namespace {
+
+std::vector<PrefetchAction> actionList(const std::vector<Intercept>& intercepts) {
+    std::vector<PrefetchAction> actions;
+    for (const auto& intercept : intercepts) {
+        for (const auto& action : intercept.actions) actions.push_back({action.actionId, action.actionType});
+    }
+    return actions;
+}
+
+std::map<std::string, std::vector<EmbeddedDataItem>> embeddedDataMap(const std::vector<Intercept>& intercepts) {
+    std::map<std::string, std::vector<EmbeddedDataItem>> map;
+    // A repeated intercept id keeps its first entry.
+    for (const auto& intercept : intercepts) map.try_emplace(intercept.interceptId, intercept.embeddedData);
+    return map;
+}
+
+}  // namespace
+
+concurrency::Task<void> CoreOrchestrator::initializeSdk(std::string sdkKey, std::uint64_t generation) {
+    auto self = shared_from_this();
+    try {
+        auto context = co_await concurrency::currentContext();
+        const auto abandoned = [this, context, generation] {
+            return (context && context->isCancelled()) || isSuperseded(generation);
+        };
+
+        auto configClient = services_.sdkConfigApiClientProvider(sdkKey);
+        auto fetched = co_await configClient->getSdkConfig();
+        if (abandoned()) co_return;
+        if (!fetched) {
+            services_.logger->logError(LogTag::evaluation, "Initialization failed: Could not fetch SDK configuration",
+                                       {{"reason", fetched.error().errorMessage()}}, true);
+            co_return;
+        }
+        const ApiSdkConfigResponse configuration = std::move(*fetched);
+
+        auto interceptClient = services_.interceptApiClientProvider(configuration.brandId, configuration.projectId);
+        if (services_.remoteLogInstaller) services_.remoteLogInstaller(configuration.brandId, configuration.projectId);
+        services_.brevolaEventReporter->setApiClient(services_.brevolaEventReportingApiClientProvider(
+            configuration.brandId, configuration.projectId, configuration.brandDc));
+        if (services_.screenChangeReporter) services_.screenChangeReporter->start();
+        if (services_.buttonTapReporter) services_.buttonTapReporter->start();
+
+        auto definitions = co_await interceptClient->getInterceptDefinitions(configuration);
+        if (abandoned()) co_return;
+        const auto intercepts = mapIntercepts(definitions);
+
+        auto window = this->window();
+        auto provider = services_.vocFeatureProvider;
+        auto makeFeature = [provider, window, brandId = configuration.brandId, projectId = configuration.projectId] {
+            return provider(window, brandId, projectId);
+        };
+        std::shared_ptr<VoCFeature> feature = co_await concurrency::onMain(std::move(makeFeature));
+        if (!feature) co_return;
+        if (abandoned()) {
+            feature->cancel();
+            co_return;
+        }
+        feature->prefetch(actionList(intercepts), embeddedDataMap(intercepts));
+        activeVocFeature_.withLock([&](auto& slot) { slot = feature; });
+
+        const bool started = activeEvaluationTasks_.withLock([&](auto& tasks) {
+            if (abandoned()) return false;
+            startEvaluationTasks(intercepts, feature, tasks);
+            return true;
+        });
+        if (!started) {
+            feature->cancel();
+            co_return;
+        }
+
+        co_await services_.eventStream->flush(services_.flushDelayMilliseconds);
+        if (abandoned()) co_return;
+        services_.logger->logInfo(LogTag::lifecycle, "SDK successfully initialized.");
+    } catch (const std::exception& error) {
+        concurrency::reportFault(std::string("the start-up run failed unexpectedly: ") + error.what());
+    } catch (...) {
+        concurrency::reportFault("the start-up run failed unexpectedly");
+    }
+}
+
+// MARK: evaluation tasks
+
+void CoreOrchestrator::startEvaluationTasks(const std::vector<Intercept>& intercepts,
+                                            const std::shared_ptr<VoCFeature>& vocFeature,
+                                            std::vector<concurrency::TaskHandle<void>>& tasks) {
+    std::weak_ptr<CoreOrchestrator> weak = weak_from_this();
+    for (const auto& intercept : intercepts) {
+        services_.brevolaEventReporter->report(ReportingEvent{
+            OperationCategory::initiate, {LocationSegment::intercept(intercept.interceptId)}, currentReportingTimestamp()});
+        tasks.push_back(concurrency::spawn(concurrency::GlobalExecutor::executor(),
+                                           runEvaluation(weak, intercept.interceptId, intercept.evaluationLogic,
+                                                         vocFeature, services_.evaluationPacing)));
+    }
+}
+
+concurrency::Task<void> CoreOrchestrator::runEvaluation(std::weak_ptr<CoreOrchestrator> weak, std::string interceptId,
+                                                        EvaluationLogic evaluationLogic,
+                                                        std::shared_ptr<VoCFeature> vocFeature, EvaluationPacing pacing) {
+    auto pause = pacing.initialPause;
+    while (true) {
+        if (co_await concurrency::isCancelled()) co_return;
+        const auto started = pacing.clock->now();
+        bool restart = false;
+        {
+            auto self = weak.lock();
+            if (!self) co_return;
+            auto engine = self->services_.evaluationEngineFactory->makeEngine(interceptId, evaluationLogic, vocFeature);
+            auto result = co_await engine->evaluate();
+            restart = self->logEvaluationResult(result, interceptId);
+        }
+        if (!restart) co_return;
+        // A cycle shorter than the current pause waited for nothing (a mismatch, an expired date, a refused
+        // display): repeating it at once would only spin, so the next one waits, longer each time.
+        if (pacing.clock->now() - started < pause) {
+            const bool slept = co_await pacing.clock->sleep(pause);
+            if (!slept) co_return;
+            pause = std::min(pause * 2, pacing.maximumPause);
+        } else {
+            pause = pacing.initialPause;
+        }
+    }
+}
+
+bool CoreOrchestrator::logEvaluationResult(const EvaluationResult& result, const std::string& interceptId) {
+    auto& log = *services_.logger;
+    bool restart = false;
+    if (std::holds_alternative<EvaluationResult::Success>(result.value)) {
+        log.logInfo(LogTag::evaluation, "Evaluation succeeded", {{"interceptId", interceptId}});
+        restart = true;
+    } else if (const auto* failure = std::get_if<EvaluationResult::Failure>(&result.value)) {
+        log.logInfo(LogTag::evaluation, "Evaluation failed", {{"interceptId", interceptId}, {"reason", failure->reason}});
+        restart = failure->shouldRestartEngine;
+    } else if (const auto* invalid = std::get_if<EvaluationResult::Invalid>(&result.value)) {
+        log.logError(LogTag::evaluation, "Evaluation configuration is invalid",
+                     {{"interceptId", interceptId}, {"reason", invalid->reason}}, true);
+    }
+    log.logInfo(LogTag::evaluation, "Evaluation cycle finished",
+                {{"interceptId", interceptId}, {"shouldRestartEngine", restart ? "true" : "false"}});
+    return restart;
+}
+
 std::shared_ptr<CoreOrchestratorProtocol> makeCoreOrchestrator() {
     auto logger = TovenmarkLog::shared();
     auto eventStream = EventStream::shared();
@@ -144,9 +434,49 @@ std::shared_ptr<CoreOrchestratorProtocol> makeCoreOrchestrator() {
         "default", services.internalStorage, LanguageMapper(), logger,
         std::make_shared<ClientDetailsProvider>(foundation::UserDefaults::standard()),
         std::make_shared<SystemLanguageDetectorImpl>());
+    auto languageProvider = services.languageProvider;
+    auto propertyReader = std::make_shared<PropertyReader>(
+        services.persistedStorage, services.sessionStorage,
+        [languageProvider] { return languageProvider->currentLanguage(); }, logger);
+    services.evaluationEngineFactory = std::make_shared<EvaluationEngineFactory>(
+        propertyReader, services.internalStorage, services.sessionStorage, logger);
+    std::shared_ptr<EmbeddedDataProcessor> embeddedDataProcessor =
+        std::make_shared<EmbeddedDataProcessorImpl>(propertyReader, logger);
     services.eventStream = eventStream;
     services.eventReporter = std::make_shared<EventReporter>(eventStream);
     services.logger = logger;
+    services.detectorsOrchestrator = std::make_shared<NoDetectorsOrchestrator>();
+    services.appLifecycleObserver = std::make_shared<CoreAppLifecycleObserverImpl>();
+    auto brevolaEventReporter = BrevolaEventReporterImpl::shared();
+    services.brevolaEventReporter = brevolaEventReporter;
+    services.screenChangeReporter = makeScreenChangeReporter(brevolaEventReporter, eventStream, logger);
+    services.buttonTapReporter = makeButtonTapReporter(brevolaEventReporter, eventStream, logger);
+    services.sdkConfigApiClientProvider = [](const std::string& sdkKey) -> std::shared_ptr<SdkConfigApiClientProtocol> {
+        return std::make_shared<SdkConfigApiClient>(sdkKey, ClientDetailsProvider(foundation::UserDefaults::standard()));
+    };
+    services.interceptApiClientProvider =
+        [](const std::string& brandId, const std::string& projectId) -> std::shared_ptr<InterceptApiClientProtocol> {
+        return std::make_shared<InterceptApiClient>(brandId, projectId,
+                                                    ClientDetailsProvider(foundation::UserDefaults::standard()));
+    };
+    services.brevolaEventReportingApiClientProvider =
+        [](const std::string& brandId, const std::string& projectId,
+           const std::string& brandDc) -> std::shared_ptr<BrevolaEventReportingApiClient> {
+        return std::make_shared<BrevolaEventReportingApiClientImpl>(brandId, projectId, brandDc,
+                                                                    makeDefaultNetworkClient());
+    };
+    auto internalStorage = services.internalStorage;
+    services.vocFeatureProvider = [languageProvider, internalStorage, embeddedDataProcessor](
+                                      std::shared_ptr<uikit::UIWindow> window, const std::string& brandId,
+                                      const std::string& projectId) -> std::shared_ptr<VoCFeature> {
+        return makeVoCFeature(brandId, projectId, window, languageProvider, internalStorage, embeddedDataProcessor);
+    };
+    services.remoteLogInstaller = [](const std::string& brandId, const std::string& projectId) {
+        RemoteLog::shared()->install(
+            std::make_shared<RemoteLogClient>(brandId, projectId,
+                                              ClientDetailsProvider(foundation::UserDefaults::standard())),
+            {projectId, brandId}, makeNetworkStateProvider());
+    };
     return std::make_shared<CoreOrchestrator>(std::move(services));
 }
 

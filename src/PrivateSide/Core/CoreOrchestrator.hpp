@@ -10,9 +10,28 @@
 #include "PrivateSide/Common/Properties/AutomaticPropertiesDetector.hpp"
 #include "PrivateSide/Common/Session/SessionStorage.hpp"
 #include "PrivateSide/Common/Storage/PersistedStorage.hpp"
+#include "PrivateSide/Core/CoreAppLifecycleObserver.hpp"
+#include "PrivateSide/Core/DetectorsOrchestrator.hpp"
 #include "PrivateSide/Core/EventReporter.hpp"
+#include "PrivateSide/Actions/VoCFeature.hpp"
+#include "PrivateSide/Definitions/ApiSdkConfigResponse.hpp"
+#include "PrivateSide/Definitions/InterceptApiClient.hpp"
+#include "PrivateSide/Definitions/SdkConfigApiClient.hpp"
+#include "PrivateSide/Engine/EvaluationEngineFactoryProtocol.hpp"
+#include "PrivateSide/Engine/Model/Intercept.hpp"
+#include "PrivateSide/Reporting/BrevolaEventReporter.hpp"
+#include "PrivateSide/Reporting/StreamEventReporter.hpp"
 #include "TovenmarkExperience/TovenmarkConfiguration.hpp"
+#include "platform/combine/AnyCancellable.hpp"
+#include "platform/concurrency/Clock.hpp"
 #include "platform/concurrency/CriticalSection.hpp"
+#include "platform/concurrency/SerialJobQueue.hpp"
+#include "platform/concurrency/Task.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace uikit {
 class UIApplication;
@@ -45,6 +64,27 @@ public:
 class CoreOrchestrator final : public CoreOrchestratorProtocol,
                                public std::enable_shared_from_this<CoreOrchestrator> {
 public:
+    using SdkConfigApiClientProvider =
+        std::function<std::shared_ptr<SdkConfigApiClientProtocol>(const std::string& sdkKey)>;
+    using InterceptApiClientProvider = std::function<std::shared_ptr<InterceptApiClientProtocol>(
+        const std::string& brandId, const std::string& projectId)>;
+    using BrevolaEventReportingApiClientProvider = std::function<std::shared_ptr<BrevolaEventReportingApiClient>(
+        const std::string& brandId, const std::string& projectId, const std::string& brandDc)>;
+    /// Called on the main actor.
+    using VoCFeatureProvider = std::function<std::shared_ptr<VoCFeature>(
+        std::shared_ptr<uikit::UIWindow> window, const std::string& brandId, const std::string& projectId)>;
+    /// Installs the run's remote-log client, project identity and network state in the remote error log.
+    using RemoteLogInstaller = std::function<void(const std::string& brandId, const std::string& projectId)>;
+
+    /// How evaluation cycles that end without having waited for anything are spaced: before the next
+    /// cycle a cancellable pause that starts at `initialPause`, doubles up to `maximumPause`, and starts
+    /// over after a cycle that lasted at least the current pause. A zero `initialPause` never pauses.
+    struct EvaluationPacing {
+        std::shared_ptr<concurrency::Clock> clock;  // null: the system clock
+        std::chrono::nanoseconds initialPause = std::chrono::seconds(1);
+        std::chrono::nanoseconds maximumPause = std::chrono::seconds(8);
+    };
+
     struct Services {
         std::shared_ptr<PersistedStorage> persistedStorage;  // custom
         std::shared_ptr<PersistedStorage> internalStorage;
@@ -55,6 +95,20 @@ public:
         std::shared_ptr<EventReporting> eventReporter;
         std::shared_ptr<TovenmarkLogProtocol> logger;
         uikit::UIApplication* application = nullptr;  // the process's application unless a test gives one
+
+        std::shared_ptr<EvaluationEngineFactoryProtocol> evaluationEngineFactory;
+        std::shared_ptr<DetectorsOrchestrator> detectorsOrchestrator;  // null: captures nothing
+        std::shared_ptr<CoreAppLifecycleObserver> appLifecycleObserver;  // null: the application's notifications
+        std::shared_ptr<StreamEventReporting> screenChangeReporter;
+        std::shared_ptr<StreamEventReporting> buttonTapReporter;
+        std::shared_ptr<BrevolaEventReporter> brevolaEventReporter;  // null: the process-wide reporter
+        SdkConfigApiClientProvider sdkConfigApiClientProvider;
+        InterceptApiClientProvider interceptApiClientProvider;
+        BrevolaEventReportingApiClientProvider brevolaEventReportingApiClientProvider;
+        VoCFeatureProvider vocFeatureProvider;
+        RemoteLogInstaller remoteLogInstaller;  // empty: nothing is installed
+        EvaluationPacing evaluationPacing;
+        std::int64_t flushDelayMilliseconds = 50;
     };
 
     explicit CoreOrchestrator(Services services);
@@ -75,7 +129,47 @@ public:
     std::optional<std::string> sdkKey() const;
     std::shared_ptr<uikit::UIWindow> window() const;
 
+    /// The start-up run: configuration, clients, definitions, feature, evaluation tasks, release of the
+    /// event stream. Ends early, doing nothing more, when its task is cancelled or a later lifecycle
+    /// notification has superseded it (`generation` no longer current). Never throws.
+    concurrency::Task<void> initializeSdk(std::string sdkKey, std::uint64_t generation);
+
+    /// Cancels the feature's fetches and every evaluation task and awaits the tasks, forgets the
+    /// sampling rolls and makes the event stream hold events again.
+    concurrency::Task<void> stopEvaluation();
+
+    /// Reports each intercept's initiation and starts its evaluation task, appending it to `tasks`.
+    void startEvaluationTasks(const std::vector<Intercept>& intercepts, const std::shared_ptr<VoCFeature>& vocFeature,
+                              std::vector<concurrency::TaskHandle<void>>& tasks);
+
+    /// Evaluation tasks started and not yet taken by a stop (ended ones included).
+    std::size_t activeEvaluationTaskCount() const;
+    std::shared_ptr<VoCFeature> activeVocFeature() const;
+    /// Lifecycle notifications received so far (each supersedes the start-up run before it).
+    std::uint64_t lifecycleGeneration() const;
+    /// Start-up runs and lifecycle handlers queued or running.
+    std::size_t pendingLifecycleJobs() const;
+
 private:
+    enum class Transition { foreground, background };
+    struct RunState {
+        std::uint64_t generation = 0;
+        concurrency::TaskHandle<void> inFlight;
+    };
+
+    void subscribeToLifecycle();
+    void receiveLifecycleNotification(Transition transition, std::int64_t timestamp);
+    void enqueueStartupRun(std::string sdkKey, std::uint64_t generation);
+    bool isSuperseded(std::uint64_t generation) const;
+    concurrency::Task<void> runStartup(std::string sdkKey, std::uint64_t generation);
+    concurrency::Task<void> handleAppMovedToBackground(std::int64_t timestamp);
+    concurrency::Task<void> handleAppBackToForeground(std::int64_t timestamp, std::uint64_t generation);
+    static concurrency::Task<void> runEvaluation(std::weak_ptr<CoreOrchestrator> weak, std::string interceptId,
+                                                EvaluationLogic evaluationLogic, std::shared_ptr<VoCFeature> vocFeature,
+                                                EvaluationPacing pacing);
+    /// Logs one cycle's result; answers whether another cycle follows.
+    bool logEvaluationResult(const EvaluationResult& result, const std::string& interceptId);
+
     struct State {
         bool initialized = false;
         std::optional<std::string> sdkKey;
@@ -86,6 +180,13 @@ private:
 
     Services services_;
     concurrency::CriticalSection<State> state_;
+    concurrency::CriticalSection<std::optional<combine::AnyCancellable>> appBackToForegroundSubscription_;
+    concurrency::CriticalSection<std::optional<combine::AnyCancellable>> appMovedToBackgroundSubscription_;
+    concurrency::CriticalSection<std::vector<concurrency::TaskHandle<void>>> activeEvaluationTasks_;
+    concurrency::CriticalSection<std::shared_ptr<VoCFeature>> activeVocFeature_;
+    concurrency::CriticalSection<RunState> run_;
+    // Start-up runs and lifecycle handlers, one after another in posting order.
+    std::shared_ptr<concurrency::SerialJobQueue> jobQueue_ = concurrency::SerialJobQueue::make();
 };
 
 /// The composition root: builds every long-lived service of the framework and the orchestrator that

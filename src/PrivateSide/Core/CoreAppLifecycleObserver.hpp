@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/combine/Publisher.hpp"
+#include "platform/foundation/NotificationCenter.hpp"
+
+namespace tvm {
+
+/// The application's foreground and background transitions as publishers of their time in milliseconds
+/// since 1970. Each read builds a new publisher.
+class CoreAppLifecycleObserver {
+public:
+    virtual ~CoreAppLifecycleObserver() = default;
+    virtual combine::AnyPublisher<std::optional<std::int64_t>> appBackToForegroundPublisher() const = 0;
+    virtual combine::AnyPublisher<std::optional<std::int64_t>> appMovedToBackgroundPublisher() const = 0;
+};
+
+class CoreAppLifecycleObserverImpl final : public CoreAppLifecycleObserver {
+public:
+    using CurrentTimeProvider = std::function<std::int64_t()>;  // milliseconds since 1970
+
+    /// `center` null: the default centre; `currentTimeProvider` empty: the current date.
+    explicit CoreAppLifecycleObserverImpl(CurrentTimeProvider currentTimeProvider = {},
+                                          std::shared_ptr<foundation::NotificationCenter> center = nullptr);
+
+    combine::AnyPublisher<std::optional<std::int64_t>> appBackToForegroundPublisher() const override;
+    combine::AnyPublisher<std::optional<std::int64_t>> appMovedToBackgroundPublisher() const override;
+
+private:
+    combine::AnyPublisher<std::optional<std::int64_t>> publisher(const char* name) const;
+
+    CurrentTimeProvider currentTimeProvider_;
+    std::shared_ptr<foundation::NotificationCenter> center_;
+};
+
+}  // namespace tvm

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "PrivateSide/Common/Network/ApiError.hpp"
+#include "PrivateSide/Common/Network/NetworkClient.hpp"
+#include "PrivateSide/Reporting/ApiReportingPayload.hpp"
+#include "PrivateSide/Reporting/ReportingEvent.hpp"
+#include "platform/concurrency/Task.hpp"
+
+namespace tvm {
+
+/// Sends interaction events to the reporting service.
+class BrevolaEventReportingApiClient {
+public:
+    virtual ~BrevolaEventReportingApiClient() = default;
+
+    /// One POST carrying `events` in order; succeeds on a 2xx reply whose body is a JSON object.
+    virtual concurrency::Task<std::expected<void, ApiError>> report(std::vector<ReportingEvent> events) = 0;
+};
+
+/// The reporting client of one start-up run. Immutable: concurrent reports are independent requests,
+/// and each request's task holds what it needs, so the client may go away before it runs.
+class BrevolaEventReportingApiClientImpl final : public BrevolaEventReportingApiClient {
+public:
+    static constexpr std::string_view path = "/brevola-reporting-service/report";
+
+    /// `coreApiBaseUrl` none (the framework's setting missing): every report is refused as an invalid
+    /// address.
+    BrevolaEventReportingApiClientImpl(std::string brandId, std::string projectId, std::string brandDc,
+                                       std::shared_ptr<NetworkClientProtocol> networkClient,
+                                       std::optional<std::string> coreApiBaseUrl);
+    /// The framework's core service address.
+    BrevolaEventReportingApiClientImpl(std::string brandId, std::string projectId, std::string brandDc,
+                                       std::shared_ptr<NetworkClientProtocol> networkClient);
+
+    concurrency::Task<std::expected<void, ApiError>> report(std::vector<ReportingEvent> events) override;
+
+    /// The request body for `events`.
+    ApiReportingPayload makePayload(const std::vector<ReportingEvent>& events) const;
+
+    const std::string& brandId() const noexcept { return brandId_; }
+    const std::string& projectId() const noexcept { return projectId_; }
+    const std::string& brandDc() const noexcept { return brandDc_; }
+    const std::shared_ptr<NetworkClientProtocol>& networkClient() const noexcept { return networkClient_; }
+
+private:
+    std::string brandId_;
+    std::string projectId_;
+    std::string brandDc_;
+    std::shared_ptr<NetworkClientProtocol> networkClient_;
+    std::optional<std::string> coreApiBaseUrl_;
+};
+
+}  // namespace tvm
