@@ -1,23 +1,23 @@
 #include "PrivateSide/Core/CoreOrchestrator.hpp"
 
+#include "PrivateSide/Actions/EmbeddedDataProcessor.hpp"
+#include "PrivateSide/Actions/VoCFeatureImpl.hpp"
 #include "PrivateSide/Common/EventStream/EventStream.hpp"
 #include "PrivateSide/Common/Language/LanguageMapper.hpp"
 #include "PrivateSide/Common/Language/LanguageProviderImpl.hpp"
 #include "PrivateSide/Common/Language/SystemLanguageDetectorImpl.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
+#include "PrivateSide/Common/Network/NetworkClient.hpp"
+#include "PrivateSide/Common/NetworkState/NetworkStateMonitoring.hpp"
 #include "PrivateSide/Common/Properties/ClientDetailsProvider.hpp"
+#include "PrivateSide/Common/Properties/PropertyReader.hpp"
+#include "PrivateSide/Common/RemoteLog/RemoteLog.hpp"
+#include "PrivateSide/Common/RemoteLog/RemoteLogClient.hpp"
 #include "PrivateSide/Common/Session/SessionStorageImpl.hpp"
 #include "PrivateSide/Common/Settings/FrameworkSettings.hpp"
 #include "PrivateSide/Common/Storage/InternalStorageKeys.hpp"
 #include "PrivateSide/Common/Storage/LogStorageError.hpp"
 #include "PrivateSide/Common/Storage/PersistedStorageImpl.hpp"
-#include "PrivateSide/Actions/EmbeddedDataProcessor.hpp"
-#include "PrivateSide/Actions/VoCFeatureImpl.hpp"
-#include "PrivateSide/Common/NetworkState/NetworkStateMonitoring.hpp"
-#include "PrivateSide/Common/Network/NetworkClient.hpp"
-#include "PrivateSide/Common/Properties/PropertyReader.hpp"
-#include "PrivateSide/Common/RemoteLog/RemoteLog.hpp"
-#include "PrivateSide/Common/RemoteLog/RemoteLogClient.hpp"
 #include "PrivateSide/Definitions/InterceptMapper.hpp"
 #include "PrivateSide/Engine/EvaluationEngineFactory.hpp"
 #include "PrivateSide/Engine/EvaluationEngineProtocol.hpp"
@@ -55,11 +55,13 @@ std::shared_ptr<uikit::UIWindow> findKeyWindow(uikit::UIApplication& application
 
 CoreOrchestrator::CoreOrchestrator(Services services) : services_(std::move(services)) {
     if (services_.application == nullptr) services_.application = &uikit::UIApplication::shared();
-    if (!services_.detectorsOrchestrator) services_.detectorsOrchestrator = std::make_shared<NoDetectorsOrchestrator>();
+    if (!services_.detectorsOrchestrator)
+        services_.detectorsOrchestrator = std::make_shared<NoDetectorsOrchestrator>();
     if (!services_.appLifecycleObserver)
         services_.appLifecycleObserver = std::make_shared<CoreAppLifecycleObserverImpl>();
     if (!services_.brevolaEventReporter) services_.brevolaEventReporter = BrevolaEventReporterImpl::shared();
-    if (!services_.evaluationPacing.clock) services_.evaluationPacing.clock = concurrency::SystemClock::shared();
+    if (!services_.evaluationPacing.clock)
+        services_.evaluationPacing.clock = concurrency::SystemClock::shared();
 }
 
 void CoreOrchestrator::initialize(const std::string& sdkKey, const TovenmarkConfiguration& configuration) {
@@ -163,9 +165,13 @@ std::uint64_t CoreOrchestrator::lifecycleGeneration() const {
     return run_.withLock([](const RunState& run) { return run.generation; });
 }
 
-bool CoreOrchestrator::isSuperseded(std::uint64_t generation) const { return lifecycleGeneration() != generation; }
+bool CoreOrchestrator::isSuperseded(std::uint64_t generation) const {
+    return lifecycleGeneration() != generation;
+}
 
-std::size_t CoreOrchestrator::pendingLifecycleJobs() const { return jobQueue_->pendingCount(); }
+std::size_t CoreOrchestrator::pendingLifecycleJobs() const {
+    return jobQueue_->pendingCount();
+}
 
 std::size_t CoreOrchestrator::activeEvaluationTaskCount() const {
     return activeEvaluationTasks_.withLock([](const auto& tasks) { return tasks.size(); });
@@ -185,9 +191,11 @@ void CoreOrchestrator::subscribeToLifecycle() {
         if (!timestamp) return;
         if (auto self = weak.lock()) self->receiveLifecycleNotification(Transition::background, *timestamp);
     };
-    auto foreground = services_.appLifecycleObserver->appBackToForegroundPublisher().sink(std::move(onForeground));
+    auto foreground =
+        services_.appLifecycleObserver->appBackToForegroundPublisher().sink(std::move(onForeground));
     appBackToForegroundSubscription_.withLock([&](auto& slot) { slot.emplace(std::move(foreground)); });
-    auto background = services_.appLifecycleObserver->appMovedToBackgroundPublisher().sink(std::move(onBackground));
+    auto background =
+        services_.appLifecycleObserver->appMovedToBackgroundPublisher().sink(std::move(onBackground));
     appMovedToBackgroundSubscription_.withLock([&](auto& slot) { slot.emplace(std::move(background)); });
 }
 
@@ -251,7 +259,8 @@ concurrency::Task<void> CoreOrchestrator::handleAppMovedToBackground(std::int64_
     co_await stopEvaluation();
 }
 
-concurrency::Task<void> CoreOrchestrator::handleAppBackToForeground(std::int64_t timestamp, std::uint64_t generation) {
+concurrency::Task<void> CoreOrchestrator::handleAppBackToForeground(std::int64_t timestamp,
+                                                                    std::uint64_t generation) {
     auto self = shared_from_this();
     auto key = sdkKey();
     if (!key) co_return;
@@ -285,7 +294,8 @@ std::vector<PrefetchAction> actionList(const std::vector<Intercept>& intercepts)
     return actions;
 }
 
-std::map<std::string, std::vector<EmbeddedDataItem>> embeddedDataMap(const std::vector<Intercept>& intercepts) {
+std::map<std::string, std::vector<EmbeddedDataItem>> embeddedDataMap(
+    const std::vector<Intercept>& intercepts) {
     std::map<std::string, std::vector<EmbeddedDataItem>> map;
     // A repeated intercept id keeps its first entry.
     for (const auto& intercept : intercepts) map.try_emplace(intercept.interceptId, intercept.embeddedData);
@@ -306,14 +316,17 @@ concurrency::Task<void> CoreOrchestrator::initializeSdk(std::string sdkKey, std:
         auto fetched = co_await configClient->getSdkConfig();
         if (abandoned()) co_return;
         if (!fetched) {
-            services_.logger->logError(LogTag::evaluation, "Initialization failed: Could not fetch SDK configuration",
+            services_.logger->logError(LogTag::evaluation,
+                                       "Initialization failed: Could not fetch SDK configuration",
                                        {{"reason", fetched.error().errorMessage()}}, true);
             co_return;
         }
         const ApiSdkConfigResponse configuration = std::move(*fetched);
 
-        auto interceptClient = services_.interceptApiClientProvider(configuration.brandId, configuration.projectId);
-        if (services_.remoteLogInstaller) services_.remoteLogInstaller(configuration.brandId, configuration.projectId);
+        auto interceptClient =
+            services_.interceptApiClientProvider(configuration.brandId, configuration.projectId);
+        if (services_.remoteLogInstaller)
+            services_.remoteLogInstaller(configuration.brandId, configuration.projectId);
         services_.brevolaEventReporter->setApiClient(services_.brevolaEventReportingApiClientProvider(
             configuration.brandId, configuration.projectId, configuration.brandDc));
         if (services_.screenChangeReporter) services_.screenChangeReporter->start();
@@ -325,7 +338,8 @@ concurrency::Task<void> CoreOrchestrator::initializeSdk(std::string sdkKey, std:
 
         auto window = this->window();
         auto provider = services_.vocFeatureProvider;
-        auto makeFeature = [provider, window, brandId = configuration.brandId, projectId = configuration.projectId] {
+        auto makeFeature = [provider, window, brandId = configuration.brandId,
+                            projectId = configuration.projectId] {
             return provider(window, brandId, projectId);
         };
         std::shared_ptr<VoCFeature> feature = co_await concurrency::onMain(std::move(makeFeature));
@@ -364,17 +378,22 @@ void CoreOrchestrator::startEvaluationTasks(const std::vector<Intercept>& interc
                                             std::vector<concurrency::TaskHandle<void>>& tasks) {
     std::weak_ptr<CoreOrchestrator> weak = weak_from_this();
     for (const auto& intercept : intercepts) {
-        services_.brevolaEventReporter->report(ReportingEvent{
-            OperationCategory::initiate, {LocationSegment::intercept(intercept.interceptId)}, currentReportingTimestamp()});
-        tasks.push_back(concurrency::spawn(concurrency::GlobalExecutor::executor(),
-                                           runEvaluation(weak, intercept.interceptId, intercept.evaluationLogic,
-                                                         vocFeature, services_.evaluationPacing)));
+        services_.brevolaEventReporter->report(
+            ReportingEvent{OperationCategory::initiate,
+                           {LocationSegment::intercept(intercept.interceptId)},
+                           currentReportingTimestamp()});
+        tasks.push_back(
+            concurrency::spawn(concurrency::GlobalExecutor::executor(),
+                               runEvaluation(weak, intercept.interceptId, intercept.evaluationLogic,
+                                             vocFeature, services_.evaluationPacing)));
     }
 }
 
-concurrency::Task<void> CoreOrchestrator::runEvaluation(std::weak_ptr<CoreOrchestrator> weak, std::string interceptId,
+concurrency::Task<void> CoreOrchestrator::runEvaluation(std::weak_ptr<CoreOrchestrator> weak,
+                                                        std::string interceptId,
                                                         EvaluationLogic evaluationLogic,
-                                                        std::shared_ptr<VoCFeature> vocFeature, EvaluationPacing pacing) {
+                                                        std::shared_ptr<VoCFeature> vocFeature,
+                                                        EvaluationPacing pacing) {
     auto pause = pacing.initialPause;
     while (true) {
         if (co_await concurrency::isCancelled()) co_return;
@@ -383,7 +402,8 @@ concurrency::Task<void> CoreOrchestrator::runEvaluation(std::weak_ptr<CoreOrches
         {
             auto self = weak.lock();
             if (!self) co_return;
-            auto engine = self->services_.evaluationEngineFactory->makeEngine(interceptId, evaluationLogic, vocFeature);
+            auto engine =
+                self->services_.evaluationEngineFactory->makeEngine(interceptId, evaluationLogic, vocFeature);
             auto result = co_await engine->evaluate();
             restart = self->logEvaluationResult(result, interceptId);
         }
@@ -407,7 +427,8 @@ bool CoreOrchestrator::logEvaluationResult(const EvaluationResult& result, const
         log.logInfo(LogTag::evaluation, "Evaluation succeeded", {{"interceptId", interceptId}});
         restart = true;
     } else if (const auto* failure = std::get_if<EvaluationResult::Failure>(&result.value)) {
-        log.logInfo(LogTag::evaluation, "Evaluation failed", {{"interceptId", interceptId}, {"reason", failure->reason}});
+        log.logInfo(LogTag::evaluation, "Evaluation failed",
+                    {{"interceptId", interceptId}, {"reason", failure->reason}});
         restart = failure->shouldRestartEngine;
     } else if (const auto* invalid = std::get_if<EvaluationResult::Invalid>(&result.value)) {
         log.logError(LogTag::evaluation, "Evaluation configuration is invalid",
@@ -451,13 +472,16 @@ std::shared_ptr<CoreOrchestratorProtocol> makeCoreOrchestrator() {
     services.brevolaEventReporter = brevolaEventReporter;
     services.screenChangeReporter = makeScreenChangeReporter(brevolaEventReporter, eventStream, logger);
     services.buttonTapReporter = makeButtonTapReporter(brevolaEventReporter, eventStream, logger);
-    services.sdkConfigApiClientProvider = [](const std::string& sdkKey) -> std::shared_ptr<SdkConfigApiClientProtocol> {
-        return std::make_shared<SdkConfigApiClient>(sdkKey, ClientDetailsProvider(foundation::UserDefaults::standard()));
+    services.sdkConfigApiClientProvider =
+        [](const std::string& sdkKey) -> std::shared_ptr<SdkConfigApiClientProtocol> {
+        return std::make_shared<SdkConfigApiClient>(
+            sdkKey, ClientDetailsProvider(foundation::UserDefaults::standard()));
     };
     services.interceptApiClientProvider =
-        [](const std::string& brandId, const std::string& projectId) -> std::shared_ptr<InterceptApiClientProtocol> {
-        return std::make_shared<InterceptApiClient>(brandId, projectId,
-                                                    ClientDetailsProvider(foundation::UserDefaults::standard()));
+        [](const std::string& brandId,
+           const std::string& projectId) -> std::shared_ptr<InterceptApiClientProtocol> {
+        return std::make_shared<InterceptApiClient>(
+            brandId, projectId, ClientDetailsProvider(foundation::UserDefaults::standard()));
     };
     services.brevolaEventReportingApiClientProvider =
         [](const std::string& brandId, const std::string& projectId,
@@ -469,7 +493,8 @@ std::shared_ptr<CoreOrchestratorProtocol> makeCoreOrchestrator() {
     services.vocFeatureProvider = [languageProvider, internalStorage, embeddedDataProcessor](
                                       std::shared_ptr<uikit::UIWindow> window, const std::string& brandId,
                                       const std::string& projectId) -> std::shared_ptr<VoCFeature> {
-        return makeVoCFeature(brandId, projectId, window, languageProvider, internalStorage, embeddedDataProcessor);
+        return makeVoCFeature(brandId, projectId, window, languageProvider, internalStorage,
+                              embeddedDataProcessor);
     };
     services.remoteLogInstaller = [](const std::string& brandId, const std::string& projectId) {
         RemoteLog::shared()->install(

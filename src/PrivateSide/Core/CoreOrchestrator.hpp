@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "PrivateSide/Actions/VoCFeature.hpp"
 #include "PrivateSide/Common/EventStream/EventStreaming.hpp"
 #include "PrivateSide/Common/Language/LanguageProvider.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
@@ -13,7 +14,6 @@
 #include "PrivateSide/Core/CoreAppLifecycleObserver.hpp"
 #include "PrivateSide/Core/DetectorsOrchestrator.hpp"
 #include "PrivateSide/Core/EventReporter.hpp"
-#include "PrivateSide/Actions/VoCFeature.hpp"
 #include "PrivateSide/Definitions/ApiSdkConfigResponse.hpp"
 #include "PrivateSide/Definitions/InterceptApiClient.hpp"
 #include "PrivateSide/Definitions/SdkConfigApiClient.hpp"
@@ -68,8 +68,9 @@ public:
         std::function<std::shared_ptr<SdkConfigApiClientProtocol>(const std::string& sdkKey)>;
     using InterceptApiClientProvider = std::function<std::shared_ptr<InterceptApiClientProtocol>(
         const std::string& brandId, const std::string& projectId)>;
-    using BrevolaEventReportingApiClientProvider = std::function<std::shared_ptr<BrevolaEventReportingApiClient>(
-        const std::string& brandId, const std::string& projectId, const std::string& brandDc)>;
+    using BrevolaEventReportingApiClientProvider =
+        std::function<std::shared_ptr<BrevolaEventReportingApiClient>(
+            const std::string& brandId, const std::string& projectId, const std::string& brandDc)>;
     /// Called on the main actor.
     using VoCFeatureProvider = std::function<std::shared_ptr<VoCFeature>(
         std::shared_ptr<uikit::UIWindow> window, const std::string& brandId, const std::string& projectId)>;
@@ -98,7 +99,8 @@ public:
 
         std::shared_ptr<EvaluationEngineFactoryProtocol> evaluationEngineFactory;
         std::shared_ptr<DetectorsOrchestrator> detectorsOrchestrator;  // null: captures nothing
-        std::shared_ptr<CoreAppLifecycleObserver> appLifecycleObserver;  // null: the application's notifications
+        std::shared_ptr<CoreAppLifecycleObserver>
+            appLifecycleObserver;  // null: the application's notifications
         std::shared_ptr<StreamEventReporting> screenChangeReporter;
         std::shared_ptr<StreamEventReporting> buttonTapReporter;
         std::shared_ptr<BrevolaEventReporter> brevolaEventReporter;  // null: the process-wide reporter
@@ -139,7 +141,8 @@ public:
     concurrency::Task<void> stopEvaluation();
 
     /// Reports each intercept's initiation and starts its evaluation task, appending it to `tasks`.
-    void startEvaluationTasks(const std::vector<Intercept>& intercepts, const std::shared_ptr<VoCFeature>& vocFeature,
+    void startEvaluationTasks(const std::vector<Intercept>& intercepts,
+                              const std::shared_ptr<VoCFeature>& vocFeature,
                               std::vector<concurrency::TaskHandle<void>>& tasks);
 
     /// Evaluation tasks started and not yet taken by a stop (ended ones included).
@@ -164,9 +167,10 @@ private:
     concurrency::Task<void> runStartup(std::string sdkKey, std::uint64_t generation);
     concurrency::Task<void> handleAppMovedToBackground(std::int64_t timestamp);
     concurrency::Task<void> handleAppBackToForeground(std::int64_t timestamp, std::uint64_t generation);
-    static concurrency::Task<void> runEvaluation(std::weak_ptr<CoreOrchestrator> weak, std::string interceptId,
-                                                EvaluationLogic evaluationLogic, std::shared_ptr<VoCFeature> vocFeature,
-                                                EvaluationPacing pacing);
+    static concurrency::Task<void> runEvaluation(std::weak_ptr<CoreOrchestrator> weak,
+                                                 std::string interceptId, EvaluationLogic evaluationLogic,
+                                                 std::shared_ptr<VoCFeature> vocFeature,
+                                                 EvaluationPacing pacing);
     /// Logs one cycle's result; answers whether another cycle follows.
     bool logEvaluationResult(const EvaluationResult& result, const std::string& interceptId);
 

@@ -15,7 +15,8 @@ class DetectorsOrchestrator {
 public:
     virtual ~DetectorsOrchestrator() = default;
     /// Called once, on the main actor, with the capture switches and the window the framework started on.
-    virtual void startDetection(const TovenmarkConfiguration& configuration, std::shared_ptr<uikit::UIWindow> window) = 0;
+    virtual void startDetection(const TovenmarkConfiguration& configuration,
+                                std::shared_ptr<uikit::UIWindow> window) = 0;
 };
 
 /// Captures nothing: the framework runs on the host's own reports alone.

@@ -43,14 +43,16 @@ void BrevolaEventReporterImpl::report(const ReportingEvent& event) noexcept {
     try {
         auto client = apiClient();  // the slot's lock is released before anything else happens
         if (!client) {
-            logger()->logError(LogTag::reporting, "Reporting failed: report called before initialize", {}, true);
+            logger()->logError(LogTag::reporting, "Reporting failed: report called before initialize", {},
+                               true);
             return;
         }
         if (inFlight_->fetch_add(1) >= maximumReportsInFlight) {
             inFlight_->fetch_sub(1);
             dropped_.fetch_add(1);
             logger()->logError(LogTag::reporting, "reporting failed",
-                               {{"event", description(event)}, {"error", "too many reports in flight"}}, true);
+                               {{"event", description(event)}, {"error", "too many reports in flight"}},
+                               true);
             return;
         }
         auto send = [client = std::move(client), event, inFlight = inFlight_,

@@ -23,7 +23,8 @@ BrevolaEventReportingApiClientImpl::BrevolaEventReportingApiClientImpl(
     : BrevolaEventReportingApiClientImpl(std::move(brandId), std::move(projectId), std::move(brandDc),
                                          std::move(networkClient), tvm::coreApiBaseUrl()) {}
 
-ApiReportingPayload BrevolaEventReportingApiClientImpl::makePayload(const std::vector<ReportingEvent>& events) const {
+ApiReportingPayload BrevolaEventReportingApiClientImpl::makePayload(
+    const std::vector<ReportingEvent>& events) const {
     ApiReportingPayload payload{{projectId_, brandId_, brandDc_}, {}};
     payload.events.reserve(events.size());
     for (const auto& event : events) payload.events.push_back(makeApiReportingEvent(event));
@@ -33,14 +34,16 @@ ApiReportingPayload BrevolaEventReportingApiClientImpl::makePayload(const std::v
 namespace {
 
 // Holds copies of what the request needs, so the client may go away before the task runs.
-concurrency::Task<std::expected<void, ApiError>> sendReport(std::shared_ptr<NetworkClientProtocol> networkClient,
-                                                            std::optional<std::string> baseUrl,
-                                                            ApiReportingPayload payload) {
+concurrency::Task<std::expected<void, ApiError>> sendReport(
+    std::shared_ptr<NetworkClientProtocol> networkClient, std::optional<std::string> baseUrl,
+    ApiReportingPayload payload) {
     try {
         const auto& factory = networkClient->requestFactory();
-        const std::string address = baseUrl.value_or("") + std::string(BrevolaEventReportingApiClientImpl::path);
-        auto request = baseUrl ? factory.makeRequest(address, "POST", {}, {}, payload)
-                               : std::expected<foundation::URLRequest, ApiError>(factory.refuseAddress(address));
+        const std::string address =
+            baseUrl.value_or("") + std::string(BrevolaEventReportingApiClientImpl::path);
+        auto request = baseUrl
+                           ? factory.makeRequest(address, "POST", {}, {}, payload)
+                           : std::expected<foundation::URLRequest, ApiError>(factory.refuseAddress(address));
         if (!request) co_return std::unexpected(request.error());
         auto reply = co_await networkClient->send<EmptyResponse>(std::move(*request));
         if (!reply) co_return std::unexpected(reply.error());

@@ -9,11 +9,16 @@ namespace tvm {
 
 std::string_view toRaw(OperationCategory operation) noexcept {
     switch (operation) {
-        case OperationCategory::initiate: return "initiate";
-        case OperationCategory::display: return "display";
-        case OperationCategory::engage: return "engage";
-        case OperationCategory::submit: return "submit";
-        case OperationCategory::dismiss: return "dismiss";
+        case OperationCategory::initiate:
+            return "initiate";
+        case OperationCategory::display:
+            return "display";
+        case OperationCategory::engage:
+            return "engage";
+        case OperationCategory::submit:
+            return "submit";
+        case OperationCategory::dismiss:
+            return "dismiss";
     }
     return "initiate";
 }
@@ -23,12 +28,17 @@ std::string_view toRaw(LocationSegment::AppElementType type) noexcept {
 }
 
 std::string_view toRaw(LocationSegment::ActionType type) noexcept {
-    return type == LocationSegment::ActionType::bigTovenmarkSurvey ? "BigTovenmarkSurvey" : "NativeAppFeedback";
+    return type == LocationSegment::ActionType::bigTovenmarkSurvey ? "BigTovenmarkSurvey"
+                                                                   : "NativeAppFeedback";
 }
 
-std::string_view toRaw(LocationSegment::NodeType) noexcept { return "Prompt"; }
+std::string_view toRaw(LocationSegment::NodeType) noexcept {
+    return "Prompt";
+}
 
-std::string_view toRaw(LocationSegment::NodeIdentifier) noexcept { return "NativeAlert"; }
+std::string_view toRaw(LocationSegment::NodeIdentifier) noexcept {
+    return "NativeAlert";
+}
 
 namespace {
 
@@ -42,7 +52,8 @@ std::string describe(const LocationSegment& segment) {
             return fmt::format("intercept(identifier: {})", quotedTextLiteral(s.identifier));
         }
         std::string operator()(const LocationSegment::Action& s) const {
-            return fmt::format("action(type: {}, identifier: {})", toRaw(s.type), quotedTextLiteral(s.identifier));
+            return fmt::format("action(type: {}, identifier: {})", toRaw(s.type),
+                               quotedTextLiteral(s.identifier));
         }
         std::string operator()(const LocationSegment::Node& s) const {
             return fmt::format("node(type: {}, identifier: {})", toRaw(s.type), toRaw(s.identifier));
@@ -63,6 +74,8 @@ std::string description(const ReportingEvent& event) {
                        segments, event.timestamp);
 }
 
-std::int64_t currentReportingTimestamp() { return foundation::Date::now().millisecondsSince1970(); }
+std::int64_t currentReportingTimestamp() {
+    return foundation::Date::now().millisecondsSince1970();
+}
 
 }  // namespace tvm

@@ -34,8 +34,10 @@ class StreamEventReporter final : public StreamEventReporting,
 public:
     using Transform = std::function<std::optional<ReportingEvent>(const T&)>;
 
-    StreamEventReporter(std::string name, Transform transform, std::shared_ptr<BrevolaEventReporter> eventReporter,
-                        std::shared_ptr<EventStreaming> eventStream, std::shared_ptr<TovenmarkLogProtocol> logger)
+    StreamEventReporter(std::string name, Transform transform,
+                        std::shared_ptr<BrevolaEventReporter> eventReporter,
+                        std::shared_ptr<EventStreaming> eventStream,
+                        std::shared_ptr<TovenmarkLogProtocol> logger)
         : name_(std::move(name)),
           transform_(std::move(transform)),
           eventReporter_(std::move(eventReporter)),

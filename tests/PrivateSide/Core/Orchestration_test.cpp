@@ -90,13 +90,20 @@ concurrency::Task<EvaluationResult> waitForEvent(int) {
 
 class FakeFeature final : public VoCFeature {
 public:
-    void prefetch(std::vector<PrefetchAction>, std::map<std::string, std::vector<EmbeddedDataItem>>) override {
+    void prefetch(std::vector<PrefetchAction>,
+                  std::map<std::string, std::vector<EmbeddedDataItem>>) override {
         ++prefetches;
     }
     void cancel() override { ++cancels; }
-    concurrency::Task<DisplayResult> displayLegacyNAF(std::string, std::string) override { co_return DisplaySuccess{}; }
-    concurrency::Task<DisplayResult> displayNAF(std::string, std::string) override { co_return DisplaySuccess{}; }
-    concurrency::Task<DisplayResult> displayBTS(std::string, std::string) override { co_return DisplaySuccess{}; }
+    concurrency::Task<DisplayResult> displayLegacyNAF(std::string, std::string) override {
+        co_return DisplaySuccess{};
+    }
+    concurrency::Task<DisplayResult> displayNAF(std::string, std::string) override {
+        co_return DisplaySuccess{};
+    }
+    concurrency::Task<DisplayResult> displayBTS(std::string, std::string) override {
+        co_return DisplaySuccess{};
+    }
     concurrency::Task<std::expected<NativeAlertInteraction, std::string>> displayNativeAlert(
         NativeAlertConfigBuilder, std::string, std::string) override {
         co_return std::unexpected(std::string("none"));
@@ -141,16 +148,20 @@ struct Rig {
             return std::make_shared<NetworkClient>(foundation::URLSession::shared(), log,
                                                    std::make_shared<const JSONCodec>(log));
         };
-        s.sdkConfigApiClientProvider = [=](const std::string& key) -> std::shared_ptr<SdkConfigApiClientProtocol> {
+        s.sdkConfigApiClientProvider =
+            [=](const std::string& key) -> std::shared_ptr<SdkConfigApiClientProtocol> {
             return std::make_shared<SdkConfigApiClient>(key, ClientType::TvmSdkIOS, network(), settings);
         };
-        s.interceptApiClientProvider = [=, log = log](const std::string& brand, const std::string& project)
-            -> std::shared_ptr<InterceptApiClientProtocol> {
-            return std::make_shared<InterceptApiClient>(ClientType::TvmSdkIOS, brand, project, network(), settings, log);
+        s.interceptApiClientProvider =
+            [=, log = log](const std::string& brand,
+                           const std::string& project) -> std::shared_ptr<InterceptApiClientProtocol> {
+            return std::make_shared<InterceptApiClient>(ClientType::TvmSdkIOS, brand, project, network(),
+                                                        settings, log);
         };
         const auto base = emu.baseUrl();
-        s.brevolaEventReportingApiClientProvider = [=](const std::string& brand, const std::string& project,
-                                                       const std::string& dc) -> std::shared_ptr<BrevolaEventReportingApiClient> {
+        s.brevolaEventReportingApiClientProvider =
+            [=](const std::string& brand, const std::string& project,
+                const std::string& dc) -> std::shared_ptr<BrevolaEventReportingApiClient> {
             return std::make_shared<BrevolaEventReportingApiClientImpl>(brand, project, dc, network(), base);
         };
         s.vocFeatureProvider = [this](std::shared_ptr<uikit::UIWindow>, const std::string&,
@@ -172,8 +183,8 @@ struct Rig {
         for (const auto& id : ids) {
             if (!list.empty()) list += ",";
             list += R"({"interceptName":"n","interceptId":")" + id + R"(","interceptRevision":1})";
-            emu.setFixture("intercepts/" + id + ".json",
-                           definitionstest::definitionWithNodes(R"({"INIT":{"type":"INIT","id":"INIT"}})", id));
+            emu.setFixture("intercepts/" + id + ".json", definitionstest::definitionWithNodes(
+                                                             R"({"INIT":{"type":"INIT","id":"INIT"}})", id));
         }
         const std::string configuration =
             R"({"brandId":"B1","projectId":"P1","brandDc":"fra1","interceptsList":[)" + list + "]}";
@@ -198,7 +209,8 @@ struct Rig {
     std::shared_ptr<EventStream> stream = std::make_shared<EventStream>(log);
     std::shared_ptr<SessionStorageImpl> session = std::make_shared<SessionStorageImpl>();
     std::shared_ptr<BrevolaEventReporterImpl> reporter = std::make_shared<BrevolaEventReporterImpl>(log);
-    std::shared_ptr<foundation::NotificationCenter> center = std::make_shared<foundation::NotificationCenter>();
+    std::shared_ptr<foundation::NotificationCenter> center =
+        std::make_shared<foundation::NotificationCenter>();
     std::shared_ptr<uikit::UIWindow> window = std::make_shared<uikit::UIWindow>();
     std::shared_ptr<FakeEngineFactory> factory;
     concurrency::CriticalSection<std::vector<std::shared_ptr<FakeFeature>>> features;
@@ -228,7 +240,8 @@ TEST(StartupRun, FetchesStartsTasksInArrivalOrderReportsInitiateAndReleasesTheSt
     ASSERT_TRUE(rig.emu.waitForRequests(5, 10s));  // configuration, two definitions, two reports
     std::multiset<std::string> initiates;
     for (const auto& body : rig.reportBodies()) {
-        EXPECT_EQ(body.at("metadata"), nlohmann::json::parse(R"({"projectId":"P1","brandId":"B1","brandDc":"fra1"})"));
+        EXPECT_EQ(body.at("metadata"),
+                  nlohmann::json::parse(R"({"projectId":"P1","brandId":"B1","brandDc":"fra1"})"));
         ASSERT_EQ(body.at("events").size(), 1u);
         auto event = body.at("events").at(0);
         EXPECT_TRUE(event.at("timestamp").is_number_integer());
@@ -236,8 +249,10 @@ TEST(StartupRun, FetchesStartsTasksInArrivalOrderReportsInitiateAndReleasesTheSt
         initiates.insert(event.dump());
     }
     const auto initiate = [](const char* id) {
-        return nlohmann::json::parse(std::string(R"({"operation":"initiate","segments":[{"category":"intercept",)"
-                                                 R"("type":"CustomerDefined","identifier":")") + id + R"("}]})")
+        return nlohmann::json::parse(
+                   std::string(R"({"operation":"initiate","segments":[{"category":"intercept",)"
+                               R"("type":"CustomerDefined","identifier":")") +
+                   id + R"("}]})")
             .dump();
     };
     EXPECT_EQ(initiates, (std::multiset<std::string>{initiate("a"), initiate("b")}));
@@ -382,9 +397,12 @@ TEST(EvaluationTasks, ResultsDecideTheNextCycle) {
     };
     const std::vector<Case> cases{
         {"success", EvaluationResult::success(), "Evaluation succeeded", false, "true", true},
-        {"failure with restart", EvaluationResult::failure("r", true), "Evaluation failed", false, "true", true},
-        {"failure without restart", EvaluationResult::failure("r", false), "Evaluation failed", false, "false", false},
-        {"invalid", EvaluationResult::invalid("bad"), "Evaluation configuration is invalid", true, "false", false},
+        {"failure with restart", EvaluationResult::failure("r", true), "Evaluation failed", false, "true",
+         true},
+        {"failure without restart", EvaluationResult::failure("r", false), "Evaluation failed", false,
+         "false", false},
+        {"invalid", EvaluationResult::invalid("bad"), "Evaluation configuration is invalid", true, "false",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -393,7 +411,8 @@ TEST(EvaluationTasks, ResultsDecideTheNextCycle) {
         auto behaviour = [result](int) -> concurrency::Task<EvaluationResult> { co_return result; };
         Rig rig(behaviour, {clock, 0s, 0s});  // no pause: a new cycle at once
         std::vector<concurrency::TaskHandle<void>> tasks;
-        rig.orchestrator->startEvaluationTasks({Intercept{"P1", "I1", {}, {}, {}}}, std::make_shared<FakeFeature>(), tasks);
+        rig.orchestrator->startEvaluationTasks({Intercept{"P1", "I1", {}, {}, {}}},
+                                               std::make_shared<FakeFeature>(), tasks);
         if (c.again) {
             ASSERT_TRUE(tvmtest::waitUntil([&] { return rig.factory->made().size() >= 20; }));
             tasks[0].cancel();

@@ -41,7 +41,8 @@ protected:
     std::shared_ptr<BrevolaEventReportingApiClientImpl> client(std::optional<std::string> base) {
         auto network = std::make_shared<NetworkClient>(foundation::URLSession::shared(), log,
                                                        std::make_shared<const JSONCodec>(log));
-        return std::make_shared<BrevolaEventReportingApiClientImpl>("B1", "P1", "fra1", network, std::move(base));
+        return std::make_shared<BrevolaEventReportingApiClientImpl>("B1", "P1", "fra1", network,
+                                                                    std::move(base));
     }
 
     emulator::Emulator emu;
@@ -58,7 +59,8 @@ TEST_F(ReportingEmulatorTest, EachReportIsOnePostWithTheEventInWireForm) {
     const std::vector<Case> cases{
         {"two screens displayed",
          {OperationCategory::display,
-          {Seg::appElement(Seg::AppElementType::screen, "Home"), Seg::appElement(Seg::AppElementType::screen, "Cart")},
+          {Seg::appElement(Seg::AppElementType::screen, "Home"),
+           Seg::appElement(Seg::AppElementType::screen, "Cart")},
           1700000000123},
          R"([{"timestamp":1700000000123,"operation":"display","segments":[)"
          R"({"category":"appElement","type":"Screen","identifier":"Home"},)"
@@ -74,7 +76,8 @@ TEST_F(ReportingEmulatorTest, EachReportIsOnePostWithTheEventInWireForm) {
          R"({"category":"node","type":"Prompt","identifier":"NativeAlert"}]}])"},
         {"form submit and survey dismiss",
          {OperationCategory::submit,
-          {Seg::action(Seg::ActionType::nativeAppFeedback, "A1"), Seg::action(Seg::ActionType::bigTovenmarkSurvey, "A2")},
+          {Seg::action(Seg::ActionType::nativeAppFeedback, "A1"),
+           Seg::action(Seg::ActionType::bigTovenmarkSurvey, "A2")},
           7},
          R"([{"timestamp":7,"operation":"submit","segments":[)"
          R"({"category":"action","type":"NativeAppFeedback","identifier":"A1"},)"
@@ -100,7 +103,8 @@ TEST_F(ReportingEmulatorTest, EachReportIsOnePostWithTheEventInWireForm) {
         EXPECT_TRUE(std::regex_match(id, uuid)) << id;
         transactionIds.insert(id);
         const auto body = nlohmann::json::parse(request.body);
-        EXPECT_EQ(body.at("metadata"), nlohmann::json::parse(R"({"projectId":"P1","brandId":"B1","brandDc":"fra1"})"));
+        EXPECT_EQ(body.at("metadata"),
+                  nlohmann::json::parse(R"({"projectId":"P1","brandId":"B1","brandDc":"fra1"})"));
         bodies.insert(body.at("events").dump());
     }
     EXPECT_EQ(transactionIds.size(), cases.size());
@@ -126,7 +130,8 @@ TEST_F(ReportingEmulatorTest, FailuresAreLoggedOnceAndNotRepeated) {
         emu.clearScripts();
         log->clear();
         if (c.reply) emu.script("POST", kReportPath, *c.reply);
-        reporter->setApiClient(client(c.baseMissing ? std::nullopt : std::optional<std::string>(emu.baseUrl())));
+        reporter->setApiClient(
+            client(c.baseMissing ? std::nullopt : std::optional<std::string>(emu.baseUrl())));
         reporter->report({OperationCategory::engage, {Seg::intercept("I9")}, 42});
         ASSERT_TRUE(tvmtest::waitUntil([&] { return log->count("reporting failed") == 1; }));
         ASSERT_TRUE(tvmtest::waitUntil([&] { return reporter->reportsInFlight() == 0; }));
@@ -205,7 +210,8 @@ TEST(StreamEventReporters, TurnScreensAndTapsIntoReports) {
     auto screens = makeScreenChangeReporter(reporter, stream, log);
     auto buttons = makeButtonTapReporter(reporter, stream, log);
     // Published before anything subscribed: reported once the stream releases them.
-    stream->publish(ScreenChangeEvent{1, {{"Early", "Screen"}}, ScreenChangeType::appear, DetectionType::manual});
+    stream->publish(
+        ScreenChangeEvent{1, {{"Early", "Screen"}}, ScreenChangeType::appear, DetectionType::manual});
     screens->start();
     buttons->start();
     buttons->start();
@@ -220,13 +226,16 @@ TEST(StreamEventReporters, TurnScreensAndTapsIntoReports) {
     };
     const std::vector<Case> cases{
         {"two screens appear",
-         ScreenChangeEvent{1, {{"Home", "A"}, {"Cart", "B"}}, ScreenChangeType::appear, DetectionType::manual},
+         ScreenChangeEvent{
+             1, {{"Home", "A"}, {"Cart", "B"}}, ScreenChangeType::appear, DetectionType::manual},
          ReportingEvent{OperationCategory::display,
                         {Seg::appElement(Seg::AppElementType::screen, "Home"),
                          Seg::appElement(Seg::AppElementType::screen, "Cart")}}},
-        {"screen disappears", ScreenChangeEvent{1, {{"Home", "A"}}, ScreenChangeType::disappear, DetectionType::automatic},
+        {"screen disappears",
+         ScreenChangeEvent{1, {{"Home", "A"}}, ScreenChangeType::disappear, DetectionType::automatic},
          std::nullopt},
-        {"empty hierarchy", ScreenChangeEvent{1, {}, ScreenChangeType::appear, DetectionType::manual}, std::nullopt},
+        {"empty hierarchy", ScreenChangeEvent{1, {}, ScreenChangeType::appear, DetectionType::manual},
+         std::nullopt},
         {"button tap", ButtonTapEvent{1, "buy", DetectionType::automatic},
          ReportingEvent{OperationCategory::engage, {Seg::appElement(Seg::AppElementType::button, "buy")}}},
         {"custom event", CustomEvent{"CUSTOM_EVENT", 1, "x"}, std::nullopt},

@@ -265,7 +265,8 @@ TEST(Continuation, DroppedWithoutResumeEndsTheWait) {
 TEST(Continuation, TenThousandWaitingTasksUseOnlyThePoolThreads) {
     const int poolThreads = static_cast<int>(GlobalExecutor::threadCount());
     // Pool threads name themselves as they start; count only once all of them have.
-    ASSERT_TRUE(waitUntil([&] { return tvmtest::countThreadsNamed(GlobalExecutor::threadName) == poolThreads; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return tvmtest::countThreadsNamed(GlobalExecutor::threadName) == poolThreads; }));
     auto countWith = [&](int tasks) {
         Slot slot;
         std::vector<TaskHandle<int>> handles;

@@ -25,7 +25,7 @@ std::string ClockTime::description() const {
 
 const std::map<int, std::string>& DayOfWeek::namesByWeekday() {
     // Function-local statics: built once, also when threads arrive together.
-    static const std::map<int, std::string> names{{1, "Sunday"},   {2, "Monday"}, {3, "Tuesday"},
+    static const std::map<int, std::string> names{{1, "Sunday"},    {2, "Monday"},   {3, "Tuesday"},
                                                   {4, "Wednesday"}, {5, "Thursday"}, {6, "Friday"},
                                                   {7, "Saturday"}};
     return names;
@@ -34,7 +34,8 @@ const std::map<int, std::string>& DayOfWeek::namesByWeekday() {
 const std::unordered_map<std::string, int>& DayOfWeek::weekdaysByLowercasedName() {
     static const std::unordered_map<std::string, int> weekdays = [] {
         std::unordered_map<std::string, int> table;
-        for (const auto& [weekday, name] : namesByWeekday()) table.emplace(foundation::lowercased(name), weekday);
+        for (const auto& [weekday, name] : namesByWeekday())
+            table.emplace(foundation::lowercased(name), weekday);
         return table;
     }();
     return weekdays;
@@ -46,8 +47,8 @@ std::optional<DayOfWeek> DayOfWeek::fromWeekday(int weekday, foundation::TimeZon
 }
 
 std::optional<DayOfWeek> DayOfWeek::fromDayName(std::string_view dayName, foundation::TimeZone timeZone) {
-    const auto found =
-        weekdaysByLowercasedName().find(foundation::lowercased(foundation::trimmingWhitespacesAndNewlines(dayName)));
+    const auto found = weekdaysByLowercasedName().find(
+        foundation::lowercased(foundation::trimmingWhitespacesAndNewlines(dayName)));
     if (found == weekdaysByLowercasedName().end()) return std::nullopt;
     return fromWeekday(found->second, std::move(timeZone));
 }

@@ -33,8 +33,8 @@ inline constexpr RawValueTable<EvaluationType, 8> kEvaluationTypeRawValues{{
 
 /// Every case, in declaration order.
 inline constexpr std::array<EvaluationType, 8> kAllEvaluationTypes{
-    EvaluationType::customProperty, EvaluationType::screenChange, EvaluationType::sampling,
-    EvaluationType::customEvent,    EvaluationType::timeMsBetween, EvaluationType::surveyTaken,
+    EvaluationType::customProperty,  EvaluationType::screenChange,  EvaluationType::sampling,
+    EvaluationType::customEvent,     EvaluationType::timeMsBetween, EvaluationType::surveyTaken,
     EvaluationType::currentDateTime, EvaluationType::buttonTap,
 };
 

@@ -16,7 +16,9 @@ inline constexpr RawValueTable<LogicType, 2> kLogicTypeRawValues{{
     {LogicType::orLogic, "OR"},
 }};
 
-constexpr std::string_view toRaw(LogicType type) noexcept { return rawValueIn(kLogicTypeRawValues, type); }
+constexpr std::string_view toRaw(LogicType type) noexcept {
+    return rawValueIn(kLogicTypeRawValues, type);
+}
 
 /// Exact and case-sensitive: any other text answers no value.
 constexpr std::optional<LogicType> logicTypeFromRaw(std::string_view raw) noexcept {

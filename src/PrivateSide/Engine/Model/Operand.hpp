@@ -14,12 +14,16 @@ class Operand {
 public:
     enum class Kind { string, integer, doubleValue, boolean, dateTime, date, time, dayOfWeek };
 
-    static Operand string(std::string value) { return Operand(Value(std::in_place_index<0>, std::move(value))); }
+    static Operand string(std::string value) {
+        return Operand(Value(std::in_place_index<0>, std::move(value)));
+    }
     static Operand integer(std::int64_t value) { return Operand(Value(std::in_place_index<1>, value)); }
     static Operand doubleValue(double value) { return Operand(Value(std::in_place_index<2>, value)); }
     static Operand boolean(bool value) { return Operand(Value(std::in_place_index<3>, value)); }
     static Operand dateTime(foundation::Date value) { return Operand(Value(std::in_place_index<4>, value)); }
-    static Operand date(CalendarDay value) { return Operand(Value(std::in_place_index<5>, std::move(value))); }
+    static Operand date(CalendarDay value) {
+        return Operand(Value(std::in_place_index<5>, std::move(value)));
+    }
     static Operand time(ClockTime value) { return Operand(Value(std::in_place_index<6>, std::move(value))); }
     static Operand dayOfWeek(DayOfWeek value) {
         return Operand(Value(std::in_place_index<7>, std::move(value)));
@@ -44,8 +48,8 @@ public:
     friend bool operator==(const Operand&, const Operand&) = default;
 
 private:
-    using Value = std::variant<std::string, std::int64_t, double, bool, foundation::Date, CalendarDay, ClockTime,
-                               DayOfWeek>;
+    using Value = std::variant<std::string, std::int64_t, double, bool, foundation::Date, CalendarDay,
+                               ClockTime, DayOfWeek>;
     explicit Operand(Value value) : value_(std::move(value)) {}
     Value value_;
 };

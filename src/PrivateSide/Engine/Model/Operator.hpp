@@ -21,10 +21,12 @@ inline constexpr RawValueTable<Operator, 6> kOperatorRawValues{{
 }};
 
 /// Every case, in declaration order.
-inline constexpr std::array<Operator, 6> kAllOperators{Operator::EQ, Operator::NE, Operator::GT,
+inline constexpr std::array<Operator, 6> kAllOperators{Operator::EQ,  Operator::NE, Operator::GT,
                                                        Operator::GTE, Operator::LT, Operator::LTE};
 
-constexpr std::string_view toRaw(Operator op) noexcept { return rawValueIn(kOperatorRawValues, op); }
+constexpr std::string_view toRaw(Operator op) noexcept {
+    return rawValueIn(kOperatorRawValues, op);
+}
 
 /// Exact and case-sensitive: any other text answers no value.
 constexpr std::optional<Operator> operatorFromRaw(std::string_view raw) noexcept {

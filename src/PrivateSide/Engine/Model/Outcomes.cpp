@@ -6,33 +6,33 @@
 #include "PrivateSide/Common/Overloaded.hpp"
 
 namespace tvm {
-std::string EvaluationError::rendering() const { return "invalidNode(" + quotedTextLiteral(invalidNode) + ")"; }
+std::string EvaluationError::rendering() const {
+    return "invalidNode(" + quotedTextLiteral(invalidNode) + ")";
+}
 
 std::string ResolverFailure::description() const {
-    return std::visit(
-        Overloaded{
-            [](const ValueMismatch& m) {
-                return fmt::format("Value '{}' for property {} does not match expected: '{}'", m.actual,
-                                   m.property, m.expected);
-            },
-            [](const NotFound& f) { return "Value not found: " + f.message; },
-            [](const DisplayBlocked& b) { return "Display blocked: " + b.message; },
-        },
-        value_);
+    return std::visit(Overloaded{
+                          [](const ValueMismatch& m) {
+                              return fmt::format("Value '{}' for property {} does not match expected: '{}'",
+                                                 m.actual, m.property, m.expected);
+                          },
+                          [](const NotFound& f) { return "Value not found: " + f.message; },
+                          [](const DisplayBlocked& b) { return "Display blocked: " + b.message; },
+                      },
+                      value_);
 }
 
 std::string ResolverError::description() const {
-    return std::visit(Overloaded{
-                          [](const IncorrectPropertyKey& e) { return "Incorrect property key: " + e.key; },
-                          [](const UnsupportedOperator& e) {
-                              return "Unsupported operator: " + std::string(toRaw(e.op));
-                          },
-                          [](const UnsupportedOperandType& e) {
-                              return "Unsupported operand type: " + e.operand.description();
-                          },
-                          [](const DefinitionUnavailable& e) { return "Definition unavailable: " + e.message; },
-                      },
-                      value_);
+    return std::visit(
+        Overloaded{
+            [](const IncorrectPropertyKey& e) { return "Incorrect property key: " + e.key; },
+            [](const UnsupportedOperator& e) { return "Unsupported operator: " + std::string(toRaw(e.op)); },
+            [](const UnsupportedOperandType& e) {
+                return "Unsupported operand type: " + e.operand.description();
+            },
+            [](const DefinitionUnavailable& e) { return "Definition unavailable: " + e.message; },
+        },
+        value_);
 }
 
 }  // namespace tvm

@@ -62,7 +62,9 @@ public:
     static ResolverFailure valueMismatch(std::string property, std::string expected, std::string actual) {
         return ResolverFailure(ValueMismatch{std::move(property), std::move(expected), std::move(actual)});
     }
-    static ResolverFailure notFound(std::string message) { return ResolverFailure(NotFound{std::move(message)}); }
+    static ResolverFailure notFound(std::string message) {
+        return ResolverFailure(NotFound{std::move(message)});
+    }
     static ResolverFailure displayBlocked(std::string message) {
         return ResolverFailure(DisplayBlocked{std::move(message)});
     }
@@ -110,7 +112,8 @@ public:
         return ResolverError(DefinitionUnavailable{std::move(message)});
     }
 
-    const std::variant<IncorrectPropertyKey, UnsupportedOperator, UnsupportedOperandType, DefinitionUnavailable>&
+    const std::variant<IncorrectPropertyKey, UnsupportedOperator, UnsupportedOperandType,
+                       DefinitionUnavailable>&
     value() const noexcept {
         return value_;
     }
@@ -122,7 +125,8 @@ public:
 private:
     template <typename Case>
     explicit ResolverError(Case value) : value_(std::move(value)) {}
-    std::variant<IncorrectPropertyKey, UnsupportedOperator, UnsupportedOperandType, DefinitionUnavailable> value_;
+    std::variant<IncorrectPropertyKey, UnsupportedOperator, UnsupportedOperandType, DefinitionUnavailable>
+        value_;
 };
 
 /// A resolver's answer for its node.
@@ -143,7 +147,9 @@ struct ResolverResult {
 
     std::variant<Success, Failure, Invalid> value;
 
-    static ResolverResult success(std::vector<NodeId> nextNodeIds) { return {Success{std::move(nextNodeIds)}}; }
+    static ResolverResult success(std::vector<NodeId> nextNodeIds) {
+        return {Success{std::move(nextNodeIds)}};
+    }
     static ResolverResult failure(ResolverFailure failure, bool shouldRestartEngine) {
         return {Failure{std::move(failure), shouldRestartEngine}};
     }

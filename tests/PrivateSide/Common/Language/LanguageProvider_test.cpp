@@ -16,11 +16,11 @@
 #include "PrivateSide/Common/Language/SystemLanguageDetectorImpl.hpp"
 #include "PrivateSide/Common/Properties/ClientDetailsProvider.hpp"
 #include "PrivateSide/Common/Storage/PersistedStorageImpl.hpp"
-#include "support/RecordingLog.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/Locale.hpp"
 #include "platform/foundation/PropertyList.hpp"
 #include "platform/foundation/UserDefaults.hpp"
+#include "support/RecordingLog.hpp"
 
 using namespace tvm;
 
@@ -123,9 +123,9 @@ TEST_F(LanguageProviderTest, AnUnreadableSavedValueIsLoggedAndTheSystemLanguageA
     ASSERT_FALSE(failure);
 
     EXPECT_EQ(germanHost().currentLanguage(), "DE");
-    EXPECT_EQ(
-        log_->errors(),
-        (std::vector<RecordedLine>{{true, LogTag::storage, failure.error().logMessage("get", "T_Language"), {}, true}}));
+    EXPECT_EQ(log_->errors(),
+              (std::vector<RecordedLine>{
+                  {true, LogTag::storage, failure.error().logMessage("get", "T_Language"), {}, true}}));
 }
 
 TEST_F(LanguageProviderTest, SystemLanguageFollowsTheApplicationThenTheDeviceThenTheDefault) {

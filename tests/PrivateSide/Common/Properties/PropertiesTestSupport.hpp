@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "support/RecordingLog.hpp"
 #include "platform/foundation/UserDefaults.hpp"
+#include "support/RecordingLog.hpp"
 
 namespace tvmtest {
 

@@ -22,14 +22,18 @@ using foundation::TimeZone;
 
 namespace {
 
-TimeZone zoneAhead(int hours) { return *TimeZone::fromSecondsFromGMT(hours * 3600); }
+TimeZone zoneAhead(int hours) {
+    return *TimeZone::fromSecondsFromGMT(hours * 3600);
+}
 
 // 2024-03-04 23:30:00 GMT.
 constexpr Date kLateOnMarch4 = Date::fromTimeIntervalSince1970(1709595000);
 
 class FixedNow {
 public:
-    explicit FixedNow(Date now) { Date::setNowProvider([now] { return now; }); }
+    explicit FixedNow(Date now) {
+        Date::setNowProvider([now] { return now; });
+    }
     ~FixedNow() { Date::resetNowProvider(); }
 };
 
@@ -46,7 +50,8 @@ TEST(EngineModel, RawValuesMatchExactlyAndListsKeepTheirOrder) {
         EXPECT_EQ(evaluationTypeFromRaw(refused), std::nullopt) << refused;
     for (const char* refused : {"nativeappfeedback", "nativeappfeedback2"})
         EXPECT_EQ(actionTypeFromRaw(refused), std::nullopt) << refused;
-    for (const char* refused : {"or", "Or", "oR"}) EXPECT_EQ(logicTypeFromRaw(refused), std::nullopt) << refused;
+    for (const char* refused : {"or", "Or", "oR"})
+        EXPECT_EQ(logicTypeFromRaw(refused), std::nullopt) << refused;
     EXPECT_EQ(operatorFromRaw("gte"), std::nullopt);
 
     ASSERT_EQ(kAllEvaluationTypes.size(), 8u);
