@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PrivateSide/Common/EventStream/EventStream.hpp"
@@ -261,6 +263,22 @@ TEST(StartupRun, FetchesStartsTasksInArrivalOrderReportsInitiateAndReleasesTheSt
     rig.orchestrator->initialize("other", rig.window, TovenmarkConfiguration(false, false, false));
     EXPECT_EQ(rig.log->count("Initialization skipped: SDK has already been initialized."), 1u);
     EXPECT_EQ(rig.orchestrator->sdkKey(), "key");
+}
+
+TEST(StartupRun, ConcurrentFirstStartsStartOnce) {
+    Rig rig(waitForEvent);
+    rig.configure({"a"});
+    std::vector<std::thread> callers;
+    for (int i = 0; i < 8; ++i) callers.emplace_back([&rig] { rig.start(); });
+    for (auto& caller : callers) caller.join();
+    ASSERT_TRUE(pump([&] { return rig.log->count("SDK successfully initialized.") == 1; }));
+    ASSERT_TRUE(pump([&] { return rig.settled(); }));
+    EXPECT_EQ(rig.log->count("Initialization skipped: SDK has already been initialized."), 7u);
+    const auto requests = rig.emu.requests();
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                            [](const auto& r) { return r.target.starts_with("/mobile-sdk/v1/sdkconfig"); }),
+              1);
+    EXPECT_EQ(rig.factory->made(), (std::vector<std::string>{"a"}));
 }
 
 TEST(StartupRun, ConfigurationFailureAndEmptyListsEndAsSpecified) {
