@@ -196,6 +196,8 @@ TEST_F(DefinitionClientsTest, DefinitionsComeInTheOrderTheirFetchesComplete) {
     // The first is held while the other two are answered and read.
     ASSERT_TRUE(mainLoop.runUntil(
         [&] { return gate->heldCount() == 1 && networkLog->count("Received response") == 2; }, 10s));
+    // Their tasks still decode and finish after that line; nothing shows when, so give them a moment.
+    mainLoop.runUntil([] { return false; }, 300ms);
     gate->release();
     ASSERT_TRUE(mainLoop.runUntil([&] { return handle.isFinished(); }, 10s));
     const auto ids = idsOf(handle.result().value());

@@ -135,15 +135,17 @@ TEST(NetworkStateProvider, MonitoringAppliesABurstInOrderAndStopsWhenCancelled) 
         source->send(path(satisfied, {NWInterfaceType::cellular}));
         source->send(path(unsatisfied, {NWInterfaceType::wiredEthernet}));
     }
-    ASSERT_TRUE(waitForState(monitoring.provider(), {false, NetworkType::unknown}));
+    // The last path gives a state no earlier path of the burst gives, so reaching it means all were applied.
+    source->send(path(satisfied, {NWInterfaceType::loopback}));
+    ASSERT_TRUE(waitForState(monitoring.provider(), {true, NetworkType::unknown}));
 
     // Cancelling ends the monitoring task and cancels the monitor; the last values stay readable.
     monitoring.stop();
     ASSERT_TRUE(waitUntil([&] { return monitoring.monitoringTask().isFinished(); }));
     EXPECT_EQ(source->observerCount(), 0u);
-    EXPECT_EQ(stateOf(monitoring.provider()), (NetworkState{false, NetworkType::unknown}));
+    EXPECT_EQ(stateOf(monitoring.provider()), (NetworkState{true, NetworkType::unknown}));
     source->send(path(satisfied, {NWInterfaceType::wifi}));
-    EXPECT_EQ(stateOf(monitoring.provider()), (NetworkState{false, NetworkType::unknown}));
+    EXPECT_EQ(stateOf(monitoring.provider()), (NetworkState{true, NetworkType::unknown}));
 }
 
 TEST(NetworkStateProvider, MonitoringStartsOncePerProvider) {
