@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
+#include "PrivateSide/Engine/Evaluation/EngineTestSupport.hpp"
 #include "PrivateSide/Engine/EvaluationEngine.hpp"
 #include "PrivateSide/Engine/NodeManager.hpp"
 #include "PrivateSide/Engine/ResolverFactoryProtocol.hpp"
@@ -20,6 +20,7 @@
 #include "PrivateSide/Engine/Resolvers/ButtonTapResolver.hpp"
 #include "platform/combine/PassthroughSubject.hpp"
 #include "platform/concurrency/GlobalExecutor.hpp"
+#include "support/Wait.hpp"
 
 namespace {
 
@@ -31,18 +32,7 @@ public:
     concurrency::Task<ResolverResult> resolve() override { co_return ResolverResult::success({}); }
 };
 
-/// An event stream that sends at once and counts its subscribers.
-class CountingStream final : public EventStreaming {
-public:
-    void publish(const Event& event) override { subject_.send(event); }
-    void startBuffering() override {}
-    concurrency::Task<void> flush(std::int64_t) override { co_return; }
-    combine::AnyPublisher<Event> eventSubject() const override { return subject_.eraseToAnyPublisher(); }
-    std::size_t subscribers() const { return subject_.subscriberCount(); }
-
-private:
-    combine::PassthroughSubject<Event> subject_;
-};
+using enginetest::CountingStream;
 
 /// Conditions pass at once, or wait for a button tap on `stream`; actions are shown at once.
 class BenchResolverFactory final : public ResolverFactoryProtocol {
@@ -113,16 +103,6 @@ bool succeeded(const concurrency::TaskHandle<std::optional<EvaluationResult>>& h
     return result && *result && std::holds_alternative<EvaluationResult::Success>((*result)->value);
 }
 
-int threadsNamed(const std::string& name) {
-    int count = 0;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error)) {
-        std::ifstream comm(entry.path() / "comm");
-        std::string line;
-        if (std::getline(comm, line) && line == name) ++count;
-    }
-    return count;
-}
 
 int threadCount() {
     int count = 0;
@@ -182,7 +162,7 @@ void BM_ThousandEvaluationsWaitingForOneEvent(benchmark::State& state) {
                 "bench-" + std::to_string(i), logic, manager, quietLogger())));
         }
         while (stream->subscribers() < kWaiting) std::this_thread::yield();
-        mostPoolThreads = std::max(mostPoolThreads, threadsNamed(concurrency::GlobalExecutor::threadName));
+        mostPoolThreads = std::max(mostPoolThreads, tvmtest::countThreadsNamed(concurrency::GlobalExecutor::threadName));
         mostThreads = std::max(mostThreads, threadCount());
 
         stream->publish(ButtonTapEvent{0, "go", DetectionType::manual});

@@ -18,19 +18,11 @@
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/concurrency/Task.hpp"
 #include "support/RecordingLog.hpp"
+#include "support/RunTask.hpp"
 
 namespace definitionstest {
 
-/// Runs `task` on the global executor while this (the main) thread runs the main loop, which the
-/// device reads need; answers its result.
-template <typename T>
-T runTask(concurrency::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
-    auto handle = concurrency::spawn(concurrency::GlobalExecutor::executor(), std::move(task));
-    const bool finished =
-        concurrency::MainLoop::shared().runUntil([&] { return handle.isFinished(); }, timeout);
-    if (!finished || !handle.result()) throw std::runtime_error("the task did not finish");
-    if constexpr (!std::is_void_v<T>) return std::move(*handle.result());
-}
+using tvmtest::runTask;
 
 /// `json` decoded as `T` through the codec, its failure line going to `log`.
 template <typename T>

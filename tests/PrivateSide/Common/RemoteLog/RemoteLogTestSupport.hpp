@@ -19,6 +19,8 @@
 #include "platform/concurrency/Task.hpp"
 #include "platform/uikit/UIDevice.hpp"
 
+#include "support/RunTask.hpp"
+
 namespace remotelogtest {
 
 /// Client details a test sets directly.
@@ -51,24 +53,7 @@ private:
     std::optional<std::string> reactNativeSdkVersion_;
 };
 
-/// Runs `task` on the global executor while this (the main) thread runs the main loop, which the
-/// device reads need; answers its result.
-template <typename T>
-T runTask(concurrency::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
-    auto handle = concurrency::spawn(concurrency::GlobalExecutor::executor(), std::move(task));
-    const bool finished =
-        concurrency::MainLoop::shared().runUntil([&] { return handle.isFinished(); }, timeout);
-    if (!finished || !handle.result()) throw std::runtime_error("the task did not finish");
-    return std::move(*handle.result());
-}
-
-inline void runTask(concurrency::Task<void> task,
-                    std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
-    auto handle = concurrency::spawn(concurrency::GlobalExecutor::executor(), std::move(task));
-    if (!concurrency::MainLoop::shared().runUntil([&] { return handle.isFinished(); }, timeout)) {
-        throw std::runtime_error("the task did not finish");
-    }
-}
+using tvmtest::runTask;
 
 /// The device every test reports.
 inline void setUpDevice() {
