@@ -1,0 +1,270 @@
+// tovenmark-demo --emulator http://127.0.0.1:PORT
+// A headless host application: it starts the SDK against the service emulator, plays a short scripted
+// run of user actions and exits 0 only when the SDK did what the sample project leads it to do.
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <unistd.h>
+
+#include "TovenmarkExperience/Tovenmark.hpp"
+#include "platform/concurrency/MainLoop.hpp"
+#include "platform/foundation/Bundle.hpp"
+#include "platform/foundation/PropertyList.hpp"
+#include "platform/foundation/UserDefaults.hpp"
+#include "platform/oslog/LogSink.hpp"
+#include "platform/uikit/UIApplication.hpp"
+#include "platform/uikit/UIViewController.hpp"
+#include "platform/uikit/UIWindow.hpp"
+#include "platform/uikit/UIWindowScene.hpp"
+
+#ifndef TVM_DEMO_SDK_VERSION
+#define TVM_DEMO_SDK_VERSION "0.0.0"
+#endif
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Prints every SDK line as it comes and keeps the messages, so the script can wait for what it expects.
+class PrintingLogSink final : public oslog::LogSink {
+public:
+    void write(const oslog::LogEntry& entry) noexcept override {
+        try {
+            const std::string line = oslog::StandardErrorLogSink::formatLine(entry);
+            std::lock_guard lock(mutex_);
+            std::cout << "  sdk | " << line << '\n' << std::flush;
+            // Bounded: a run that logs this much has gone wrong anyway, and the counts stay conservative.
+            if (messages_.size() < kCapacity) messages_.push_back(entry.message);
+        } catch (...) {
+            // A log line is not worth a crash of the host.
+        }
+    }
+
+    // How many messages hold every one of `parts`.
+    std::size_t count(std::initializer_list<std::string_view> parts) const {
+        std::lock_guard lock(mutex_);
+        std::size_t found = 0;
+        for (const auto& message : messages_) {
+            bool all = true;
+            for (auto part : parts) all = all && message.find(part) != std::string::npos;
+            if (all) ++found;
+        }
+        return found;
+    }
+
+private:
+    static constexpr std::size_t kCapacity = 20'000;
+    mutable std::mutex mutex_;
+    std::vector<std::string> messages_;
+};
+
+struct EmulatorAddress {
+    std::string baseUrl;  // "http://127.0.0.1:PORT"
+    std::string port;
+};
+
+// Only a loopback emulator is accepted: the demo must never talk to real services.
+std::optional<EmulatorAddress> parseEmulatorAddress(std::string_view text) {
+    for (std::string_view host : {"http://127.0.0.1:", "http://localhost:"}) {
+        if (!text.starts_with(host)) continue;
+        std::string_view port = text.substr(host.size());
+        if (port.ends_with('/')) port.remove_suffix(1);
+        if (port.empty() || port.size() > 5) return std::nullopt;
+        for (char c : port)
+            if (c < '0' || c > '9') return std::nullopt;
+        if (std::stoul(std::string(port)) == 0 || std::stoul(std::string(port)) > 65535) return std::nullopt;
+        return EmulatorAddress{std::string(host) + std::string(port), std::string(port)};
+    }
+    return std::nullopt;
+}
+
+void say(const std::string& text) {
+    std::cout << "demo  | " << text << '\n' << std::flush;
+}
+
+// A log line to wait for: a message holding every one of these parts.
+using Expected = std::initializer_list<std::string_view>;
+
+class ScriptedRun {
+public:
+    explicit ScriptedRun(std::shared_ptr<PrintingLogSink> sink) : sink_(std::move(sink)) {}
+
+    // Pumps the main loop until the line was logged at least `times` times.
+    bool waitFor(Expected line, std::size_t times = 1, std::chrono::milliseconds timeout = 15s) {
+        auto seen = [this, line, times] { return sink_->count(line) >= times; };
+        return concurrency::MainLoop::shared().runUntil(seen, timeout);
+    }
+
+    // Lets posted work run for a moment without waiting for anything in particular.
+    void pump(std::chrono::milliseconds duration) {
+        auto never = [] { return false; };
+        concurrency::MainLoop::shared().runUntil(never, duration);
+    }
+
+    // An event that no evaluation waits for yet is gone, and from outside the SDK one cannot tell when
+    // a node has started waiting. So the user repeats the action, as a user would, until its
+    // consequence shows.
+    bool actUntil(const std::function<void()>& action, Expected consequence) {
+        const std::size_t before = sink_->count(consequence);
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            action();
+            if (waitFor(consequence, before + 1, 2s)) return true;
+        }
+        return false;
+    }
+
+    bool check(bool ok, const std::string& what) {
+        say(std::string(ok ? "ok      " : "FAILED  ") + what);
+        if (!ok) failed_ = true;
+        return ok;
+    }
+
+    bool failed() const { return failed_; }
+    std::size_t count(Expected line) const { return sink_->count(line); }
+
+private:
+    std::shared_ptr<PrintingLogSink> sink_;
+    bool failed_ = false;
+};
+
+int usage() {
+    std::cerr << "usage: tovenmark-demo --emulator http://127.0.0.1:PORT\n";
+    return 2;
+}
+
+int run(const EmulatorAddress& emulator) {
+    // A fresh folder for the user defaults and the device's vendor identifier, so the run starts clean
+    // and leaves the user's configuration alone.
+    std::string pattern = (std::filesystem::temp_directory_path() / "tovenmark-demo-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::cerr << "tovenmark-demo: cannot create a temporary folder\n";
+        return 1;
+    }
+    const std::filesystem::path home = pattern;
+    ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+
+    auto sink = std::make_shared<PrintingLogSink>();
+    oslog::LogSystem::setSink(sink);
+
+    // The framework's own bundle names the services: all of them are the emulator.
+    foundation::Bundle::registerBundle(foundation::Bundle::make(foundation::PropertyListDictionary{
+        {"CFBundleIdentifier", std::string(foundation::Bundle::frameworkIdentifier)},
+        {"CORE_API_BASE_URL", emulator.baseUrl},
+        {"VOC_API_BASE_URL", emulator.baseUrl},
+        {"SURVEY_BASE_URL", emulator.baseUrl},
+        {"VI_ENDPOINT_PATH", "localhost:" + emulator.port},
+        {"TVM_SDK_VERSION", TVM_DEMO_SDK_VERSION},
+    }));
+    foundation::Bundle::setMain(foundation::Bundle::make(foundation::PropertyListDictionary{
+        {"CFBundleIdentifier", "com.tovenmark.demo"},
+        {"CFBundleName", "TovenmarkDemo"},
+    }));
+    foundation::UserDefaults::setStandardFilePath(home / "com.tovenmark.demo" / "UserDefaults.plist");
+
+    auto& application = uikit::UIApplication::shared();
+    auto scene = std::make_shared<uikit::UIWindowScene>();
+    application.connectScene(scene);
+    auto window = uikit::UIWindow::make(scene);
+    auto homeScreen = std::make_shared<uikit::UIViewController>();
+    homeScreen->setTitle("Home");
+    window->setRootViewController(homeScreen);
+    window->makeKeyAndVisible();
+    application.finishLaunching();
+
+    ScriptedRun script(sink);
+    say("starting the SDK against " + emulator.baseUrl);
+    Tovenmark::setLogLevel(LogLevel::info);
+    // Read by the purchase intercept's property condition, so it is set before the first evaluation.
+    Tovenmark::setStringProperty("plan", "premium");
+    Tovenmark::initialize("demo-sdk-key", window, TovenmarkConfiguration(false, false, false));
+
+    script.check(script.waitFor({"SDK successfully initialized."}),
+                 "the configuration and the intercept definitions were fetched");
+    script.check(script.waitFor({"Evaluation failed", "\"SI_demo_sampled_out\"", "property sampling"}),
+                 "intercept SI_demo_sampled_out was sampled out and stops until the next start-up");
+    script.pump(200ms);
+
+    // Intercept "SI_demo_checkout": the Checkout screen, then the pay button, then a web survey.
+    const Expected checkoutDisplayed{"\"SI_demo_checkout\"", "Failed to display BTS survey"};
+    auto checkout = [&script] {
+        say("user leaves Home, opens the Checkout screen and taps the button \"pay_button\"");
+        Tovenmark::reportScreenDisappearance("Home");
+        Tovenmark::reportScreenAppearance("Checkout");
+        script.pump(100ms);
+        Tovenmark::reportButtonTap("pay_button");
+    };
+    script.check(script.actUntil(checkout, checkoutDisplayed),
+                 "intercept SI_demo_checkout went Checkout screen -> pay_button -> action checkoutSurvey "
+                 "(survey BTS_demo_checkout)");
+
+    // Intercept "SI_demo_purchase": the "plan" property and a sampling draw, then the custom event.
+    const Expected purchaseDisplayed{"\"SI_demo_purchase\"", "Failed to display BTS survey"};
+    auto purchase = [] {
+        say("user completes a purchase (custom event \"purchase_completed\")");
+        Tovenmark::reportEvent("purchase_completed");
+    };
+    script.check(script.actUntil(purchase, purchaseDisplayed),
+                 "intercept SI_demo_purchase went plan = premium and sampling -> purchase_completed -> "
+                 "action purchaseSurvey (survey BTS_demo_purchase)");
+    script.pump(300ms);
+    say("no screen presenter exists in this build yet: every display answers that nothing could be "
+        "presented, so each evaluation that reached its action ends as a failed display and starts over");
+
+    // Background and foreground: the whole start-up run again.
+    const std::size_t startsBefore = script.count({"SDK successfully initialized."});
+    say("app goes to the background");
+    application.enterBackground();
+    script.check(script.waitFor({"App moved to background"}), "the SDK cancelled its evaluations");
+    say("app returns to the foreground");
+    application.enterForeground();
+    script.check(script.waitFor({"SDK successfully initialized."}, startsBefore + 1),
+                 "the return to the foreground ran the start-up again");
+    script.pump(300ms);
+
+    say("summary: intercept -> action reached (each time refused by the missing presenter)");
+    for (const char* intercept : {"SI_demo_checkout", "SI_demo_purchase", "SI_demo_sampled_out"}) {
+        const std::string quoted = std::string("\"") + intercept + "\"";
+        const std::size_t times = script.count({quoted, "Failed to display"});
+        say("  " + std::string(intercept) + ": " + std::to_string(times) + (times == 1 ? " time" : " times"));
+    }
+    script.check(script.count({"\"SI_demo_sampled_out\"", "Failed to display"}) == 0,
+                 "the sampled-out intercept never reached its action");
+
+    foundation::UserDefaults::standard()->synchronize();
+    oslog::LogSystem::setSink(nullptr);
+    say(script.failed() ? "the run did NOT go as expected" : "the run went as expected");
+    return script.failed() ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        std::optional<EmulatorAddress> emulator;
+        for (int i = 1; i < argc; ++i) {
+            const std::string_view arg = argv[i];
+            if (arg == "--emulator" && i + 1 < argc) {
+                emulator = parseEmulatorAddress(argv[++i]);
+                if (!emulator) return usage();
+            } else {
+                return usage();
+            }
+        }
+        if (!emulator) return usage();
+        return run(*emulator);
+    } catch (const std::exception& error) {
+        std::cerr << "tovenmark-demo: " << error.what() << "\n";
+        return 1;
+    }
+}

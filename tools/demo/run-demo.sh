@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Runs the demo host against a freshly started emulator and exits with the demo's status.
+# Usage: run-demo.sh DEMO_EXECUTABLE EMULATOR_EXECUTABLE FIXTURES_DIR
+set -euo pipefail
+
+if [ $# -ne 3 ]; then
+  echo "usage: run-demo.sh DEMO_EXECUTABLE EMULATOR_EXECUTABLE FIXTURES_DIR" >&2
+  exit 2
+fi
+demo=$1 emulator=$2 fixtures=$3
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tovenmark-demo-run.XXXXXX")
+emulator_pid=""
+cleanup() {
+  if [ -n "$emulator_pid" ]; then
+    kill "$emulator_pid" 2>/dev/null || true
+    wait "$emulator_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Port 0: the emulator picks a free loopback port and names it on its first line.
+mkfifo "$work/emulator.out"
+"$emulator" --fixtures "$fixtures" --port 0 >"$work/emulator.out" 2>"$work/emulator.err" &
+emulator_pid=$!
+exec 3<"$work/emulator.out"
+if ! IFS= read -r -t 15 first <&3; then
+  echo "run-demo: the emulator did not start" >&2
+  cat "$work/emulator.err" >&2 || true
+  exit 1
+fi
+case "$first" in
+  "listening 127.0.0.1:"*) port=${first#listening 127.0.0.1:} ;;
+  *) echo "run-demo: unexpected emulator output: $first" >&2; exit 1 ;;
+esac
+# Keep draining the emulator's output so it never blocks on a full pipe.
+cat <&3 >"$work/emulator.rest" &
+exec 3<&-
+
+echo "emulator listening on 127.0.0.1:$port"
+status=0
+TMPDIR="$work" "$demo" --emulator "http://127.0.0.1:$port" || status=$?
+exit "$status"
