@@ -4,6 +4,7 @@
 #include <expected>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -12,12 +13,39 @@
 namespace objc {
 
 class Class;
+class Object;
 
 /// The arguments of a message, and the implementation of a class method (the receiving class comes
 /// first, so an inherited method knows which class it was sent to).
 using Arguments = std::vector<std::any>;
 using ClassMethod = std::function<std::any(const Class& self, const Arguments& arguments)>;
 using MethodTable = std::map<std::string, ClassMethod, std::less<>>;
+
+/// The implementation of an instance method: the receiver, then the message's arguments.
+using Implementation = std::function<std::any(Object& self, const Arguments& arguments)>;
+
+/// One instance method of one class: a selector bound to an implementation. Exchanging two methods'
+/// implementations rebinds both selectors, for every object whose lookup reaches them. A `Method*` stays
+/// valid for the life of the process (methods are never freed, also when removed from their class).
+class Method {
+public:
+    Method(std::string selector, Implementation implementation);
+    Method(const Method&) = delete;
+    Method& operator=(const Method&) = delete;
+
+    const std::string& selector() const noexcept { return selector_; }
+    /// The implementation bound now (a copy, so a concurrent exchange cannot pull it from under a call).
+    std::shared_ptr<const Implementation> implementation() const;
+
+    /// Swaps the implementations of `a` and `b` atomically with respect to every lookup.
+    friend void exchangeImplementations(Method& a, Method& b) noexcept;
+
+private:
+    const std::string selector_;
+    std::shared_ptr<const Implementation> implementation_;
+};
+
+void exchangeImplementations(Method& a, Method& b) noexcept;
 
 struct RuntimeError {
     enum class Kind {
@@ -59,6 +87,18 @@ public:
     std::expected<std::any, RuntimeError> callClassMethod(std::string_view selector,
                                                           const Arguments& arguments = {}) const;
 
+    /// Adds an instance method to this class; answers false, changing nothing, when this class itself
+    /// already has one so named (an inherited one is overridden).
+    bool addInstanceMethod(std::string selector, Implementation implementation);
+
+    /// The instance method that a message `selector` to an instance reaches (this class first, then its
+    /// superclasses), or null.
+    Method* instanceMethod(std::string_view selector) const;
+
+    /// Removes this class's own method `selector`; lookups then reach an inherited one, if any. For tests
+    /// that need a lookup to fail. Answers whether there was one.
+    bool removeInstanceMethod(std::string_view selector);
+
 private:
     friend class Runtime;
     Class(std::string name, const Class* superclass, MethodTable classMethods);
@@ -70,6 +110,8 @@ private:
     const Class* const superclass_;
     mutable std::mutex mutex_;
     MethodTable classMethods_;
+    std::map<std::string, std::unique_ptr<Method>, std::less<>> instanceMethods_;
+    std::vector<std::unique_ptr<Method>> removedMethods_;  // kept: a `Method*` never dangles
 };
 
 }  // namespace objc

@@ -6,6 +6,7 @@
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/objc/Runtime.hpp"
 #include "platform/uikit/MainThreadChecker.hpp"
+#include "platform/uikit/UIResponder.hpp"
 
 namespace uikit {
 
@@ -25,9 +26,41 @@ UIScene::ActivationState sceneState(UIApplicationState state) {
 
 }  // namespace
 
+const objc::Class& UIApplication::classObject() {
+    static const objc::Class& cls = []() -> const objc::Class& {
+        objc::Class& created = objc::classNamed("UIApplication", UIResponder::classObject());
+        created.addInstanceMethod(
+            sendActionSelector, [](objc::Object&, const objc::Arguments& arguments) -> std::any {
+                if (arguments.size() < 4) return false;
+                const auto* action = std::any_cast<std::string>(&arguments[0]);
+                const auto* target = std::any_cast<std::shared_ptr<objc::Object>>(&arguments[1]);
+                if (action == nullptr || target == nullptr || !*target ||
+                    !(*target)->respondsToSelector(*action)) {
+                    return false;
+                }
+                const auto sent = objc::send(**target, *action, {arguments[2], arguments[3]});
+                return sent.has_value();
+            });
+        return created;
+    }();
+    return cls;
+}
+
 UIApplication& UIApplication::shared() {
     static auto* instance = new UIApplication();  // never destroyed
     return *instance;
+}
+
+UIApplication::UIApplication() : objc::Object(classObject()) {}
+
+bool UIApplication::sendAction(const std::string& action, const std::shared_ptr<objc::Object>& target,
+                               const std::shared_ptr<objc::Object>& sender,
+                               const std::shared_ptr<UIEvent>& event) {
+    checkMainThread("-[UIApplication sendAction:to:from:forEvent:]");
+    const auto answered = objc::send(*this, sendActionSelector, {action, target, sender, event});
+    if (!answered) return false;
+    const auto* performed = std::any_cast<bool>(&*answered);
+    return performed != nullptr && *performed;
 }
 
 std::vector<std::shared_ptr<UIScene>> UIApplication::connectedScenes() const {

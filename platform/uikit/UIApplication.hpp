@@ -2,11 +2,15 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
+#include "platform/objc/Object.hpp"
 #include "platform/uikit/UIScene.hpp"
 
 namespace uikit {
+
+class UIEvent;
 
 enum class UIApplicationState { active, inactive, background };
 
@@ -14,8 +18,16 @@ enum class UIApplicationState { active, inactive, background };
 /// and the framework. The host (or a test) connects scenes and drives the lifecycle; the lifecycle
 /// notifications go to the default notification centre, with the application as their object, on the
 /// thread that drives the change (the main thread).
-class UIApplication {
+class UIApplication : public objc::Object {
 public:
+    /// The message every control action passes through. Its arguments, in order: the action selector
+    /// (`std::string`), the target and the sender (`std::shared_ptr<objc::Object>`, either may be
+    /// null) and the event (`std::shared_ptr<UIEvent>`, null for a programmatic send); it answers a
+    /// `bool`, whether the action reached a target.
+    static constexpr const char* sendActionSelector = "sendAction:to:from:forEvent:";
+
+    static const objc::Class& classObject();
+
     static constexpr const char* willEnterForegroundNotification =
         "UIApplicationWillEnterForegroundNotification";
     static constexpr const char* didEnterBackgroundNotification =
@@ -31,6 +43,13 @@ public:
     std::vector<std::shared_ptr<UIScene>> connectedScenes() const;
     /// Inactive until launching has finished.
     UIApplicationState applicationState() const;
+
+    /// Sends `action` to `target` on behalf of `sender`, through the method table (so an exchanged
+    /// implementation sees every control action). The platform's own implementation sends the action
+    /// message to the target with the sender and the event as arguments; a missing target, or one that
+    /// does not respond to the action, answers false. Main thread.
+    bool sendAction(const std::string& action, const std::shared_ptr<objc::Object>& target,
+                    const std::shared_ptr<objc::Object>& sender, const std::shared_ptr<UIEvent>& event);
 
     // Host and test drivers.
 
@@ -51,7 +70,7 @@ public:
     void enterForeground();
 
 private:
-    UIApplication() = default;
+    UIApplication();
 
     /// Changes the state and the connected scenes' activation states to match.
     void transition(UIApplicationState state);

@@ -3,10 +3,22 @@
 #include <utility>
 
 #include "platform/uikit/MainThreadChecker.hpp"
+#include "platform/uikit/UIControl.hpp"
+#include "platform/uikit/UIEvent.hpp"
+#include "platform/uikit/UIGestureRecognizer.hpp"
 #include "platform/uikit/UIViewController.hpp"
 #include "platform/uikit/UIWindowScene.hpp"
 
 namespace uikit {
+
+const objc::Class& UIWindow::classObject() {
+    static const objc::Class& cls = objc::classNamed("UIWindow", UIView::classObject());
+    return cls;
+}
+
+UIWindow::UIWindow(const objc::Class& objcClass, const CGRect& frame) : UIView(objcClass, frame) {
+    setHidden(true);
+}
 
 std::shared_ptr<UIWindow> UIWindow::make(const std::shared_ptr<UIWindowScene>& scene) {
     auto window = std::make_shared<UIWindow>();
@@ -14,24 +26,22 @@ std::shared_ptr<UIWindow> UIWindow::make(const std::shared_ptr<UIWindowScene>& s
     return window;
 }
 
+std::shared_ptr<UIWindow> UIWindow::window() const {
+    return std::static_pointer_cast<UIWindow>(std::const_pointer_cast<UIResponder>(shared_from_this()));
+}
+
 std::shared_ptr<UIWindowScene> UIWindow::windowScene() const {
     checkMainThread("-[UIWindow windowScene]");
-    std::lock_guard lock(mutex_);
     return scene_.lock();
 }
 
 void UIWindow::setWindowScene(const std::shared_ptr<UIWindowScene>& scene) {
     checkMainThread("-[UIWindow setWindowScene:]");
-    const auto self = weak_from_this().lock();
+    const auto self = std::static_pointer_cast<UIWindow>(weak_from_this().lock());
     if (!self) return;  // not owned by a shared_ptr: nothing could keep it in a scene
-    std::shared_ptr<UIWindowScene> previous;
-    {
-        std::lock_guard lock(mutex_);
-        previous = scene_.lock();
-        if (previous == scene) return;
-        scene_ = scene;
-    }
-    // Each scene's lock is taken on its own, never together with the window's.
+    const auto previous = scene_.lock();
+    if (previous == scene) return;
+    scene_ = scene;
     if (previous) previous->detach(this);
     if (scene) scene->attach(self);
 }
@@ -44,7 +54,7 @@ bool UIWindow::isKeyWindow() const {
 
 void UIWindow::makeKey() {
     checkMainThread("-[UIWindow makeKeyWindow]");
-    const auto self = weak_from_this().lock();
+    const auto self = std::static_pointer_cast<UIWindow>(weak_from_this().lock());
     const auto scene = windowScene();
     if (self && scene) scene->setKeyWindow(self);
 }
@@ -54,29 +64,47 @@ void UIWindow::makeKeyAndVisible() {
     makeKey();
 }
 
-bool UIWindow::isHidden() const {
-    checkMainThread("-[UIWindow isHidden]");
-    std::lock_guard lock(mutex_);
-    return hidden_;
-}
-
-void UIWindow::setHidden(bool hidden) {
-    checkMainThread("-[UIWindow setHidden:]");
-    std::lock_guard lock(mutex_);
-    hidden_ = hidden;
-}
-
-std::shared_ptr<UIViewController> UIWindow::rootViewController() const {
-    checkMainThread("-[UIWindow rootViewController]");
-    std::lock_guard lock(mutex_);
-    return rootViewController_;
-}
-
 void UIWindow::setRootViewController(std::shared_ptr<UIViewController> controller) {
     checkMainThread("-[UIWindow setRootViewController:]");
-    std::shared_ptr<UIViewController> previous;  // released outside the lock
-    std::lock_guard lock(mutex_);
-    previous = std::exchange(rootViewController_, std::move(controller));
+    if (controller == rootViewController_) return;
+    if (rootViewController_) {
+        if (auto view = rootViewController_->viewIfLoaded(); view && view->superview().get() == this) {
+            view->removeFromSuperview();
+        }
+    }
+    rootViewController_ = std::move(controller);
+    if (rootViewController_ && weak_from_this().lock()) {
+        const auto view = rootViewController_->view();
+        view->setFrame(bounds());
+        addSubview(view);
+    }
+}
+
+std::shared_ptr<UIEvent> UIWindow::tap(CGPoint point, double timestamp) {
+    checkMainThread("-[UIWindow sendEvent:]");
+    const auto hit = hitTest(point);
+    if (!hit) return nullptr;
+    auto event = std::make_shared<UIEvent>(timestamp);
+
+    // Every recognizer on the path from the touched view to the window sees the touch.
+    std::vector<std::shared_ptr<UIGestureRecognizer>> recognizers;
+    for (auto view = hit; view; view = view->superview()) {
+        for (const auto& recognizer : view->gestureRecognizers()) {
+            if (recognizer->isEnabled()) recognizers.push_back(recognizer);
+        }
+    }
+    const auto recognized = UIGestureRecognizer::deliverTap(recognizers, point, timestamp);
+
+    bool cancelled = false;
+    for (const auto& recognizer : recognized) cancelled = cancelled || recognizer->cancelsTouchesInView;
+    if (cancelled) return event;
+    for (auto view = hit; view; view = view->superview()) {
+        if (auto control = std::dynamic_pointer_cast<UIControl>(view)) {
+            if (control->isEnabled()) control->sendActions(UIControlEvents::touchUpInside, event);
+            break;
+        }
+    }
+    return event;
 }
 
 }  // namespace uikit

@@ -1,22 +1,24 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
+
+#include "platform/uikit/UIView.hpp"
 
 namespace uikit {
 
+class UIEvent;
 class UIViewController;
 class UIWindowScene;
 
-/// A window of a window scene. Held by `std::shared_ptr` (its scene keeps it alive); it refers to its
-/// scene weakly and keeps its root view controller alive.
-class UIWindow : public std::enable_shared_from_this<UIWindow> {
+/// A window of a window scene: the root of a view tree. Held by `std::shared_ptr` (its scene keeps it
+/// alive); it refers to its scene weakly and keeps its root view controller alive, whose view fills it.
+class UIWindow : public UIView {
 public:
+    static const objc::Class& classObject();
+
     /// A window that belongs to no scene yet (see `setWindowScene`).
-    UIWindow() = default;
-    virtual ~UIWindow() = default;
-    UIWindow(const UIWindow&) = delete;
-    UIWindow& operator=(const UIWindow&) = delete;
+    UIWindow() : UIWindow(classObject()) {}
+    explicit UIWindow(const CGRect& frame) : UIWindow(classObject(), frame) {}
 
     /// A new window that has joined `scene`.
     static std::shared_ptr<UIWindow> make(const std::shared_ptr<UIWindowScene>& scene);
@@ -33,17 +35,25 @@ public:
     void makeKey();
     void makeKeyAndVisible();
 
-    bool isHidden() const;
-    void setHidden(bool hidden);
-
-    std::shared_ptr<UIViewController> rootViewController() const;
+    std::shared_ptr<UIViewController> rootViewController() const { return rootViewController_; }
+    /// Makes `controller` the root, its view filling the window in place of the previous root's view.
     void setRootViewController(std::shared_ptr<UIViewController> controller);
 
+    std::shared_ptr<UIWindow> window() const override;
+
+    /// Test and host driver: one finger taps `point` (window coordinates) at `timestamp` (seconds of
+    /// system uptime). The gesture recognizers of the touched view and its ancestors see the touch first;
+    /// unless one that recognizes cancels touches in the view, the nearest enabled control then sends
+    /// its touch-up-inside actions with the touch's event. Answers the event (null when the point hits
+    /// nothing).
+    std::shared_ptr<UIEvent> tap(CGPoint point, double timestamp);
+
+protected:
+    explicit UIWindow(const objc::Class& objcClass, const CGRect& frame = {});
+
 private:
-    mutable std::mutex mutex_;
     std::weak_ptr<UIWindowScene> scene_;
     std::shared_ptr<UIViewController> rootViewController_;
-    bool hidden_ = true;
 };
 
 }  // namespace uikit

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/uikit/CGGeometry.hpp"
+
+namespace uikit {
+
+/// A colour: its colour-space name and its components (for RGB: red, green, blue, alpha). Pattern colours
+/// have no component list. Immutable and shared, like the platform's.
+class CGColor {
+public:
+    CGColor(std::string colorSpace, std::optional<std::vector<CGFloat>> components)
+        : colorSpace_(std::move(colorSpace)), components_(std::move(components)) {}
+
+    static std::shared_ptr<const CGColor> rgb(CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha = 1.0) {
+        return std::make_shared<const CGColor>("kCGColorSpaceSRGB",
+                                               std::vector<CGFloat>{red, green, blue, alpha});
+    }
+    static std::shared_ptr<const CGColor> gray(CGFloat white, CGFloat alpha = 1.0) {
+        return std::make_shared<const CGColor>("kCGColorSpaceGenericGrayGamma2_2",
+                                               std::vector<CGFloat>{white, alpha});
+    }
+
+    const std::string& colorSpace() const { return colorSpace_; }
+    const std::optional<std::vector<CGFloat>>& components() const { return components_; }
+
+private:
+    std::string colorSpace_;
+    std::optional<std::vector<CGFloat>> components_;
+};
+
+using CGColorRef = std::shared_ptr<const CGColor>;
+
+}  // namespace uikit
