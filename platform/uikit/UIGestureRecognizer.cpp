@@ -48,16 +48,14 @@ bool UIGestureRecognizer::mayRecognizeWith(UIGestureRecognizer& other) {
 }
 
 void UIGestureRecognizer::sendActions() {
+    // A recognizer not held by a shared_ptr cannot be named as the argument; it sends nothing.
+    const auto self = std::static_pointer_cast<objc::Object>(weak_from_this().lock());
+    if (!self) return;
     const auto targets = targets_;  // an action may add targets
     for (const auto& pair : targets) {
-        std::shared_ptr<objc::Object> target;
-        if (pair.self) {
-            target = shared_from_this();
-        } else {
-            target = pair.target.lock();
-        }
+        const auto target = pair.self ? self : pair.target.lock();
         if (!target) continue;
-        (void)objc::send(*target, pair.action, {std::static_pointer_cast<objc::Object>(shared_from_this())});
+        (void)objc::send(*target, pair.action, {self});
     }
 }
 
