@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs the demo host against a freshly started emulator and exits with the demo's status.
+# Runs the demo host against a freshly started emulator, then lists the requests the emulator received,
+# and exits with the demo's status.
 # Usage: run-demo.sh DEMO_EXECUTABLE EMULATOR_EXECUTABLE FIXTURES_DIR
 set -euo pipefail
 
@@ -11,18 +12,27 @@ demo=$1 emulator=$2 fixtures=$3
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tovenmark-demo-run.XXXXXX")
 emulator_pid=""
-cleanup() {
+drain_pid=""
+stop_emulator() {
   if [ -n "$emulator_pid" ]; then
     kill "$emulator_pid" 2>/dev/null || true
     wait "$emulator_pid" 2>/dev/null || true
+    emulator_pid=""
   fi
+  if [ -n "$drain_pid" ]; then
+    wait "$drain_pid" 2>/dev/null || true
+    drain_pid=""
+  fi
+}
+cleanup() {
+  stop_emulator
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 # Port 0: the emulator picks a free loopback port and names it on its first line.
 mkfifo "$work/emulator.out"
-"$emulator" --fixtures "$fixtures" --port 0 >"$work/emulator.out" 2>"$work/emulator.err" &
+"$emulator" --fixtures "$fixtures" --port 0 --print-requests >"$work/emulator.out" 2>"$work/emulator.err" &
 emulator_pid=$!
 exec 3<"$work/emulator.out"
 if ! IFS= read -r -t 15 first <&3; then
@@ -34,11 +44,19 @@ case "$first" in
   "listening 127.0.0.1:"*) port=${first#listening 127.0.0.1:} ;;
   *) echo "run-demo: unexpected emulator output: $first" >&2; exit 1 ;;
 esac
-# Keep draining the emulator's output so it never blocks on a full pipe.
-cat <&3 >"$work/emulator.rest" &
+# The emulator's further lines are the requests it received: collected while the demo runs, so they do
+# not interleave with its output, and shown at the end. Draining also keeps the pipe from filling up.
+cat <&3 >"$work/requests" &
+drain_pid=$!
 exec 3<&-
 
 echo "emulator listening on 127.0.0.1:$port"
 status=0
 TMPDIR="$work" "$demo" --emulator "http://127.0.0.1:$port" || status=$?
+
+# Stopping the emulator writes out every request line it still holds and ends the drain.
+stop_emulator
+echo
+echo "Requests the emulator received:"
+sed 's/^/  /' "$work/requests"
 exit "$status"

@@ -132,6 +132,90 @@ std::string RecordedRequest::header(const std::string& name) const {
     return {};
 }
 
+// ---- Describing a request --------------------------------------------------------------------
+
+namespace {
+
+constexpr std::size_t kDescriptionLimit = 300;
+constexpr int kSummaryDepthLimit = 8;  // deeper members are left out of the parsed summary
+
+/// The text of a member for a one-line summary: a string as it is, anything else as compact JSON.
+std::string memberText(const nlohmann::json& value) {
+    return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+/// "initiate intercept "I1"; display intercept "I1", action nativeAppFeedback "A1"".
+std::string reportSummary(const nlohmann::json& body) {
+    const auto events = body.find("events");
+    if (events == body.end() || !events->is_array()) return {};
+    std::string summary;
+    for (const auto& event : *events) {
+        if (!event.is_object()) continue;
+        if (!summary.empty()) summary += "; ";
+        summary += event.contains("operation") ? memberText(event["operation"]) : "?";
+        const auto segments = event.find("segments");
+        if (segments == event.end() || !segments->is_array()) continue;
+        bool first = true;
+        for (const auto& segment : *segments) {
+            if (!segment.is_object()) continue;
+            summary += first ? " " : ", ";
+            first = false;
+            const auto category = segment.contains("category") ? memberText(segment["category"]) : "?";
+            summary += category;
+            // An intercept's type is always the same; the other categories need it to be told apart.
+            if (category != "intercept" && segment.contains("type"))
+                summary += " " + memberText(segment["type"]);
+            if (segment.contains("identifier")) summary += " \"" + memberText(segment["identifier"]) + "\"";
+        }
+    }
+    return summary;
+}
+
+std::string bodySummary(std::string_view path, const std::string& body) {
+    // Only the first levels are kept: a summary never needs more, and hostile nesting stays cheap.
+    const nlohmann::json::parser_callback_t shallow =
+        [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) { return depth <= kSummaryDepthLimit; };
+    const auto parsed = nlohmann::json::parse(body, shallow, false);
+    if (parsed.is_discarded() || !parsed.is_object()) return {};
+    if (path == "/brevola-reporting-service/report") return reportSummary(parsed);
+    std::string names;
+    for (const auto& [name, value] : parsed.items()) {
+        if (!names.empty()) names += ", ";
+        names += name;
+    }
+    return "{" + names + "}";
+}
+
+/// Control characters (and DEL) as \xNN, so an echoed client cannot steer a terminal or add lines.
+std::string printable(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            constexpr char digits[] = "0123456789abcdef";
+            out += "\\x";
+            out += digits[byte >> 4];
+            out += digits[byte & 0xf];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string describeRequest(const RecordedRequest& request) {
+    const std::string path = request.path();
+    std::string line = request.method + " " + path;
+    if (request.method == "POST" && !request.body.empty()) {
+        if (auto summary = bodySummary(path, request.body); !summary.empty()) line += " " + summary;
+    }
+    line = printable(line);
+    if (line.size() > kDescriptionLimit) line = line.substr(0, kDescriptionLimit) + "...";
+    return line;
+}
+
 // ---- Gate --------------------------------------------------------------------------------------
 
 Gate::Gate(std::shared_ptr<detail::GateState> state, std::shared_ptr<detail::Runtime> runtime)
@@ -222,6 +306,13 @@ struct Emulator::Impl {
     std::string scheme() const { return options.tls ? "https" : "http"; }
 
     void record(RecordedRequest request) {
+        // Before the request becomes visible, so whoever sees it recorded also sees the hook's effect.
+        if (options.onRequest) {
+            try {
+                options.onRequest(request);
+            } catch (...) {
+            }
+        }
         {
             std::lock_guard lock(mutex);
             ++receivedSinceClear;

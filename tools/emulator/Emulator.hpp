@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -26,6 +27,11 @@ struct RecordedRequest {
     /// The first header of that name (case-insensitive), or empty.
     std::string header(const std::string& name) const;
 };
+
+/// One line for a request: method and path (never the query, which carries the SDK key), and for a
+/// JSON body a short summary (a report names its events' operations and segments; another body its
+/// member names). Control characters are escaped and the line is bounded, since it echoes a client.
+std::string describeRequest(const RecordedRequest& request);
 
 /// A scripted reply of a route. Every member has a default, so designated initializers may name any
 /// subset (g++ 12 warns about omitted members that have none).
@@ -101,6 +107,9 @@ public:
         std::size_t maxBodyBytes = 1024 * 1024;
         std::size_t maxConnections = 2048;
         std::chrono::milliseconds idleTimeout{30'000};
+        /// Called on the emulator's thread with each request just recorded. It must return quickly:
+        /// the emulator serves nothing else meanwhile. An exception it throws is ignored.
+        std::function<void(const RecordedRequest&)> onRequest{};
     };
 
     Emulator();

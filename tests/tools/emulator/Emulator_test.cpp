@@ -1,5 +1,6 @@
 #include "tools/emulator/Emulator.hpp"
 
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -282,6 +284,63 @@ TEST(EmulatorTest, RecordingBoundDropsTheOldest) {
     for (const auto& request : server->requests()) targets.push_back(request.target);
     EXPECT_EQ(targets, (std::vector<std::string>{"/r/2", "/r/3", "/r/4"}));
     EXPECT_EQ(server->droppedRequests(), 2u);
+}
+
+TEST(EmulatorTest, RequestHookSeesEachRequestOnItsThreadAndDescribesItWithoutTheQuery) {
+    struct Seen {
+        std::string target;
+        std::string thread;
+        std::string line;
+    };
+    std::mutex mutex;
+    std::vector<Seen> seen;
+    Emulator::Options options;
+    options.onRequest = [&](const RecordedRequest& request) {
+        char name[16] = {};
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        std::lock_guard lock(mutex);
+        seen.push_back({request.target, name, describeRequest(request)});
+    };
+    auto server = startEmulator(std::move(options));
+
+    const std::string report =
+        R"({"metadata":{"projectId":"P1"},"events":[)"
+        R"({"timestamp":1,"operation":"initiate","segments":[)"
+        R"({"category":"intercept","type":"CustomerDefined","identifier":"SI_1"}]},)"
+        R"({"timestamp":2,"operation":"display","segments":[)"
+        R"({"category":"intercept","type":"CustomerDefined","identifier":"SI_1"},)"
+        R"({"category":"action","type":"nativeAppFeedback","identifier":"A\u001b[2J\n1"}]}]})";
+    struct Case {
+        Call call;
+        std::string line;
+    };
+    const std::vector<Case> cases{
+        {{.target = "/mobile-sdk/v1/sdkconfig?T_CLIENT_VERSION&sdkKey=SECRETKEY"},
+         "GET /mobile-sdk/v1/sdkconfig"},
+        {{.method = "POST", .target = "/brevola-reporting-service/report?sdkKey=SECRETKEY", .body = report},
+         R"(POST /brevola-reporting-service/report initiate intercept "SI_1"; )"
+         R"(display intercept "SI_1", action nativeAppFeedback "A\x1b[2J\x0a1")"},
+        {{.method = "POST",
+          .target = "/brevola-survey-taking-service/v1/sessions",
+          .body = R"({"surveyConnection":{"id":"SECRETKEY"},"language":"de"})"},
+         "POST /brevola-survey-taking-service/v1/sessions {language, surveyConnection}"},
+        {{.method = "POST", .target = "/VistrelEngine/Ajax.php", .body = "sdkKey=SECRETKEY&message=m"},
+         "POST /VistrelEngine/Ajax.php"},
+        {{.method = "POST", .target = "/brevola-reporting-service/report", .body = "{not json"},
+         "POST /brevola-reporting-service/report"},
+        {{.target = "/nowhere?sdkKey=SECRETKEY"}, "GET /nowhere"},
+    };
+    for (const auto& c : cases) ASSERT_FALSE(fetch(server->port(), c.call).error) << c.call.target;
+
+    ASSERT_TRUE(server->waitForRequests(cases.size(), 5s));
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(seen.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].call.target);
+        EXPECT_EQ(seen[i].target, cases[i].call.target);  // the hook is given the request whole
+        EXPECT_EQ(seen[i].thread, "tvm-emulator");
+        EXPECT_EQ(seen[i].line, cases[i].line);
+    }
 }
 
 // ---- Scripting --------------------------------------------------------------------------------------

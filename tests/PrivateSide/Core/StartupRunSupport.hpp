@@ -1,0 +1,227 @@
+#pragma once
+
+// A whole start-up run against the in-process emulator, for the scaling tests and the benchmarks: the
+// real orchestrator, definition clients, mapping and evaluation engines; the evaluations wait for a
+// custom event that never comes.
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "PrivateSide/Common/EventStream/EventStream.hpp"
+#include "PrivateSide/Common/Network/NetworkClient.hpp"
+#include "PrivateSide/Common/Session/SessionStorageImpl.hpp"
+#include "PrivateSide/Core/CoreOrchestrator.hpp"
+#include "PrivateSide/Definitions/DefinitionsTestSupport.hpp"
+#include "PrivateSide/Engine/Evaluation/EngineTestSupport.hpp"
+#include "PrivateSide/Engine/EvaluationEngine.hpp"
+#include "PrivateSide/Engine/NodeManager.hpp"
+#include "PrivateSide/Engine/Resolvers/ActionResolver.hpp"
+#include "PrivateSide/Engine/Resolvers/CustomEventResolver.hpp"
+#include "PrivateSide/Reporting/BrevolaEventReporter.hpp"
+#include "PrivateSide/Reporting/BrevolaEventReportingApiClient.hpp"
+#include "platform/concurrency/MainLoop.hpp"
+#include "platform/foundation/NotificationCenter.hpp"
+#include "platform/foundation/URLSession.hpp"
+#include "platform/uikit/UIApplication.hpp"
+#include "platform/uikit/UIWindow.hpp"
+#include "support/RecordingLog.hpp"
+#include "tools/emulator/Emulator.hpp"
+
+namespace startuptest {
+
+using namespace std::chrono_literals;
+
+/// Raises the soft limit of open files to the hard one: a run with many intercepts holds a client and
+/// a server socket per definition fetch in this one process.
+inline void raiseOpenFileLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+/// Evaluation nodes wait for a custom event on `stream`; actions are never reached.
+class WaitingResolverFactory final : public tvm::ResolverFactoryProtocol {
+public:
+    explicit WaitingResolverFactory(std::shared_ptr<tvm::EventStreaming> stream)
+        : stream_(std::move(stream)) {}
+
+    std::expected<std::unique_ptr<tvm::Resolver>, tvm::EvaluationError> makeResolver(
+        const tvm::EvaluationNode& node, const std::string&) override {
+        const auto* leaf = node.condition.asLeaf();
+        if (!leaf) return std::unexpected(tvm::EvaluationError{node.id});
+        return std::make_unique<tvm::CustomEventResolver>(leaf->condition, stream_);
+    }
+    std::unique_ptr<tvm::Resolver> makeActionResolver(const tvm::ActionNode&, const std::string&) override {
+        auto shown = []() -> concurrency::Task<tvm::DisplayResult> { co_return tvm::DisplaySuccess{}; };
+        return std::make_unique<tvm::ActionResolver>(std::move(shown));
+    }
+    std::unique_ptr<tvm::Resolver> makeNativeAlertResolver(const tvm::NativeAlertNode&,
+                                                           const std::string&) override {
+        return makeActionResolver({}, {});  // these graphs hold no alerts
+    }
+
+private:
+    std::shared_ptr<tvm::EventStreaming> stream_;
+};
+
+/// The real engine and node manager over `WaitingResolverFactory`.
+class WaitingEngineFactory final : public tvm::EvaluationEngineFactoryProtocol {
+public:
+    WaitingEngineFactory(std::shared_ptr<tvm::EventStreaming> stream,
+                         std::shared_ptr<tvm::TovenmarkLogProtocol> log)
+        : stream_(std::move(stream)), log_(std::move(log)) {}
+
+    std::shared_ptr<tvm::EvaluationEngineProtocol> makeEngine(std::string interceptId,
+                                                              tvm::EvaluationLogic logic,
+                                                              std::shared_ptr<tvm::VoCFeature>) override {
+        auto manager = std::make_shared<tvm::NodeManager>(std::make_shared<WaitingResolverFactory>(stream_),
+                                                          interceptId, log_);
+        return std::make_shared<tvm::EvaluationEngine>(std::move(interceptId), std::move(logic),
+                                                       std::move(manager), log_);
+    }
+
+private:
+    std::shared_ptr<tvm::EventStreaming> stream_;
+    std::shared_ptr<tvm::TovenmarkLogProtocol> log_;
+};
+
+class NoProperties final : public tvm::AutomaticPropertiesDetecting {
+public:
+    tvm::AutomaticPropertiesSnapshot detect() override { return {}; }
+};
+
+/// A definition whose evaluation waits for the custom event "never".
+inline std::string waitingDefinition(const std::string& interceptId) {
+    return definitionstest::definitionWithNodes(
+        R"({"INIT":{"type":"INIT","id":"INIT","nextNodes":["WAIT"]},)"
+        R"("WAIT":{"type":"EVALUATION","id":"WAIT","evaluationType":"CUSTOM_EVENT","nextNodes":["ACT"],)"
+        R"("condition":{"type":"CONDITION","condition":{"property":"name","operator":"EQ",)"
+        R"("operand":{"valueType":"STRING","value":"never"}}}},)"
+        R"("ACT":{"type":"ACTION","id":"ACT","actionType":"BigTovenmarkSurvey","actionId":"BTS_1"}})",
+        interceptId);
+}
+
+/// An orchestrator on the emulator, set up for `intercepts` intercepts whose definitions are each
+/// answered after `delay`. Without `sendReports` the run has no reporting client, so each intercept's
+/// initiation is only logged. One start-up run per rig; the main thread must be the one that calls in.
+class StartupRig {
+public:
+    StartupRig(std::size_t intercepts, std::chrono::milliseconds delay, bool sendReports = true)
+        : intercepts_(intercepts) {
+        if (const auto started = emu.start(); !started) throw std::runtime_error(started.error());
+        emu.setFixture("report.json", "{}");
+        std::string list;
+        for (std::size_t i = 0; i < intercepts; ++i) {
+            const auto id = "SI_" + std::to_string(i);
+            if (!list.empty()) list += ",";
+            list += R"({"interceptName":"n","interceptId":")" + id + R"(","interceptRevision":1})";
+            if (delay > 0ms) {
+                emu.script("GET", "/mobile-sdk/v1/project/P1/intercepts/" + id,
+                           emulator::Reply{.body = waitingDefinition(id), .delay = delay});
+            } else {
+                emu.setFixture("intercepts/" + id + ".json", waitingDefinition(id));
+            }
+        }
+        emu.setFixture(
+            "sdkconfig.json",
+            R"({"brandId":"B1","projectId":"P1","brandDc":"fra1","interceptsList":[)" + list + "]}");
+
+        tvm::CoreOrchestrator::Services s;
+        s.sessionStorage = std::make_shared<tvm::SessionStorageImpl>();
+        s.automaticPropertiesDetector = std::make_shared<NoProperties>();
+        s.eventStream = std::make_shared<tvm::EventStream>(log);
+        s.logger = log;
+        s.evaluationEngineFactory = std::make_shared<WaitingEngineFactory>(events, log);
+        s.appLifecycleObserver = std::make_shared<tvm::CoreAppLifecycleObserverImpl>(nullptr, center);
+        s.brevolaEventReporter = std::make_shared<tvm::BrevolaEventReporterImpl>(log);
+        const tvm::DefinitionClientSettings settings{"1.0", emu.baseUrl()};
+        auto network = [log = log] {
+            return std::make_shared<tvm::NetworkClient>(foundation::URLSession::shared(), log,
+                                                        std::make_shared<const tvm::JSONCodec>(log));
+        };
+        s.sdkConfigApiClientProvider =
+            [=](const std::string& key) -> std::shared_ptr<tvm::SdkConfigApiClientProtocol> {
+            return std::make_shared<tvm::SdkConfigApiClient>(key, tvm::ClientType::TvmSdkIOS, network(),
+                                                             settings);
+        };
+        s.interceptApiClientProvider =
+            [=, log = log](const std::string& brand,
+                           const std::string& project) -> std::shared_ptr<tvm::InterceptApiClientProtocol> {
+            return std::make_shared<tvm::InterceptApiClient>(tvm::ClientType::TvmSdkIOS, brand, project,
+                                                             network(), settings, log);
+        };
+        const auto base = emu.baseUrl();
+        s.brevolaEventReportingApiClientProvider =
+            [=](const std::string& brand, const std::string& project,
+                const std::string& dc) -> std::shared_ptr<tvm::BrevolaEventReportingApiClient> {
+            if (!sendReports) return nullptr;
+            return std::make_shared<tvm::BrevolaEventReportingApiClientImpl>(brand, project, dc, network(),
+                                                                             base);
+        };
+        s.vocFeatureProvider = [](std::shared_ptr<uikit::UIWindow>, const std::string&,
+                                  const std::string&) -> std::shared_ptr<tvm::VoCFeature> {
+            return std::make_shared<enginetest::FakeVoCFeature>();
+        };
+        // The run ends as soon as its evaluations are started, so its time is fetching and mapping.
+        s.flushDelayMilliseconds = 0;
+        orchestrator = std::make_shared<tvm::CoreOrchestrator>(std::move(s));
+    }
+
+    ~StartupRig() { stop(); }
+    StartupRig(const StartupRig&) = delete;
+    StartupRig& operator=(const StartupRig&) = delete;
+
+    /// Starts the SDK and pumps the main loop until the run ends; answers its wall time when every
+    /// intercept's evaluation was started, nothing when the run failed or did not end in time.
+    std::optional<std::chrono::steady_clock::duration> runStartup(std::chrono::milliseconds timeout = 30s) {
+        const auto begin = std::chrono::steady_clock::now();
+        orchestrator->initialize("key", window, TovenmarkConfiguration(false, false, false));
+        const auto ended = concurrency::MainLoop::shared().runUntil(
+            [this] { return orchestrator->pendingLifecycleJobs() == 0; }, timeout);
+        const auto wall = std::chrono::steady_clock::now() - begin;
+        if (!ended || log->linesWith("SDK successfully initialized.").size() != 1 ||
+            orchestrator->activeEvaluationTaskCount() != intercepts_)
+            return std::nullopt;
+        return wall;
+    }
+
+    /// Waits until every evaluation waits for its event.
+    bool waitUntilAllWait(std::chrono::milliseconds timeout = 30s) const {
+        return tvmtest::waitUntil([this] { return events->subscribers() >= intercepts_; }, timeout);
+    }
+
+    /// Sends the application to the background, which stops every evaluation, and waits for that.
+    bool stop(std::chrono::milliseconds timeout = 30s) {
+        if (stopped_) return true;
+        stopped_ = true;
+        center->post(uikit::UIApplication::didEnterBackgroundNotification);
+        return concurrency::MainLoop::shared().runUntil(
+            [this] {
+                return orchestrator->pendingLifecycleJobs() == 0 &&
+                       orchestrator->activeEvaluationTaskCount() == 0 && events->subscribers() == 0;
+            },
+            timeout);
+    }
+
+    emulator::Emulator emu;
+    std::shared_ptr<tvmtest::RecordingLog> log = std::make_shared<tvmtest::RecordingLog>();
+    std::shared_ptr<enginetest::CountingStream> events = std::make_shared<enginetest::CountingStream>();
+    std::shared_ptr<foundation::NotificationCenter> center =
+        std::make_shared<foundation::NotificationCenter>();
+    std::shared_ptr<uikit::UIWindow> window = std::make_shared<uikit::UIWindow>();
+    std::shared_ptr<tvm::CoreOrchestrator> orchestrator;
+
+private:
+    std::size_t intercepts_;
+    bool stopped_ = false;
+};
+
+}  // namespace startuptest
