@@ -66,12 +66,12 @@ public:
     std::uint32_t maskedCorners =
         kCALayerMinXMinYCorner | kCALayerMaxXMinYCorner | kCALayerMinXMaxYCorner | kCALayerMaxXMaxYCorner;
     CGFloat borderWidth = 0;
-    CGColorRef borderColor = CGColor::rgb(0, 0, 0, 1);
+    CGColorRef borderColor = CGColor::opaqueBlack();
     CGColorRef backgroundColor{};
     float shadowOpacity = 0;
     CGFloat shadowRadius = 3;
     CGSize shadowOffset{0, -3};
-    CGColorRef shadowColor = CGColor::rgb(0, 0, 0, 1);
+    CGColorRef shadowColor = CGColor::opaqueBlack();
     std::shared_ptr<const CGPath> shadowPath{};
     std::optional<std::map<std::string, std::string>> style{};
     bool allowsEdgeAntialiasing = false;

@@ -20,6 +20,11 @@ public:
         return std::make_shared<const CGColor>("kCGColorSpaceSRGB",
                                                std::vector<CGFloat>{red, green, blue, alpha});
     }
+    /// One shared opaque black, the default of several layer colours (layers are made by the thousand).
+    static const std::shared_ptr<const CGColor>& opaqueBlack() {
+        static const auto* black = new std::shared_ptr<const CGColor>(rgb(0, 0, 0, 1));  // never destroyed
+        return *black;
+    }
     static std::shared_ptr<const CGColor> gray(CGFloat white, CGFloat alpha = 1.0) {
         return std::make_shared<const CGColor>("kCGColorSpaceGenericGrayGamma2_2",
                                                std::vector<CGFloat>{white, alpha});

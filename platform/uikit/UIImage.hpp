@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/uikit/CALayer.hpp"
+#include "platform/uikit/CGGeometry.hpp"
+#include "platform/uikit/UIView.hpp"
+
+namespace uikit {
+
+/// An image as a descriptor: what it shows, its size in points, whether it is a symbol, and how views
+/// draw it (tinted or as is). Immutable and shared.
+class UIImage {
+public:
+    enum class RenderingMode { automatic, alwaysOriginal, alwaysTemplate };
+
+    UIImage(std::string name, CGSize size, bool isSymbolImage = false,
+            RenderingMode renderingMode = RenderingMode::automatic)
+        : name_(std::move(name)), size_(size), isSymbolImage_(isSymbolImage), renderingMode_(renderingMode) {}
+
+    const std::string& name() const { return name_; }
+    CGSize size() const { return size_; }
+    bool isSymbolImage() const { return isSymbolImage_; }
+    RenderingMode renderingMode() const { return renderingMode_; }
+
+    /// The same image drawn in `mode`.
+    std::shared_ptr<const UIImage> withRenderingMode(RenderingMode mode) const {
+        return std::make_shared<const UIImage>(name_, size_, isSymbolImage_, mode);
+    }
+
+private:
+    std::string name_;
+    CGSize size_;
+    bool isSymbolImage_;
+    RenderingMode renderingMode_;
+};
+
+using UIImageRef = std::shared_ptr<const UIImage>;
+
+/// Shows an image: setting one puts its untinted bitmap into the layer's contents.
+class UIImageView : public UIView {
+public:
+    static const objc::Class& classObject();
+    UIImageView() : UIImageView(classObject()) {}
+    explicit UIImageView(UIImageRef image) : UIImageView(classObject()) { setImage(std::move(image)); }
+
+    const UIImageRef& image() const { return image_; }
+    void setImage(UIImageRef image);
+
+protected:
+    explicit UIImageView(const objc::Class& objcClass, const CGRect& frame = {}) : UIView(objcClass, frame) {}
+
+private:
+    UIImageRef image_;
+};
+
+}  // namespace uikit
