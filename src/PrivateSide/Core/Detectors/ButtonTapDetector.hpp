@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "PrivateSide/Common/EventStream/EventStreaming.hpp"
+#include "platform/foundation/Date.hpp"
+
+namespace tvm {
+
+/// Turns the identifiers of tapped buttons into events.
+class ButtonTapDetector {
+public:
+    virtual ~ButtonTapDetector() = default;
+    /// Publishes one automatically detected tap of the button `identifier`.
+    virtual void handleButtonTap(const std::string& identifier) = 0;
+};
+
+class ButtonTapDetectorImpl final : public ButtonTapDetector {
+public:
+    /// `currentTime` may be called from any thread.
+    ButtonTapDetectorImpl(std::shared_ptr<EventStreaming> eventStream,
+                          std::function<foundation::Date()> currentTime);
+
+    void handleButtonTap(const std::string& identifier) override;
+
+private:
+    std::shared_ptr<EventStreaming> eventStream_;
+    std::function<foundation::Date()> currentTime_;
+};
+
+}  // namespace tvm

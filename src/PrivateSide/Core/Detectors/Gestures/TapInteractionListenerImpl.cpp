@@ -1,0 +1,31 @@
+#include "PrivateSide/Core/Detectors/Gestures/TapInteractionListenerImpl.hpp"
+
+#include <optional>
+#include <utility>
+
+#include "PrivateSide/Common/EventStream/EventStream.hpp"
+
+namespace tvm {
+
+TapInteractionListenerImpl::TapInteractionListenerImpl(std::shared_ptr<EventStreaming> eventStream)
+    : eventStream_(eventStream ? std::move(eventStream) : EventStream::shared()) {}
+
+void TapInteractionListenerImpl::start(const combine::AnyPublisher<GestureEvent>& gestures) {
+    auto interactions =
+        gestures.compactMap([](const GestureEvent& gesture) -> std::optional<TapInteractionEvent> {
+            const auto* tap = std::get_if<GestureEvent::Tap>(&gesture.value);
+            if (tap == nullptr) return std::nullopt;
+            return TapInteractionEvent{tap->touchData.timestamp, makeTarget(tap->touchData)};
+        });
+    std::weak_ptr<TapInteractionListenerImpl> weakSelf = weak_from_this();
+    auto subscription = interactions.sink([weakSelf](const TapInteractionEvent& event) {
+        if (auto self = weakSelf.lock()) self->eventStream_->publish(event);
+    });
+    auto previous =
+        recognizedGestureSubscription_.withLock([&subscription](combine::AnyCancellable& current) {
+            return std::exchange(current, std::move(subscription));
+        });
+    previous.cancel();  // outside the lock
+}
+
+}  // namespace tvm
