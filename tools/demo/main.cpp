@@ -22,8 +22,10 @@
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/PropertyList.hpp"
 #include "platform/foundation/UserDefaults.hpp"
+#include "platform/objc/Object.hpp"
 #include "platform/oslog/LogSink.hpp"
 #include "platform/uikit/UIApplication.hpp"
+#include "platform/uikit/UIControl.hpp"
 #include "platform/uikit/UIViewController.hpp"
 #include "platform/uikit/UIWindow.hpp"
 #include "platform/uikit/UIWindowScene.hpp"
@@ -138,6 +140,42 @@ private:
     bool failed_ = false;
 };
 
+// A screen of the demo app: a titled controller whose view holds one button.
+class DemoScreen final : public uikit::UIViewController {
+public:
+    DemoScreen(std::string title, std::string buttonIdentifier, std::function<void()> onTap)
+        : uikit::UIViewController(objc::classNamed("DemoScreen", uikit::UIViewController::classObject())) {
+        setTitle(std::move(title));
+        button_ = std::make_shared<uikit::UIButton>(uikit::CGRect::make(40, 300, 310, 50));
+        button_->setAccessibilityIdentifier(std::move(buttonIdentifier));
+        action_ = std::make_shared<uikit::UIAction>([onTap = std::move(onTap)](const auto&) { onTap(); });
+        button_->addAction(action_, uikit::UIControlEvents::touchUpInside);
+    }
+
+    // Where a finger lands on the button, in window coordinates.
+    uikit::CGPoint buttonCenter() const {
+        const uikit::CGRect bounds = button_->bounds();
+        return button_->convert(uikit::CGPoint{bounds.size.width / 2, bounds.size.height / 2}, nullptr);
+    }
+
+protected:
+    std::shared_ptr<uikit::UIView> loadView() override {
+        auto view = uikit::UIViewController::loadView();
+        view->addSubview(button_);
+        return view;
+    }
+
+private:
+    std::shared_ptr<uikit::UIButton> button_;
+    std::shared_ptr<uikit::UIAction> action_;
+};
+
+// Seconds of uptime for the touches the demo's finger makes.
+double touchTime() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
 int usage() {
     std::cerr << "usage: tovenmark-demo --emulator http://127.0.0.1:PORT\n";
     return 2;
@@ -176,37 +214,55 @@ int run(const EmulatorAddress& emulator) {
     auto scene = std::make_shared<uikit::UIWindowScene>();
     application.connectScene(scene);
     auto window = uikit::UIWindow::make(scene);
-    auto homeScreen = std::make_shared<uikit::UIViewController>();
-    homeScreen->setTitle("Home");
-    window->setRootViewController(homeScreen);
+    window->setFrame(uikit::CGRect::make(0, 0, 390, 844));
+
+    // Home -> Checkout: the host's own buttons push and confirm; the SDK only watches.
+    std::shared_ptr<uikit::UINavigationController> navigation;
+    int payments = 0;
+    auto checkoutScreen = std::make_shared<DemoScreen>("Checkout", "pay_button", [&payments] { ++payments; });
+    auto homeScreen = std::make_shared<DemoScreen>("Home", "open_checkout", [&navigation, checkoutScreen] {
+        if (navigation->topViewController() != checkoutScreen)
+            navigation->pushViewController(checkoutScreen, true);
+    });
+    navigation = uikit::UINavigationController::make(homeScreen);
+    window->setRootViewController(navigation);
     window->makeKeyAndVisible();
     application.finishLaunching();
 
     ScriptedRun script(sink);
-    say("starting the SDK against " + emulator.baseUrl);
+    say("starting the SDK against " + emulator.baseUrl + " with automatic screen and button capture");
     Tovenmark::setLogLevel(LogLevel::info);
     // Read by the purchase intercept's property condition, so it is set before the first evaluation.
     Tovenmark::setStringProperty("plan", "premium");
-    Tovenmark::initialize("demo-sdk-key", window, TovenmarkConfiguration(false, false, false));
+    Tovenmark::initialize("demo-sdk-key", window, TovenmarkConfiguration(true, false, true));
 
     script.check(script.waitFor({"SDK successfully initialized."}),
                  "the configuration and the intercept definitions were fetched");
+    // Capture logs under its own tag, below the info level; the checkout intercept below only completes
+    // when the screens and taps are captured automatically.
+    say("the Home screen appears");
+    navigation->viewDidAppear(false);
     script.check(script.waitFor({"Evaluation failed", "\"SI_demo_sampled_out\"", "property sampling"}),
                  "intercept SI_demo_sampled_out was sampled out and stops until the next start-up");
     script.pump(200ms);
 
     // Intercept "SI_demo_checkout": the Checkout screen, then the pay button, then a web survey.
     const Expected checkoutDisplayed{"\"SI_demo_checkout\"", "Failed to display BTS survey"};
-    auto checkout = [&script] {
-        say("user leaves Home, opens the Checkout screen and taps the button \"pay_button\"");
-        Tovenmark::reportScreenDisappearance("Home");
-        Tovenmark::reportScreenAppearance("Checkout");
+    auto checkout = [&script, &navigation, &window, homeScreen, checkoutScreen] {
+        if (navigation->topViewController() == checkoutScreen) {
+            say("user goes back to Home");
+            navigation->popViewController(true);
+            script.pump(100ms);
+        }
+        say("user taps \"open_checkout\" on Home (the Checkout screen appears), then \"pay_button\"");
+        window->tap(homeScreen->buttonCenter(), touchTime());
         script.pump(100ms);
-        Tovenmark::reportButtonTap("pay_button");
+        window->tap(checkoutScreen->buttonCenter(), touchTime() + 1.0);
     };
     script.check(script.actUntil(checkout, checkoutDisplayed),
                  "intercept SI_demo_checkout went Checkout screen -> pay_button -> action checkoutSurvey "
                  "(survey BTS_demo_checkout)");
+    script.check(payments > 0, "the host's own button action ran for every tap the SDK saw");
 
     // Intercept "SI_demo_purchase": the "plan" property and a sampling draw, then the custom event.
     const Expected purchaseDisplayed{"\"SI_demo_purchase\"", "Failed to display BTS survey"};
