@@ -1,5 +1,14 @@
 #include "PrivateSide/Core/Detectors/DetectorsOrchestratorImpl.hpp"
 
+#include "PrivateSide/Core/Detectors/ButtonTapDetector.hpp"
+#include "PrivateSide/Core/Detectors/Gestures/DeadTapSignalListenerImpl.hpp"
+#include "PrivateSide/Core/Detectors/Gestures/GestureDetectorImpl.hpp"
+#include "PrivateSide/Core/Detectors/Gestures/RageTapSignalListenerImpl.hpp"
+#include "PrivateSide/Core/Detectors/Gestures/TapInteractionListenerImpl.hpp"
+#include "PrivateSide/Core/Detectors/ScreenChangeDetector.hpp"
+#include "PrivateSide/Core/Detectors/ViewAnalysis/ViewAnalyzerImpl.hpp"
+#include "platform/foundation/Date.hpp"
+
 namespace tvm {
 
 DetectorsOrchestratorImpl::DetectorsOrchestratorImpl(
@@ -76,6 +85,28 @@ void DetectorsOrchestratorImpl::startButtonTracking(const TovenmarkConfiguration
     });
     // Written also when the exchange failed: the capture logs its own failure.
     logger_->logInfo(LogTag::detection, "Automatic button tracking has been started.");
+}
+
+std::shared_ptr<DetectorsOrchestrator> makeDetectorsOrchestrator(
+    std::shared_ptr<EventStreaming> eventStream, std::shared_ptr<TovenmarkLogProtocol> logger) {
+    auto currentTime = [] { return foundation::Date::now(); };
+    auto screenChangeDetector = std::make_shared<ScreenChangeDetectorImpl>(
+        std::make_shared<UIViewControllerSourceType>(logger), eventStream, currentTime, logger);
+    auto buttonTapDetector = std::make_shared<ButtonTapDetectorImpl>(eventStream, currentTime);
+    auto deadTapListener = std::make_shared<DeadTapSignalListenerImpl>(eventStream, logger);
+    auto rageTapListener = std::make_shared<RageTapSignalListenerImpl>(eventStream);
+    auto tapInteractionListener = std::make_shared<TapInteractionListenerImpl>(eventStream);
+    auto viewAnalyzerProvider = [](std::shared_ptr<uikit::UIWindow> window) -> std::shared_ptr<ViewAnalyzer> {
+        return std::make_shared<ViewAnalyzerImpl>(ViewContentComparator(window), LayerComparator(window));
+    };
+    auto gestureDetectorProvider = []() -> std::shared_ptr<GestureDetector> {
+        return GestureDetectorImpl::make(std::make_shared<SingleTapGestureRecognizer>(1),
+                                         std::make_shared<QuadrupleTapGestureRecognizer>(4));
+    };
+    return std::make_shared<DetectorsOrchestratorImpl>(
+        std::move(screenChangeDetector), std::move(buttonTapDetector), std::move(logger),
+        std::move(viewAnalyzerProvider), std::move(gestureDetectorProvider), std::move(deadTapListener),
+        std::move(rageTapListener), std::move(tapInteractionListener));
 }
 
 }  // namespace tvm
