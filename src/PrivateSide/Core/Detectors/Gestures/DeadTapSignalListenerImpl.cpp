@@ -6,6 +6,7 @@
 
 #include "PrivateSide/Common/EventStream/EventStream.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
+#include "PrivateSide/Core/Detectors/Gestures/ListenerSubscription.hpp"
 
 namespace tvm {
 
@@ -25,11 +26,7 @@ void DeadTapSignalListenerImpl::start(const combine::AnyPublisher<GestureEvent>&
     auto subscription = taps.sink([weakSelf](const TouchData& touchData) {
         if (auto self = weakSelf.lock()) self->handleTap(touchData);
     });
-    auto previous =
-        triggeringGestureSubscription_.withLock([&subscription](combine::AnyCancellable& current) {
-            return std::exchange(current, std::move(subscription));
-        });
-    previous.cancel();  // outside the lock
+    replaceSubscription(triggeringGestureSubscription_, std::move(subscription));
 }
 
 void DeadTapSignalListenerImpl::handleTap(const TouchData& touchData) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "PrivateSide/Common/EventStream/EventStream.hpp"
+#include "PrivateSide/Core/Detectors/Gestures/ListenerSubscription.hpp"
 
 namespace tvm {
 
@@ -20,11 +21,7 @@ void RageTapSignalListenerImpl::start(const combine::AnyPublisher<GestureEvent>&
     auto subscription = signals.sink([weakSelf](const RageTapSignalEvent& event) {
         if (auto self = weakSelf.lock()) self->eventStream_->publish(event);
     });
-    auto previous =
-        recognizedGestureSubscription_.withLock([&subscription](combine::AnyCancellable& current) {
-            return std::exchange(current, std::move(subscription));
-        });
-    previous.cancel();  // outside the lock
+    replaceSubscription(recognizedGestureSubscription_, std::move(subscription));
 }
 
 }  // namespace tvm

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "PrivateSide/Common/EventStream/EventStream.hpp"
+#include "PrivateSide/Core/Detectors/Gestures/ListenerSubscription.hpp"
 
 namespace tvm {
 
@@ -21,11 +22,7 @@ void TapInteractionListenerImpl::start(const combine::AnyPublisher<GestureEvent>
     auto subscription = interactions.sink([weakSelf](const TapInteractionEvent& event) {
         if (auto self = weakSelf.lock()) self->eventStream_->publish(event);
     });
-    auto previous =
-        recognizedGestureSubscription_.withLock([&subscription](combine::AnyCancellable& current) {
-            return std::exchange(current, std::move(subscription));
-        });
-    previous.cancel();  // outside the lock
+    replaceSubscription(recognizedGestureSubscription_, std::move(subscription));
 }
 
 }  // namespace tvm
