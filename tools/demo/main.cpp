@@ -262,7 +262,7 @@ int run(const EmulatorAddress& emulator) {
     script.check(script.actUntil(checkout, checkoutDisplayed),
                  "intercept SI_demo_checkout went Checkout screen -> pay_button -> action checkoutSurvey "
                  "(survey BTS_demo_checkout)");
-    script.check(payments > 0, "the host's own button action ran for every tap the SDK saw");
+    script.check(payments > 0, "the host's own action ran for the taps on pay_button");
 
     // Intercept "SI_demo_purchase": the "plan" property and a sampling draw, then the custom event.
     const Expected purchaseDisplayed{"\"SI_demo_purchase\"", "Failed to display BTS survey"};
