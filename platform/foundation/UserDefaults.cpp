@@ -1,7 +1,6 @@
 #include "platform/foundation/UserDefaults.hpp"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,12 +13,14 @@
 #include <expected>
 #include <map>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "platform/concurrency/GlobalExecutor.hpp"
 #include "platform/foundation/Bundle.hpp"
+#include "platform/foundation/FileSystem.hpp"
 #include "platform/foundation/PropertyListDiagnostics.hpp"
 #include "platform/foundation/PropertyListSerialization.hpp"
 
@@ -108,75 +109,28 @@ std::expected<fs::path, std::string> moveAside(const fs::path& path) {
     return std::unexpected(std::string("no free name to move it to"));
 }
 
-bool injected(const UserDefaults::FaultInjector& faultInjector, UserDefaults::PersistStage stage) {
-    return faultInjector && faultInjector(stage);
-}
-
-// Replaces `path` with `bytes` so that a reader (or a crash) sees the old file or the new one, never a
-// mix: write a temporary file beside it, fsync, rename over, fsync the folder.
+// Replaces `path` with `bytes` atomically; the fault injector may stop the write at each stage.
 std::expected<void, std::string> replaceFile(const fs::path& path, const PropertyListData& bytes,
                                              const UserDefaults::FaultInjector& faultInjector) {
-    using Stage = UserDefaults::PersistStage;
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) return std::unexpected(fmt::format("cannot create {}: {}", folder.string(), error.message()));
-
-    std::string temporary = (folder / fmt::format(".{}.XXXXXX", path.filename().string())).string();
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return std::unexpected(fmt::format("cannot create a temporary file: {}", errorText(errno)));
-    auto abandon = [&](std::string problem) -> std::expected<void, std::string> {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return std::unexpected(std::move(problem));
-    };
-    auto crash = [&]() -> std::expected<void, std::string> {
-        ::close(fd);  // a crashed process leaves the temporary file behind
-        return std::unexpected(std::string("stopped by an injected fault"));
-    };
-    if (injected(faultInjector, Stage::temporaryCreated)) return crash();
-
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return abandon(fmt::format("cannot write: {}", errorText(errno)));
-        done += static_cast<std::size_t>(n);
+    AtomicWriteOptions options;
+    if (faultInjector) {
+        options.stopAt = [&faultInjector](AtomicWriteStage stage) {
+            using Stage = UserDefaults::PersistStage;
+            switch (stage) {
+                case AtomicWriteStage::temporaryCreated:
+                    return faultInjector(Stage::temporaryCreated);
+                case AtomicWriteStage::temporaryWritten:
+                    return faultInjector(Stage::temporaryWritten);
+                case AtomicWriteStage::temporarySynced:
+                    return faultInjector(Stage::temporarySynced);
+                case AtomicWriteStage::replaced:
+                    return faultInjector(Stage::replaced);
+            }
+            return false;
+        };
     }
-    if (injected(faultInjector, Stage::temporaryWritten)) return crash();
-    if (::fsync(fd) != 0) return abandon(fmt::format("cannot sync: {}", errorText(errno)));
-    if (injected(faultInjector, Stage::temporarySynced)) return crash();
-    if (::close(fd) != 0) {
-        const int closeError = errno;
-        ::unlink(temporary.c_str());
-        return std::unexpected(fmt::format("cannot close: {}", errorText(closeError)));
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int renameError = errno;
-        ::unlink(temporary.c_str());
-        return std::unexpected(fmt::format("cannot replace {}: {}", path.string(), errorText(renameError)));
-    }
-    if (injected(faultInjector, Stage::replaced)) {
-        return std::unexpected(std::string("stopped by an injected fault"));
-    }
-    // Make the rename itself durable.
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
-    return {};
-}
-
-fs::path homeFolder() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* result = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result != nullptr &&
-        result->pw_dir != nullptr && result->pw_dir[0] == '/') {
-        return result->pw_dir;
-    }
+    auto written = writeFileAtomically(path, std::as_bytes(std::span(bytes)), options);
+    if (!written) return std::unexpected(std::move(written.error()));
     return {};
 }
 
@@ -410,15 +364,8 @@ void UserDefaults::setStandardFilePath(std::filesystem::path file) {
 }
 
 std::filesystem::path UserDefaults::defaultStandardFilePath() {
-    fs::path base;
-    if (const char* configHome = std::getenv("XDG_CONFIG_HOME");
-        configHome != nullptr && configHome[0] == '/') {
-        base = configHome;  // a relative value is invalid and ignored, as the XDG rules say
-    } else if (fs::path home = homeFolder(); !home.empty()) {
-        base = home / ".config";
-    } else {
-        return {};
-    }
+    const auto base = configurationDirectory();
+    if (!base) return {};
     std::string folder;
     if (const auto identifier = Bundle::main()->bundleIdentifier();
         identifier && usableFolderName(*identifier)) {
@@ -426,7 +373,7 @@ std::filesystem::path UserDefaults::defaultStandardFilePath() {
     } else {
         folder = executableName();
     }
-    return base / folder / kStandardFileName;
+    return *base / folder / kStandardFileName;
 }
 
 std::optional<PropertyListValue> UserDefaults::object(std::string_view key) const {

@@ -45,8 +45,8 @@ public:
     /// Points the standard store at another file: before first use it is simply opened there; after, what
     /// is pending is flushed to the old file and the store reloads from the new one.
     static void setStandardFilePath(std::filesystem::path file);
-    /// `$XDG_CONFIG_HOME` (or `~/.config`) / the main bundle's identifier (or the executable's name) /
-    /// `UserDefaults.plist`; empty when there is no home folder.
+    /// `configurationDirectory()` / the main bundle's identifier (or the executable's name) /
+    /// `UserDefaults.plist`; empty when there is no configuration folder.
     static std::filesystem::path defaultStandardFilePath();
 
     std::optional<PropertyListValue> object(std::string_view key) const;

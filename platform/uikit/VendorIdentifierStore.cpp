@@ -1,15 +1,14 @@
 #include "platform/uikit/VendorIdentifierStore.hpp"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <system_error>
+#include <span>
 #include <utility>
+
+#include "platform/foundation/FileSystem.hpp"
 
 namespace uikit {
 
@@ -29,43 +28,14 @@ struct Descriptor {
     }
 };
 
-bool writeAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-void syncDirectory(const std::filesystem::path& directory) {
-    Descriptor d{::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (d.fd >= 0) ::fsync(d.fd);
-}
-
 }  // namespace
 
 VendorIdentifierStore::VendorIdentifierStore(std::filesystem::path file) : file_(std::move(file)) {}
 
 std::optional<std::filesystem::path> VendorIdentifierStore::defaultPath() {
-    std::filesystem::path configuration;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
-        configuration = xdg;
-    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
-        configuration = std::filesystem::path(home) / ".config";
-    } else {
-        passwd entry{};
-        passwd* found = nullptr;
-        char buffer[4096];
-        if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) != 0 || found == nullptr ||
-            found->pw_dir == nullptr || found->pw_dir[0] == '\0') {
-            return std::nullopt;
-        }
-        configuration = std::filesystem::path(found->pw_dir) / ".config";
-    }
-    return configuration / "tovenmark-platform" / "identifierForVendor";
+    const auto configuration = foundation::configurationDirectory();
+    if (!configuration) return std::nullopt;
+    return *configuration / "tovenmark-platform" / "identifierForVendor";
 }
 
 std::expected<std::optional<foundation::UUID>, Error> VendorIdentifierStore::read() const {
@@ -99,52 +69,14 @@ std::expected<std::optional<foundation::UUID>, Error> VendorIdentifierStore::rea
 }
 
 std::expected<bool, Error> VendorIdentifierStore::store(const foundation::UUID& identifier, Mode mode) const {
-    const std::filesystem::path directory = file_.parent_path().empty() ? "." : file_.parent_path();
-    std::error_code error;
-    if (std::filesystem::create_directories(directory, error)) {
-        std::filesystem::permissions(directory, std::filesystem::perms::owner_all, error);
-    }
-    if (error) {
-        return std::unexpected(
-            Error{Error::Kind::unwritable, "cannot create " + directory.string() + ": " + error.message()});
-    }
-
-    std::string temporary = (directory / (file_.filename().string() + ".XXXXXX")).string();
-    Descriptor d{::mkostemp(temporary.data(), O_CLOEXEC)};
-    if (d.fd < 0)
-        return failure(Error::Kind::unwritable, "cannot create a file in " + directory.string(), errno);
     const std::string text = identifier.uuidString() + "\n";
-    if (!writeAll(d.fd, text) || ::fsync(d.fd) != 0) {
-        const int cause = errno;
-        ::unlink(temporary.c_str());
-        return failure(Error::Kind::unwritable, "cannot write " + temporary, cause);
-    }
-    ::close(std::exchange(d.fd, -1));
-
-    bool created = true;
-    int result = 0;
-    if (mode == Mode::createOnly) {
-        result = ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, file_.c_str(), RENAME_NOREPLACE);
-        if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
-            // A file system without no-replace renames: a hard link also fails when the name exists.
-            result = ::link(temporary.c_str(), file_.c_str());
-            if (result == 0) ::unlink(temporary.c_str());
-        }
-        if (result != 0 && errno == EEXIST) {
-            created = false;
-            result = 0;
-            ::unlink(temporary.c_str());
-        }
-    } else {
-        result = ::rename(temporary.c_str(), file_.c_str());
-    }
-    if (result != 0) {
-        const int cause = errno;
-        ::unlink(temporary.c_str());
-        return failure(Error::Kind::unwritable, "cannot store " + file_.string(), cause);
-    }
-    syncDirectory(directory);
-    return created;
+    foundation::AtomicWriteOptions options;
+    options.createOnly = mode == Mode::createOnly;
+    // The folder is the platform's own; only this user reads it.
+    options.newFolderPermissions = std::filesystem::perms::owner_all;
+    auto written = foundation::writeFileAtomically(file_, std::as_bytes(std::span(text)), options);
+    if (!written) return std::unexpected(Error{Error::Kind::unwritable, std::move(written.error())});
+    return *written == foundation::AtomicWriteResult::written;
 }
 
 std::expected<void, Error> VendorIdentifierStore::write(const foundation::UUID& identifier) const {

@@ -27,8 +27,8 @@ public:
 
     explicit VendorIdentifierStore(std::filesystem::path file);
 
-    /// `$XDG_CONFIG_HOME/tovenmark-platform/identifierForVendor`, or the same under `~/.config`; none when
-    /// neither a configuration folder nor a home folder is known.
+    /// `tovenmark-platform/identifierForVendor` in `foundation::configurationDirectory()`; none when there
+    /// is no configuration folder.
     static std::optional<std::filesystem::path> defaultPath();
 
     const std::filesystem::path& path() const noexcept { return file_; }

@@ -1,5 +1,7 @@
 #include "Public/SharedOrchestrator.hpp"
 
+#include "PrivateSide/Core/Composition/CompositionRoot.hpp"
+
 #include <atomic>
 
 namespace tvm {

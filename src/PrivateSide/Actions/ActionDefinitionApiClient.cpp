@@ -3,9 +3,6 @@
 #include <utility>
 
 #include "PrivateSide/Common/Network/PathSegment.hpp"
-#include "PrivateSide/Common/Settings/FrameworkSettings.hpp"
-#include "platform/concurrency/MainActor.hpp"
-#include "platform/uikit/UIDevice.hpp"
 
 namespace tvm {
 
@@ -15,71 +12,48 @@ constexpr std::string_view kLegacyNAFSegment = "nativeappfeedback";
 constexpr std::string_view kNAFSegment = "nativeappfeedback2";
 constexpr std::string_view kBTSSegment = "bigtovenmarksurvey";
 
-}  // namespace
-
-ActionDefinitionApiClient::Settings ActionDefinitionApiClient::frameworkSettings() {
-    return Settings{tvm::vocApiBaseUrl(), tvm::frameworkSdkVersion()};
-}
-
-ActionDefinitionApiClient::ActionDefinitionApiClient(
-    std::string brandId, std::string projectId, const ClientDetailsProviderProtocol& clientDetailsProvider)
-    : ActionDefinitionApiClient(std::move(brandId), std::move(projectId), clientDetailsProvider.clientType(),
-                                makeDefaultNetworkClient(), frameworkSettings()) {}
-
-ActionDefinitionApiClient::ActionDefinitionApiClient(std::string brandId, std::string projectId,
-                                                     ClientType clientType,
-                                                     std::shared_ptr<NetworkClientProtocol> networkClient,
-                                                     Settings settings)
-    : brandId_(std::move(brandId)),
-      projectId_(std::move(projectId)),
-      clientType_(clientType),
-      networkClient_(networkClient ? std::move(networkClient) : makeDefaultNetworkClient()),
-      baseHeaders_{{"x-client-id", "tvm-sdk"}},
-      settings_(std::move(settings)) {}
-
-concurrency::Task<std::expected<foundation::URLRequest, ApiError>> ActionDefinitionApiClient::makeRequest(
-    std::string_view segment, const std::string& id, std::vector<foundation::URLQueryItem> extraItems) const {
-    using Result = std::expected<foundation::URLRequest, ApiError>;
-    const RequestFactory& factory = networkClient_->requestFactory();
-    const std::string path = "/mobile-sdk/v1/projects/" + projectId_ + "/" + std::string(segment) + "/" + id;
-    if (!settings_.vocApiBaseUrl || settings_.vocApiBaseUrl->empty())
-        co_return Result(factory.refuseAddress(path));
-    const std::string address = *settings_.vocApiBaseUrl + path;
+// The request for `segment` (the kind's path segment) and `id`, with the base query items and
+// `extraItems` after them; an id or address that cannot form a URL fails with `invalidURL`.
+concurrency::Task<std::expected<foundation::URLRequest, ApiError>> makeDefinitionRequest(
+    const ActionDefinitionApiClient::State& state, std::string_view segment, const std::string& id,
+    std::vector<foundation::URLQueryItem> extraItems) {
+    const std::string path =
+        "/mobile-sdk/v1/projects/" + state.projectId + "/" + std::string(segment) + "/" + id;
     // The ids come from service replies and go into the path as they are: one that could reach another
     // path, a query or a fragment is refused before anything is sent.
-    if (!isSafePathSegment(projectId_) || !isSafePathSegment(id))
-        co_return Result(factory.refuseAddress(address));
+    const bool safe = isSafePathSegment(state.projectId) && isSafePathSegment(id);
+    const RequestFactory& factory = state.base.networkClient->requestFactory();
+    const auto& baseUrl = state.base.settings.vocApiBaseUrl;
+    if (!baseUrl || baseUrl->empty() || !safe)
+        co_return makeServiceRequest(factory, baseUrl, path, "GET", {}, {}, false);
 
-    auto readSystemVersion = [] { return uikit::UIDevice::current().systemVersion(); };
-    std::string systemVersion = co_await concurrency::onMain(std::move(readSystemVersion));
-
-    std::optional<std::string> clientVersion = settings_.sdkVersion;
-    if (clientVersion && clientVersion->empty()) clientVersion.reset();
-    std::vector<foundation::URLQueryItem> items{
-        {"T_CLIENT_VERSION", std::move(clientVersion)},
-        {"T_DEVICE_OS_VERSION", std::move(systemVersion)},
-        {"T_CLIENT_TYPE", std::string(toRaw(clientType_))},
-        {"T_PROJECT_ID", projectId_},
-        {"T_BRAND_ID", brandId_},
-    };
+    const ProjectIdentity project{state.projectId, state.brandId};
+    auto items = co_await makeBaseQueryItems(state.base, &project, MissingVersion::bareItem);
     for (auto& item : extraItems) items.push_back(std::move(item));
-    co_return factory.makeRequest(address, "GET", items, baseHeaders_);
+    co_return makeServiceRequest(factory, baseUrl, path, "GET", items, serviceBaseHeaders());
 }
 
+// Not a member: the task holds a copy of the client's state, never the client.
 template <typename Reply>
-concurrency::Task<std::expected<Reply, ApiError>> ActionDefinitionApiClient::fetch(
-    std::string_view segment, std::string id, std::vector<foundation::URLQueryItem> extraItems) {
-    auto request = co_await makeRequest(segment, id, std::move(extraItems));
+concurrency::Task<std::expected<Reply, ApiError>> fetchReply(ActionDefinitionApiClient::State state,
+                                                             std::string_view segment, std::string id,
+                                                             std::vector<foundation::URLQueryItem> extraItems) {
+    auto request = co_await makeDefinitionRequest(state, segment, id, std::move(extraItems));
     if (!request) co_return std::unexpected(request.error());
-    auto reply = co_await networkClient_->template send<Reply>(std::move(*request));
+    auto reply = co_await state.base.networkClient->template send<Reply>(std::move(*request));
     if (!reply) co_return std::unexpected(reply.error());
     co_return std::move(reply->data);
 }
 
+}  // namespace
+
+ActionDefinitionApiClient::ActionDefinitionApiClient(std::string brandId, std::string projectId,
+                                                     ServiceClientBase base)
+    : state_{std::move(brandId), std::move(projectId), std::move(base)} {}
+
 concurrency::Task<std::expected<ApiLegacyNAFDefinitionResponse, ApiError>>
 ActionDefinitionApiClient::fetchLegacyNAFDefinition(std::string id) {
-    auto reply = co_await fetch<ApiLegacyNAFDefinitionResponse>(kLegacyNAFSegment, std::move(id), {});
-    co_return reply;
+    return fetchReply<ApiLegacyNAFDefinitionResponse>(state_, kLegacyNAFSegment, std::move(id), {});
 }
 
 concurrency::Task<std::expected<ApiNAFDefinitionResponse, ApiError>>
@@ -89,14 +63,12 @@ ActionDefinitionApiClient::fetchNAFDefinition(std::string id) {
         {"localizedContent[wire]", "element"},
         {"elementOptions[wire]", "element"},
     };
-    auto reply = co_await fetch<ApiNAFDefinitionResponse>(kNAFSegment, std::move(id), std::move(wireContent));
-    co_return reply;
+    return fetchReply<ApiNAFDefinitionResponse>(state_, kNAFSegment, std::move(id), std::move(wireContent));
 }
 
 concurrency::Task<std::expected<ApiBTSDefinitionResponse, ApiError>>
 ActionDefinitionApiClient::fetchBTSDefinition(std::string id) {
-    auto reply = co_await fetch<ApiBTSDefinitionResponse>(kBTSSegment, std::move(id), {});
-    co_return reply;
+    return fetchReply<ApiBTSDefinitionResponse>(state_, kBTSSegment, std::move(id), {});
 }
 
 std::string describe(const ActionDefinitionError& error) {

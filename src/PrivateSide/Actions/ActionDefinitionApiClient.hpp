@@ -12,9 +12,7 @@
 #include "PrivateSide/Actions/MappingError.hpp"
 #include "PrivateSide/Common/Network/ApiError.hpp"
 #include "PrivateSide/Common/Network/ApiResponse.hpp"
-#include "PrivateSide/Common/Network/NetworkClient.hpp"
-#include "PrivateSide/Common/Properties/ClientDetailsProvider.hpp"
-#include "PrivateSide/Common/Properties/ClientType.hpp"
+#include "PrivateSide/Common/Network/ServiceClient.hpp"
 #include "PrivateSide/Engine/Model/ActionType.hpp"
 #include "platform/concurrency/Task.hpp"
 #include "platform/foundation/URLQueryItem.hpp"
@@ -35,23 +33,11 @@ public:
         std::string id) = 0;
 };
 
+/// The action-definition client of a start-up run, for its brand and project. Immutable: every request's
+/// task holds a copy of the client's state, so the client may go away before it runs.
 class ActionDefinitionApiClient final : public ActionDefinitionApiClientProtocol {
 public:
-    /// What the client takes from the framework's settings.
-    struct Settings {
-        std::optional<std::string> vocApiBaseUrl;  // none: every request is refused as an invalid address
-        std::optional<std::string> sdkVersion;     // none or empty: "T_CLIENT_VERSION" goes without a value
-    };
-    /// The framework bundle's feedback-service address and version.
-    static Settings frameworkSettings();
-
-    /// The client of a start-up run: the client type read once from `clientDetailsProvider`, a default
-    /// network client of its own and the framework's settings.
-    ActionDefinitionApiClient(std::string brandId, std::string projectId,
-                              const ClientDetailsProviderProtocol& clientDetailsProvider);
-
-    ActionDefinitionApiClient(std::string brandId, std::string projectId, ClientType clientType,
-                              std::shared_ptr<NetworkClientProtocol> networkClient, Settings settings);
+    ActionDefinitionApiClient(std::string brandId, std::string projectId, ServiceClientBase base);
 
     /// GET <base>/mobile-sdk/v1/projects/<project>/nativeappfeedback/<id>.
     concurrency::Task<std::expected<ApiLegacyNAFDefinitionResponse, ApiError>> fetchLegacyNAFDefinition(
@@ -63,28 +49,18 @@ public:
     concurrency::Task<std::expected<ApiBTSDefinitionResponse, ApiError>> fetchBTSDefinition(
         std::string id) override;
 
-    const std::string& brandId() const noexcept { return brandId_; }
-    const std::string& projectId() const noexcept { return projectId_; }
-    ClientType clientType() const noexcept { return clientType_; }
-    const HeaderDictionary& baseHeaders() const noexcept { return baseHeaders_; }
+    const std::string& brandId() const noexcept { return state_.brandId; }
+    const std::string& projectId() const noexcept { return state_.projectId; }
+    const ServiceClientBase& base() const noexcept { return state_.base; }
+
+    struct State {
+        std::string brandId;
+        std::string projectId;
+        ServiceClientBase base;
+    };
 
 private:
-    // The request for `segment` (the kind's path segment) and `id`, with the base query items and
-    // `extraItems` after them; an id or address that cannot form a URL fails with `invalidURL`.
-    concurrency::Task<std::expected<foundation::URLRequest, ApiError>> makeRequest(
-        std::string_view segment, const std::string& id,
-        std::vector<foundation::URLQueryItem> extraItems) const;
-
-    template <typename Reply>
-    concurrency::Task<std::expected<Reply, ApiError>> fetch(std::string_view segment, std::string id,
-                                                            std::vector<foundation::URLQueryItem> extraItems);
-
-    std::string brandId_;
-    std::string projectId_;
-    ClientType clientType_;
-    std::shared_ptr<NetworkClientProtocol> networkClient_;
-    HeaderDictionary baseHeaders_;
-    Settings settings_;
+    State state_;
 };
 
 /// Why a definition could not be had: the request's error or the mapping's.

@@ -5,10 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "PrivateSide/Actions/BTSDefinition.hpp"
+#include "PrivateSide/Actions/ActionDefinitionResult.hpp"
 #include "PrivateSide/Actions/EmbeddedDataProcessor.hpp"
-#include "PrivateSide/Actions/LegacyNAFDefinition.hpp"
-#include "PrivateSide/Actions/NAFDefinition.hpp"
 #include "PrivateSide/Actions/NativeAlertConfigBuilder.hpp"
 #include "platform/concurrency/Task.hpp"
 
@@ -41,38 +39,27 @@ public:
     virtual void reportDismiss(const std::string& interceptId) = 0;
 };
 
-/// Shows a legacy-format form in the embedded feedback dialog.
-class LegacyNAFPresenting {
-public:
-    virtual ~LegacyNAFPresenting() = default;
-    /// Called on the main actor. Answers whether the dialog is being presented over `root`; it also
-    /// refuses when `root`'s view is not in a window.
-    virtual bool present(const LegacyNAFDefinition& definition,
-                         const std::shared_ptr<uikit::UIViewController>& root, const std::string& interceptId,
-                         const std::string& languageCode, const EmbeddedDataValues& embeddedData) = 0;
+/// Everything an action's screen is shown with: the definition of the presenter's kind, the root
+/// controller to present from, the ids, the survey language, the intercept's embedded data, and the
+/// form's event reporter for the kinds that have one (the legacy and the native form; none for web
+/// surveys, which report for themselves).
+struct ActionDisplayRequest {
+    ActionDefinitionResult definition;
+    std::shared_ptr<uikit::UIViewController> root;
+    std::string actionId;
+    std::string interceptId;
+    std::string languageCode;
+    EmbeddedDataValues embeddedData;
+    std::shared_ptr<NAFEventReporting> eventReporter;
 };
 
-/// Shows a native form as a sheet.
-class NAFPresenting {
+/// Shows one kind of action: the legacy dialog, the native form sheet or the web survey. The feedback
+/// feature registers one presenter per action type and hands it only definitions of that type.
+class ActionPresenting {
 public:
-    virtual ~NAFPresenting() = default;
-    /// Called on the main actor. Answers whether the sheet is being presented over `root`; the
-    /// presenter reports display through `eventReporter` once the presentation has completed.
-    virtual bool present(const NAFDefinition& definition,
-                         const std::shared_ptr<uikit::UIViewController>& root,
-                         std::shared_ptr<NAFEventReporting> eventReporter, const std::string& languageCode,
-                         const EmbeddedDataValues& embeddedData) = 0;
-};
-
-/// Shows a web survey over the full screen.
-class BTSPresenting {
-public:
-    virtual ~BTSPresenting() = default;
-    /// Runs on the main actor; answers whether the survey was presented over `root`.
-    virtual concurrency::Task<bool> present(BTSDefinition definition,
-                                            std::shared_ptr<uikit::UIViewController> root,
-                                            std::string interceptId, std::string languageCode,
-                                            EmbeddedDataValues embeddedData) = 0;
+    virtual ~ActionPresenting() = default;
+    /// Runs on the main actor; answers whether the screen is being presented over `request.root`.
+    virtual concurrency::Task<bool> present(ActionDisplayRequest request) = 0;
 };
 
 /// Shows a native alert and waits for the user.

@@ -3,8 +3,7 @@
 #include <exception>
 #include <utility>
 
-#include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
-#include "PrivateSide/Common/Properties/ClientDetailsProvider.hpp"
+#include "PrivateSide/Common/Overloaded.hpp"
 #include "platform/concurrency/GlobalExecutor.hpp"
 #include "platform/concurrency/MainActor.hpp"
 #include "platform/concurrency/TaskContext.hpp"
@@ -17,23 +16,63 @@ namespace {
 
 constexpr std::string_view kRootUnavailable = "Root view controller is not available";
 
-DisplayStamps::Now nowOrSystemClock(DisplayStamps::Now now) {
-    if (now) return now;
-    return [] { return foundation::Date::now(); };
+// How each kind of action is displayed: the definition it takes and the texts of its answers.
+struct ActionKind {
+    std::size_t definitionIndex;     // the alternative of `ActionDefinitionResult` it takes
+    std::string_view notFound;       // + action id
+    std::string_view wrongKind;      // + action id
+    std::string_view failure;        // + action id, unless `failureNamesAction` is false
+    bool failureNamesAction;
+    bool makesFormReporter;          // the forms report through a reporter of their own
+    bool reportsDisplayOnPresent;    // the legacy dialog's display is reported by the feature, at once
+};
+
+const ActionKind& kindOf(ActionType actionType) {
+    static constexpr ActionKind legacy{0, "NAF definition not found for ", "Expected legacy NAF definition for ",
+                                       "Failed to display legacy NAF for: ", true, true, true};
+    static constexpr ActionKind form{1, "NAF definition not found for ", "Expected NAF definition for ",
+                                     "Failed to display NAF for ", true, true, false};
+    static constexpr ActionKind survey{2, "BTS definition not found for ", "Expected BTS definition for ",
+                                       "Failed to display BTS survey", false, false, false};
+    switch (actionType) {
+        case ActionType::legacyNativeAppFeedback:
+            return legacy;
+        case ActionType::nativeAppFeedback:
+            return form;
+        case ActionType::bigTovenmarkSurvey:
+            break;
+    }
+    return survey;
+}
+static_assert(std::is_same_v<std::variant_alternative_t<0, ActionDefinitionResult>, LegacyNAFDefinition>);
+static_assert(std::is_same_v<std::variant_alternative_t<1, ActionDefinitionResult>, NAFDefinition>);
+static_assert(std::is_same_v<std::variant_alternative_t<2, ActionDefinitionResult>, BTSDefinition>);
+
+// The survey whose "surveyTaken:" stamp a shown definition writes; a native form may have none.
+std::optional<std::string> surveyIdOf(const ActionDefinitionResult& definition) {
+    return std::visit(Overloaded{
+                          [](const LegacyNAFDefinition& legacy) -> std::optional<std::string> {
+                              return legacy.options.surveyId;
+                          },
+                          [](const NAFDefinition& form) { return form.surveyId; },
+                          [](const BTSDefinition& survey) -> std::optional<std::string> {
+                              return survey.options.surveyId;
+                          },
+                      },
+                      definition);
 }
 
 }  // namespace
 
 VoCFeatureImpl::VoCFeatureImpl(Services services)
     : services_(std::move(services)),
-      logger_(services_.logger ? services_.logger : TovenmarkLog::shared()),
-      stamps_(services_.internalPersistedStorage, logger_, nowOrSystemClock(services_.currentTimeProvider)) {
-    if (!services_.definitionFetch) {
-        services_.definitionFetch = [client = services_.actionDefinitionApiClient](std::string actionId,
-                                                                                   ActionType actionType) {
-            return fetchDefinition(client, std::move(actionId), actionType);
-        };
-    }
+      stamps_(services_.internalPersistedStorage, services_.logger, services_.wallClock) {}
+
+VoCFeatureImpl::DefinitionFetch VoCFeatureImpl::fetchingWith(
+    std::shared_ptr<ActionDefinitionApiClientProtocol> client) {
+    return [client = std::move(client)](std::string actionId, ActionType actionType) {
+        return fetchDefinition(client, std::move(actionId), actionType);
+    };
 }
 
 VoCFeatureImpl::~VoCFeatureImpl() {
@@ -58,13 +97,11 @@ void VoCFeatureImpl::prefetch(std::vector<PrefetchAction> actions,
                               std::map<std::string, std::vector<EmbeddedDataItem>> embeddedData) {
     interceptEmbeddedData_.set(std::move(embeddedData));
 
-    // An action shared by several intercepts is fetched once, and every display of it awaits that fetch.
-    std::map<std::string, ActionType> kinds;
-    for (const auto& action : actions) kinds.insert_or_assign(action.actionId, action.actionType);
+    // One fetch per entry; a repeated action id keeps the task of its last entry, and the earlier ones
+    // run to their end unused.
     std::map<std::string, FetchTask> fetches;
     for (const auto& action : actions) {
-        if (fetches.contains(action.actionId)) continue;
-        fetches.emplace(action.actionId, startFetch(action.actionId, kinds.at(action.actionId)));
+        fetches.insert_or_assign(action.actionId, startFetch(action.actionId, action.actionType));
     }
     actionDefinitionFetches_.set(std::move(fetches));
 }
@@ -89,7 +126,7 @@ concurrency::Task<std::optional<ActionDefinitionResult>> VoCFeatureImpl::awaitDe
             return found->second;
         });
     if (!task) {
-        logger_->logError(LogTag::voc, "No fetch started for action", {{"actionId", actionId}}, true);
+        services_.logger->logError(LogTag::voc, "No fetch started for action", {{"actionId", actionId}}, true);
         co_return std::nullopt;
     }
 
@@ -99,11 +136,11 @@ concurrency::Task<std::optional<ActionDefinitionResult>> VoCFeatureImpl::awaitDe
     // finished meanwhile still counts.
     if (!outcome) outcome = task->result();
     if (!outcome || std::holds_alternative<FetchCancelled>(*outcome)) {
-        logger_->logInfo(LogTag::voc, "Action definition fetch was cancelled", {{"actionId", actionId}});
+        services_.logger->logInfo(LogTag::voc, "Action definition fetch was cancelled", {{"actionId", actionId}});
         co_return std::nullopt;
     }
     if (const auto* error = std::get_if<ActionDefinitionError>(&*outcome)) {
-        logger_->logError(LogTag::voc, "Failed to fetch action definition",
+        services_.logger->logError(LogTag::voc, "Failed to fetch action definition",
                           {{"actionId", actionId}, {"error", describe(*error)}}, true);
         co_return std::nullopt;
     }
@@ -124,124 +161,75 @@ std::string VoCFeatureImpl::currentLanguage() const {
                                       : std::string("default");
 }
 
-template <typename Definition>
-concurrency::Task<std::expected<VoCFeatureImpl::Prepared<Definition>, DisplayResult>> VoCFeatureImpl::prepare(
-    std::string actionId, std::string interceptId, std::string notFoundReason, std::string wrongKindReason) {
-    using Result = std::expected<Prepared<Definition>, DisplayResult>;
+concurrency::Task<DisplayResult> VoCFeatureImpl::displayAction(ActionType actionType, std::string actionId,
+                                                              std::string interceptId) {
+    const auto keepAlive = weak_from_this().lock();
+    const ActionKind& kind = kindOf(actionType);
+    std::shared_ptr<NAFEventReporting> reporter;
+    if (kind.makesFormReporter && services_.nafEventReporterProvider)
+        reporter = services_.nafEventReporterProvider(interceptId, actionId);
+
     auto awaited = co_await awaitDefinition(actionId);
-    if (!awaited) co_return Result(std::unexpect, DisplayInvalid{std::move(notFoundReason)});
-    auto* definition = std::get_if<Definition>(&*awaited);
-    if (!definition) co_return Result(std::unexpect, DisplayInvalid{std::move(wrongKindReason)});
+    if (!awaited) co_return DisplayInvalid{std::string(kind.notFound) + actionId};
+    if (awaited->index() != kind.definitionIndex)
+        co_return DisplayInvalid{std::string(kind.wrongKind) + actionId};
+    const auto surveyId = surveyIdOf(*awaited);
 
     const auto items = interceptEmbeddedData_.withLock(
         [&interceptId](const std::map<std::string, std::vector<EmbeddedDataItem>>& data) {
             const auto found = data.find(interceptId);
             return found == data.end() ? std::vector<EmbeddedDataItem>{} : found->second;
         });
-    EmbeddedDataValues values = services_.embeddedDataProcessor
-                                    ? services_.embeddedDataProcessor->process(items)
-                                    : EmbeddedDataValues{};
+    EmbeddedDataValues values = services_.embeddedDataProcessor->process(items);
 
     auto root = co_await rootViewController();
-    if (!root) co_return Result(std::unexpect, DisplayFailure{std::string(kRootUnavailable)});
+    if (!root) co_return DisplayFailure{std::string(kRootUnavailable)};
 
-    co_return Prepared<Definition>{std::move(*definition), std::move(values), std::move(root),
-                                   currentLanguage()};
-}
-
-concurrency::Task<DisplayResult> VoCFeatureImpl::displayLegacyNAF(std::string actionId,
-                                                                  std::string interceptId) {
-    const auto keepAlive = weak_from_this().lock();
-    auto reporter = services_.nafEventReporterProvider
-                        ? services_.nafEventReporterProvider(interceptId, actionId)
-                        : nullptr;
-    auto prepared = co_await prepare<LegacyNAFDefinition>(actionId, interceptId,
-                                                          "NAF definition not found for " + actionId,
-                                                          "Expected legacy NAF definition for " + actionId);
-    if (!prepared) co_return prepared.error();
-
-    // The presenter refuses a root controller whose view is not in a window, or that is being presented,
-    // being dismissed or already presenting: the dialog would never appear, and nothing may be counted.
-    auto present = [presenter = services_.legacyPresenter, &prepared, &interceptId]() noexcept {
-        if (!presenter) return false;
-        try {
-            return presenter->present(prepared->definition, prepared->root, interceptId, prepared->language,
-                                      prepared->embeddedData);
-        } catch (...) {
-            concurrency::reportFault("the legacy form presenter threw");
-            return false;
-        }
-    };
-    const bool presented = co_await concurrency::onMain(std::move(present));
-    if (!presented) co_return DisplayFailure{"Failed to display legacy NAF for: " + actionId};
-
-    if (reporter) reporter->reportDisplay();
-    stamps_.stampImpression(interceptId);
-    stamps_.stampSurveyTaken(prepared->definition.options.surveyId);
-    co_return DisplaySuccess{};
-}
-
-concurrency::Task<DisplayResult> VoCFeatureImpl::displayNAF(std::string actionId, std::string interceptId) {
-    const auto keepAlive = weak_from_this().lock();
-    auto reporter = services_.nafEventReporterProvider
-                        ? services_.nafEventReporterProvider(interceptId, actionId)
-                        : nullptr;
-    auto prepared =
-        co_await prepare<NAFDefinition>(actionId, interceptId, "NAF definition not found for " + actionId,
-                                        "Expected NAF definition for " + actionId);
-    if (!prepared) co_return prepared.error();
-
-    auto present = [presenter = services_.nafPresenter, &prepared, &reporter]() noexcept {
-        if (!presenter) return false;
-        try {
-            return presenter->present(prepared->definition, prepared->root, reporter, prepared->language,
-                                      prepared->embeddedData);
-        } catch (...) {
-            concurrency::reportFault("the form presenter threw");
-            return false;
-        }
-    };
-    const bool presented = co_await concurrency::onMain(std::move(present));
-    if (!presented) co_return DisplayFailure{"Failed to display NAF for " + actionId};
-
-    stamps_.stampImpression(interceptId);
-    if (prepared->definition.surveyId) {
-        stamps_.stampSurveyTaken(*prepared->definition.surveyId);
-    } else {
-        logger_->logError(LogTag::voc, "Missing surveyId for NAF; skipping surveyTaken timestamp",
-                          {{"actionId", actionId}}, true);
-    }
-    co_return DisplaySuccess{};
-}
-
-concurrency::Task<DisplayResult> VoCFeatureImpl::displayBTS(std::string actionId, std::string interceptId) {
-    const auto keepAlive = weak_from_this().lock();
-    auto prepared =
-        co_await prepare<BTSDefinition>(actionId, interceptId, "BTS definition not found for " + actionId,
-                                        "Expected BTS definition for " + actionId);
-    if (!prepared) co_return prepared.error();
-
-    const std::string surveyId = prepared->definition.options.surveyId;
-    auto present = [presenter = services_.btsPresenter, definition = prepared->definition,
-                    root = prepared->root, interceptId, language = prepared->language,
-                    values = prepared->embeddedData]() mutable -> concurrency::Task<bool> {
+    // Each presenter refuses a root controller that is being presented, being dismissed or already
+    // presenting: the screen would never appear, and nothing may be counted.
+    const auto found = services_.presenters.find(actionType);
+    auto presenter = found == services_.presenters.end() ? nullptr : found->second;
+    auto present = [presenter, request = ActionDisplayRequest{std::move(*awaited), std::move(root), actionId,
+                                                             interceptId, currentLanguage(), std::move(values),
+                                                             reporter}]() mutable -> concurrency::Task<bool> {
         if (!presenter) co_return false;
         try {
-            const bool shown =
-                co_await presenter->present(std::move(definition), std::move(root), std::move(interceptId),
-                                            std::move(language), std::move(values));
+            const bool shown = co_await presenter->present(std::move(request));
             co_return shown;
         } catch (...) {
-            concurrency::reportFault("the web survey presenter threw");
+            concurrency::reportFault("an action presenter threw");
         }
         co_return false;
     };
     const bool presented = co_await concurrency::onMainAsync(std::move(present));
-    if (!presented) co_return DisplayFailure{"Failed to display BTS survey"};
+    if (!presented) {
+        std::string reason(kind.failure);
+        if (kind.failureNamesAction) reason += actionId;
+        co_return DisplayFailure{std::move(reason)};
+    }
 
+    if (kind.reportsDisplayOnPresent && reporter) reporter->reportDisplay();
     stamps_.stampImpression(interceptId);
-    stamps_.stampSurveyTaken(surveyId);
+    if (surveyId) {
+        stamps_.stampSurveyTaken(*surveyId);
+    } else {
+        services_.logger->logError(LogTag::voc, "Missing surveyId for NAF; skipping surveyTaken timestamp",
+                                   {{"actionId", actionId}}, true);
+    }
     co_return DisplaySuccess{};
+}
+
+concurrency::Task<DisplayResult> VoCFeatureImpl::displayLegacyNAF(std::string actionId,
+                                                                  std::string interceptId) {
+    return displayAction(ActionType::legacyNativeAppFeedback, std::move(actionId), std::move(interceptId));
+}
+
+concurrency::Task<DisplayResult> VoCFeatureImpl::displayNAF(std::string actionId, std::string interceptId) {
+    return displayAction(ActionType::nativeAppFeedback, std::move(actionId), std::move(interceptId));
+}
+
+concurrency::Task<DisplayResult> VoCFeatureImpl::displayBTS(std::string actionId, std::string interceptId) {
+    return displayAction(ActionType::bigTovenmarkSurvey, std::move(actionId), std::move(interceptId));
 }
 
 concurrency::Task<std::expected<NativeAlertInteraction, std::string>> VoCFeatureImpl::displayNativeAlert(
@@ -251,9 +239,9 @@ concurrency::Task<std::expected<NativeAlertInteraction, std::string>> VoCFeature
     auto root = co_await rootViewController();
     if (!root) co_return Result(std::unexpect, std::string(kRootUnavailable));
 
-    auto config = configBuilder.build(currentLanguage(), *logger_);
+    auto config = configBuilder.build(currentLanguage(), *services_.logger);
     if (!config) {
-        logger_->logError(LogTag::voc, "Failed to build NativeAlert config",
+        services_.logger->logError(LogTag::voc, "Failed to build NativeAlert config",
                           {{"error", config.error().description()}}, true);
         co_return Result(std::unexpect, "Failed to build NativeAlert config");
     }
@@ -286,22 +274,6 @@ concurrency::Task<std::expected<NativeAlertInteraction, std::string>> VoCFeature
     }
     stamps_.stampImpression(interceptId);
     co_return Result(std::move(*interaction));
-}
-
-std::shared_ptr<VoCFeatureImpl> makeVoCFeature(std::string brandId, std::string projectId,
-                                               std::weak_ptr<uikit::UIWindow> window,
-                                               std::shared_ptr<LanguageProvider> languageProvider,
-                                               std::shared_ptr<PersistedStorage> internalPersistedStorage,
-                                               std::shared_ptr<EmbeddedDataProcessor> embeddedDataProcessor) {
-    const ClientDetailsProvider clientDetails;
-    VoCFeatureImpl::Services services;
-    services.actionDefinitionApiClient =
-        std::make_shared<ActionDefinitionApiClient>(std::move(brandId), std::move(projectId), clientDetails);
-    services.languageProvider = std::move(languageProvider);
-    services.internalPersistedStorage = std::move(internalPersistedStorage);
-    services.embeddedDataProcessor = std::move(embeddedDataProcessor);
-    services.window = std::move(window);
-    return std::make_shared<VoCFeatureImpl>(std::move(services));
 }
 
 }  // namespace tvm

@@ -21,7 +21,7 @@
 #include "PrivateSide/Common/Storage/PersistedStorage.hpp"
 #include "platform/concurrency/CriticalSection.hpp"
 #include "platform/concurrency/Task.hpp"
-#include "platform/foundation/Date.hpp"
+#include "PrivateSide/Common/Time/WallClock.hpp"
 
 namespace uikit {
 class UIViewController;
@@ -48,31 +48,31 @@ public:
         std::function<concurrency::Task<std::expected<ActionDefinitionResult, ActionDefinitionError>>(
             std::string actionId, ActionType actionType)>;
 
-    /// A presenter that is absent refuses every display of its kind; a reporter that is absent reports
-    /// nothing.
+    /// A kind of action without a presenter refuses every display of that kind; a reporter that is
+    /// absent reports nothing. Everything else is required.
     struct Services {
-        std::shared_ptr<ActionDefinitionApiClientProtocol> actionDefinitionApiClient;
-        DefinitionFetch definitionFetch;  // none: `fetchDefinition` with `actionDefinitionApiClient`
-        std::shared_ptr<LegacyNAFPresenting> legacyPresenter;
-        std::shared_ptr<BTSPresenting> btsPresenter;
-        std::shared_ptr<NAFPresenting> nafPresenter;
+        DefinitionFetch definitionFetch;
+        std::map<ActionType, std::shared_ptr<ActionPresenting>> presenters;
         std::shared_ptr<LanguageProvider> languageProvider;
         std::shared_ptr<PersistedStorage> internalPersistedStorage;
         std::shared_ptr<EmbeddedDataProcessor> embeddedDataProcessor;
         NAFEventReporterProvider nafEventReporterProvider;
         std::shared_ptr<NativeAlertPresenting> nativeAlertPresenter;
         std::shared_ptr<NativeAlertEventReporting> nativeAlertEventReporter;
-        DisplayStamps::Now currentTimeProvider;        // none: the system clock
-        std::weak_ptr<uikit::UIWindow> window;         // never kept alive: once released, every display fails
-        std::shared_ptr<TovenmarkLogProtocol> logger;  // none: the process-wide logger
+        WallClock wallClock;                    // dates the stamps
+        std::weak_ptr<uikit::UIWindow> window;  // never kept alive: once released, every display fails
+        std::shared_ptr<TovenmarkLogProtocol> logger;
     };
+
+    /// The fetch body that asks `client` (`fetchDefinition`).
+    static DefinitionFetch fetchingWith(std::shared_ptr<ActionDefinitionApiClientProtocol> client);
 
     explicit VoCFeatureImpl(Services services);
     /// Fetches still running are of no use to anybody any more.
     ~VoCFeatureImpl() override;
 
-    /// Keeps `embeddedData` and starts one fetch per distinct action id at once (a repeated id is
-    /// fetched once, as the kind of its last entry).
+    /// Keeps `embeddedData` and starts one fetch per entry at once, in order. For an action id listed
+    /// more than once the map keeps the last entry's fetch; the earlier ones run on, unused.
     void prefetch(std::vector<PrefetchAction> actions,
                   std::map<std::string, std::vector<EmbeddedDataItem>> embeddedData) override;
     /// Same as `cancelAll()`.
@@ -97,42 +97,20 @@ private:
     using FetchOutcome = std::variant<FetchCancelled, ActionDefinitionResult, ActionDefinitionError>;
     using FetchTask = concurrency::TaskHandle<FetchOutcome>;
 
-    // What every action display has gathered before it presents.
-    template <typename Definition>
-    struct Prepared {
-        Definition definition;
-        EmbeddedDataValues embeddedData;
-        std::shared_ptr<uikit::UIViewController> root;
-        std::string language;
-    };
-
     FetchTask startFetch(const std::string& actionId, ActionType actionType) const;
 
-    // The definition of the display's kind, the intercept's embedded data, the root view controller and
-    // the language; or the display's answer when one of them is missing.
-    template <typename Definition>
-    concurrency::Task<std::expected<Prepared<Definition>, DisplayResult>> prepare(
-        std::string actionId, std::string interceptId, std::string notFoundReason,
-        std::string wrongKindReason);
+    // The one road of the three action displays: the definition of the kind, the embedded data, the
+    // root controller and the language; the kind's presenter on the main actor; the report and stamps.
+    concurrency::Task<DisplayResult> displayAction(ActionType actionType, std::string actionId,
+                                                   std::string interceptId);
 
     concurrency::Task<std::shared_ptr<uikit::UIViewController>> rootViewController() const;
     std::string currentLanguage() const;
 
     Services services_;
-    std::shared_ptr<TovenmarkLogProtocol> logger_;
     DisplayStamps stamps_;
     concurrency::CriticalSection<std::map<std::string, FetchTask>> actionDefinitionFetches_;
     concurrency::CriticalSection<std::map<std::string, std::vector<EmbeddedDataItem>>> interceptEmbeddedData_;
 };
-
-/// The feature of one start-up run as the framework composes it: an action-definition client for the
-/// run's brand and project, the framework's language provider, internal storage and embedded-data
-/// processor, the window, the system clock. No screen presenter is installed yet: every display that
-/// reaches presentation answers that nothing could be presented.
-std::shared_ptr<VoCFeatureImpl> makeVoCFeature(std::string brandId, std::string projectId,
-                                               std::weak_ptr<uikit::UIWindow> window,
-                                               std::shared_ptr<LanguageProvider> languageProvider,
-                                               std::shared_ptr<PersistedStorage> internalPersistedStorage,
-                                               std::shared_ptr<EmbeddedDataProcessor> embeddedDataProcessor);
 
 }  // namespace tvm

@@ -8,17 +8,15 @@
 
 namespace tvm {
 
-CoreAppLifecycleObserverImpl::CoreAppLifecycleObserverImpl(
-    CurrentTimeProvider currentTimeProvider, std::shared_ptr<foundation::NotificationCenter> center)
-    : currentTimeProvider_(currentTimeProvider ? std::move(currentTimeProvider) : CurrentTimeProvider([] {
-          return foundation::Date::now().millisecondsSince1970();
-      })),
-      center_(center ? std::move(center) : foundation::NotificationCenter::defaultCenter()) {}
+CoreAppLifecycleObserverImpl::CoreAppLifecycleObserverImpl(WallClock wallClock,
+                                                           std::shared_ptr<foundation::NotificationCenter> center)
+    : wallClock_(std::move(wallClock)), center_(std::move(center)) {}
 
 combine::AnyPublisher<std::optional<std::int64_t>> CoreAppLifecycleObserverImpl::publisher(
     const char* name) const {
-    auto now = currentTimeProvider_;
-    auto stamp = [now](const foundation::Notification&) -> std::optional<std::int64_t> { return now(); };
+    auto stamp = [now = wallClock_](const foundation::Notification&) -> std::optional<std::int64_t> {
+        return now().millisecondsSince1970();
+    };
     return foundation::notificationPublisher(center_, name).map(std::move(stamp));
 }
 

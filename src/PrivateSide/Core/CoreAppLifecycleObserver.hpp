@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PrivateSide/Common/Time/WallClock.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,11 +23,8 @@ public:
 
 class CoreAppLifecycleObserverImpl final : public CoreAppLifecycleObserver {
 public:
-    using CurrentTimeProvider = std::function<std::int64_t()>;  // milliseconds since 1970
-
-    /// `center` null: the default centre; `currentTimeProvider` empty: the current date.
-    explicit CoreAppLifecycleObserverImpl(CurrentTimeProvider currentTimeProvider = {},
-                                          std::shared_ptr<foundation::NotificationCenter> center = nullptr);
+    /// Stamps each notification with `wallClock` in milliseconds since 1970.
+    CoreAppLifecycleObserverImpl(WallClock wallClock, std::shared_ptr<foundation::NotificationCenter> center);
 
     combine::AnyPublisher<std::optional<std::int64_t>> appBackToForegroundPublisher() const override;
     combine::AnyPublisher<std::optional<std::int64_t>> appMovedToBackgroundPublisher() const override;
@@ -33,7 +32,7 @@ public:
 private:
     combine::AnyPublisher<std::optional<std::int64_t>> publisher(const char* name) const;
 
-    CurrentTimeProvider currentTimeProvider_;
+    WallClock wallClock_;
     std::shared_ptr<foundation::NotificationCenter> center_;
 };
 

@@ -41,30 +41,23 @@ constexpr std::string_view kNoKeyWindow =
     "Unable to retrieve the current key window. Please provide a UIWindow explicitly by using the "
     "initialize(window:configuration:) method.";
 
-/// The key window among the windows of the application's connected window scenes.
+}  // namespace
+
 std::shared_ptr<uikit::UIWindow> findKeyWindow(uikit::UIApplication& application) {
+    std::vector<std::shared_ptr<uikit::UIWindow>> windows;
     for (const auto& scene : application.connectedScenes()) {
         auto windowScene = std::dynamic_pointer_cast<uikit::UIWindowScene>(scene);
         if (!windowScene) continue;
-        for (const auto& window : windowScene->windows()) {
-            if (window && window->isKeyWindow()) return window;
-        }
+        const auto& sceneWindows = windowScene->windows();
+        windows.insert(windows.end(), sceneWindows.begin(), sceneWindows.end());
+    }
+    for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
+        if (*window && (*window)->isKeyWindow()) return *window;
     }
     return nullptr;
 }
 
-}  // namespace
-
-CoreOrchestrator::CoreOrchestrator(Services services) : services_(std::move(services)) {
-    if (services_.application == nullptr) services_.application = &uikit::UIApplication::shared();
-    if (!services_.detectorsOrchestrator)
-        services_.detectorsOrchestrator = std::make_shared<NoDetectorsOrchestrator>();
-    if (!services_.appLifecycleObserver)
-        services_.appLifecycleObserver = std::make_shared<CoreAppLifecycleObserverImpl>();
-    if (!services_.brevolaEventReporter) services_.brevolaEventReporter = BrevolaEventReporterImpl::shared();
-    if (!services_.evaluationPacing.clock)
-        services_.evaluationPacing.clock = concurrency::SystemClock::shared();
-}
+CoreOrchestrator::CoreOrchestrator(Services services) : services_(std::move(services)) {}
 
 void CoreOrchestrator::initialize(const std::string& sdkKey, const TovenmarkConfiguration& configuration) {
     auto window = findKeyWindow(*services_.application);
@@ -100,7 +93,7 @@ void CoreOrchestrator::initialize(const std::string& sdkKey, std::shared_ptr<uik
             concurrency::reportFault("starting automatic detection failed");
         }
     };
-    boost::asio::post(concurrency::MainLoop::shared().executor(), std::move(startDetection));
+    boost::asio::post(services_.mainExecutor, std::move(startDetection));
 
     enqueueStartupRun(sdkKey, lifecycleGeneration());
 }
@@ -116,7 +109,7 @@ void CoreOrchestrator::captureAutomaticMetadata() {
         auto snapshot = co_await detectOnMainActor(self->services_.automaticPropertiesDetector);
         self->storeAutomaticMetadata(std::move(snapshot));
     };
-    concurrency::spawn(concurrency::MainLoop::shared().executor(), std::move(capture));
+    concurrency::spawn(services_.mainExecutor, std::move(capture));
 }
 
 void CoreOrchestrator::storeAutomaticMetadata(AutomaticPropertiesSnapshot snapshot) {
@@ -336,7 +329,7 @@ concurrency::Task<void> CoreOrchestrator::initializeSdk(std::string sdkKey, std:
 
         auto definitions = co_await interceptClient->getInterceptDefinitions(configuration);
         if (abandoned()) co_return;
-        const auto intercepts = mapIntercepts(definitions);
+        const auto intercepts = mapIntercepts(definitions, services_.logger);
 
         auto window = this->window();
         auto provider = services_.vocFeatureProvider;
@@ -383,7 +376,7 @@ void CoreOrchestrator::startEvaluationTasks(const std::vector<Intercept>& interc
         services_.brevolaEventReporter->report(
             ReportingEvent{OperationCategory::initiate,
                            {LocationSegment::intercept(intercept.interceptId)},
-                           currentReportingTimestamp()});
+                           services_.wallClock().millisecondsSince1970()});
         tasks.push_back(
             concurrency::spawn(concurrency::GlobalExecutor::executor(),
                                runEvaluation(weak, intercept.interceptId, intercept.evaluationLogic,
@@ -439,72 +432,6 @@ bool CoreOrchestrator::logEvaluationResult(const EvaluationResult& result, const
     log.logInfo(LogTag::evaluation, "Evaluation cycle finished",
                 {{"interceptId", interceptId}, {"shouldRestartEngine", restart ? "true" : "false"}});
     return restart;
-}
-
-std::shared_ptr<CoreOrchestratorProtocol> makeCoreOrchestrator() {
-    auto logger = TovenmarkLog::shared();
-    auto eventStream = EventStream::shared();
-    CoreOrchestrator::Services services;
-    services.persistedStorage = PersistedStorageImpl::custom();
-    services.internalStorage = PersistedStorageImpl::internal();
-    services.sessionStorage = std::make_shared<SessionStorageImpl>();
-    services.automaticPropertiesDetector = std::make_shared<AutomaticPropertiesDetector>(
-        std::string(AutomaticPropertiesDetector::defaultUnknown),
-        std::make_shared<ClientDetailsProvider>(foundation::UserDefaults::standard()),
-        foundation::Bundle::main(), []() -> const uikit::UIDevice& { return uikit::UIDevice::current(); },
-        [] { return frameworkSdkVersion(); }, logger);
-    services.languageProvider = std::make_shared<LanguageProviderImpl>(
-        "default", services.internalStorage, LanguageMapper(), logger,
-        std::make_shared<ClientDetailsProvider>(foundation::UserDefaults::standard()),
-        std::make_shared<SystemLanguageDetectorImpl>());
-    auto languageProvider = services.languageProvider;
-    auto propertyReader = std::make_shared<PropertyReader>(
-        services.persistedStorage, services.sessionStorage,
-        [languageProvider] { return languageProvider->currentLanguage(); }, logger);
-    services.evaluationEngineFactory = std::make_shared<EvaluationEngineFactory>(
-        propertyReader, services.internalStorage, services.sessionStorage, logger);
-    std::shared_ptr<EmbeddedDataProcessor> embeddedDataProcessor =
-        std::make_shared<EmbeddedDataProcessorImpl>(propertyReader, logger);
-    services.eventStream = eventStream;
-    services.eventReporter = std::make_shared<EventReporter>(eventStream);
-    services.logger = logger;
-    services.detectorsOrchestrator = makeDetectorsOrchestrator(eventStream, logger);
-    services.appLifecycleObserver = std::make_shared<CoreAppLifecycleObserverImpl>();
-    auto brevolaEventReporter = BrevolaEventReporterImpl::shared();
-    services.brevolaEventReporter = brevolaEventReporter;
-    services.screenChangeReporter = makeScreenChangeReporter(brevolaEventReporter, eventStream, logger);
-    services.buttonTapReporter = makeButtonTapReporter(brevolaEventReporter, eventStream, logger);
-    services.sdkConfigApiClientProvider =
-        [](const std::string& sdkKey) -> std::shared_ptr<SdkConfigApiClientProtocol> {
-        return std::make_shared<SdkConfigApiClient>(
-            sdkKey, ClientDetailsProvider(foundation::UserDefaults::standard()));
-    };
-    services.interceptApiClientProvider =
-        [](const std::string& brandId,
-           const std::string& projectId) -> std::shared_ptr<InterceptApiClientProtocol> {
-        return std::make_shared<InterceptApiClient>(
-            brandId, projectId, ClientDetailsProvider(foundation::UserDefaults::standard()));
-    };
-    services.brevolaEventReportingApiClientProvider =
-        [](const std::string& brandId, const std::string& projectId,
-           const std::string& brandDc) -> std::shared_ptr<BrevolaEventReportingApiClient> {
-        return std::make_shared<BrevolaEventReportingApiClientImpl>(brandId, projectId, brandDc,
-                                                                    makeDefaultNetworkClient());
-    };
-    auto internalStorage = services.internalStorage;
-    services.vocFeatureProvider = [languageProvider, internalStorage, embeddedDataProcessor](
-                                      std::shared_ptr<uikit::UIWindow> window, const std::string& brandId,
-                                      const std::string& projectId) -> std::shared_ptr<VoCFeature> {
-        return makeVoCFeature(brandId, projectId, window, languageProvider, internalStorage,
-                              embeddedDataProcessor);
-    };
-    services.remoteLogInstaller = [](const std::string& brandId, const std::string& projectId) {
-        RemoteLog::shared()->install(
-            std::make_shared<RemoteLogClient>(brandId, projectId,
-                                              ClientDetailsProvider(foundation::UserDefaults::standard())),
-            {projectId, brandId}, makeNetworkStateProvider());
-    };
-    return std::make_shared<CoreOrchestrator>(std::move(services));
 }
 
 }  // namespace tvm

@@ -11,6 +11,7 @@
 #include "PrivateSide/Common/Properties/AutomaticPropertiesDetector.hpp"
 #include "PrivateSide/Common/Session/SessionStorage.hpp"
 #include "PrivateSide/Common/Storage/PersistedStorage.hpp"
+#include "PrivateSide/Common/Time/WallClock.hpp"
 #include "PrivateSide/Core/CoreAppLifecycleObserver.hpp"
 #include "PrivateSide/Core/DetectorsOrchestrator.hpp"
 #include "PrivateSide/Core/EventReporter.hpp"
@@ -25,6 +26,7 @@
 #include "platform/combine/AnyCancellable.hpp"
 #include "platform/concurrency/Clock.hpp"
 #include "platform/concurrency/CriticalSection.hpp"
+#include "platform/concurrency/Executor.hpp"
 #include "platform/concurrency/SerialJobQueue.hpp"
 #include "platform/concurrency/Task.hpp"
 
@@ -81,11 +83,12 @@ public:
     /// cycle a cancellable pause that starts at `initialPause`, doubles up to `maximumPause`, and starts
     /// over after a cycle that lasted at least the current pause. A zero `initialPause` never pauses.
     struct EvaluationPacing {
-        std::shared_ptr<concurrency::Clock> clock;  // null: the system clock
+        std::shared_ptr<concurrency::Clock> clock;
         std::chrono::nanoseconds initialPause = std::chrono::seconds(1);
         std::chrono::nanoseconds maximumPause = std::chrono::seconds(8);
     };
 
+    /// Every member is required; the composition root fills them.
     struct Services {
         std::shared_ptr<PersistedStorage> persistedStorage;  // custom
         std::shared_ptr<PersistedStorage> internalStorage;
@@ -95,20 +98,21 @@ public:
         std::shared_ptr<EventStreaming> eventStream;
         std::shared_ptr<EventReporting> eventReporter;
         std::shared_ptr<TovenmarkLogProtocol> logger;
-        uikit::UIApplication* application = nullptr;  // the process's application unless a test gives one
+        WallClock wallClock;
+        concurrency::Executor mainExecutor;
+        uikit::UIApplication* application = nullptr;
 
         std::shared_ptr<EvaluationEngineFactoryProtocol> evaluationEngineFactory;
-        std::shared_ptr<DetectorsOrchestrator> detectorsOrchestrator;  // null: captures nothing
-        std::shared_ptr<CoreAppLifecycleObserver>
-            appLifecycleObserver;  // null: the application's notifications
+        std::shared_ptr<DetectorsOrchestrator> detectorsOrchestrator;
+        std::shared_ptr<CoreAppLifecycleObserver> appLifecycleObserver;
         std::shared_ptr<StreamEventReporting> screenChangeReporter;
         std::shared_ptr<StreamEventReporting> buttonTapReporter;
-        std::shared_ptr<BrevolaEventReporter> brevolaEventReporter;  // null: the process-wide reporter
+        std::shared_ptr<BrevolaEventReporter> brevolaEventReporter;
         SdkConfigApiClientProvider sdkConfigApiClientProvider;
         InterceptApiClientProvider interceptApiClientProvider;
         BrevolaEventReportingApiClientProvider brevolaEventReportingApiClientProvider;
         VoCFeatureProvider vocFeatureProvider;
-        RemoteLogInstaller remoteLogInstaller;  // empty: nothing is installed
+        RemoteLogInstaller remoteLogInstaller;
         EvaluationPacing evaluationPacing;
         std::int64_t flushDelayMilliseconds = 50;
     };
@@ -193,8 +197,8 @@ private:
     std::shared_ptr<concurrency::SerialJobQueue> jobQueue_ = concurrency::SerialJobQueue::make();
 };
 
-/// The composition root: builds every long-lived service of the framework and the orchestrator that
-/// holds them. Fetches nothing and starts nothing.
-std::shared_ptr<CoreOrchestratorProtocol> makeCoreOrchestrator();
+/// The application's key window: the connected window scenes' windows (scenes in the application's
+/// order, each scene's windows in order) searched from the end, so the last key window wins.
+std::shared_ptr<uikit::UIWindow> findKeyWindow(uikit::UIApplication& application);
 
 }  // namespace tvm

@@ -6,14 +6,8 @@
 #include "platform/foundation/Date.hpp"
 
 namespace tvm {
-namespace {
-std::int64_t nowMilliseconds() {
-    return foundation::Date::now().millisecondsSince1970();
-}
-}  // namespace
-
-EventReporter::EventReporter(std::shared_ptr<EventStreaming> eventStream)
-    : eventStream_(std::move(eventStream)) {}
+EventReporter::EventReporter(std::shared_ptr<EventStreaming> eventStream, WallClock wallClock)
+    : eventStream_(std::move(eventStream)), wallClock_(std::move(wallClock)) {}
 
 void EventReporter::reportScreenChange(const std::vector<TovenmarkScreen>& screens,
                                        ScreenChangeType changeType) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PrivateSide/Common/Time/WallClock.hpp"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,7 +25,7 @@ public:
 
 class EventReporter final : public EventReporting {
 public:
-    explicit EventReporter(std::shared_ptr<EventStreaming> eventStream);
+    EventReporter(std::shared_ptr<EventStreaming> eventStream, WallClock wallClock);
 
     void reportScreenChange(const std::vector<TovenmarkScreen>& screens,
                             ScreenChangeType changeType) override;
@@ -31,7 +33,10 @@ public:
     void reportButtonTap(const std::string& buttonIdentifier) override;
 
 private:
+    std::int64_t nowMilliseconds() const { return wallClock_().millisecondsSince1970(); }
+
     std::shared_ptr<EventStreaming> eventStream_;
+    WallClock wallClock_;
 };
 
 }  // namespace tvm

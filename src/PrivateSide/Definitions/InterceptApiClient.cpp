@@ -3,56 +3,23 @@
 #include <optional>
 #include <utility>
 
-#include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
 #include "PrivateSide/Common/Network/PathSegment.hpp"
 #include "platform/concurrency/TaskContext.hpp"
 #include "platform/concurrency/TaskGroup.hpp"
 
 namespace tvm {
 
-struct InterceptApiClient::State {
-    ClientType clientType;
-    std::string brandId;
-    std::string projectId;
-    std::shared_ptr<NetworkClientProtocol> networkClient;
-    HeaderDictionary baseHeaders;
-    DefinitionClientSettings settings;
-    std::shared_ptr<TovenmarkLogProtocol> logger;
-};
+InterceptApiClient::InterceptApiClient(std::string brandId, std::string projectId, ServiceClientBase base)
+    : state_{std::move(brandId), std::move(projectId), std::move(base)} {}
 
-InterceptApiClient::InterceptApiClient(std::string brandId, std::string projectId,
-                                       const ClientDetailsProviderProtocol& clientDetailsProvider)
-    : InterceptApiClient(clientDetailsProvider.clientType(), std::move(brandId), std::move(projectId),
-                         makeDefaultNetworkClient(), DefinitionClientSettings::framework()) {}
-
-InterceptApiClient::InterceptApiClient(ClientType clientType, std::string brandId, std::string projectId,
-                                       std::shared_ptr<NetworkClientProtocol> networkClient,
-                                       DefinitionClientSettings settings,
-                                       std::shared_ptr<TovenmarkLogProtocol> logger)
-    : state_(std::make_shared<const State>(State{
-          .clientType = clientType,
-          .brandId = std::move(brandId),
-          .projectId = std::move(projectId),
-          .networkClient = networkClient ? std::move(networkClient) : makeDefaultNetworkClient(),
-          .baseHeaders = {{"x-client-id", "tvm-sdk"}},
-          .settings = std::move(settings),
-          .logger = logger ? std::move(logger) : TovenmarkLog::shared(),
-      })) {}
-
-ClientType InterceptApiClient::clientType() const noexcept {
-    return state_->clientType;
-}
 const std::string& InterceptApiClient::brandId() const noexcept {
-    return state_->brandId;
+    return state_.brandId;
 }
 const std::string& InterceptApiClient::projectId() const noexcept {
-    return state_->projectId;
+    return state_.projectId;
 }
-const std::shared_ptr<NetworkClientProtocol>& InterceptApiClient::networkClient() const noexcept {
-    return state_->networkClient;
-}
-const HeaderDictionary& InterceptApiClient::baseHeaders() const noexcept {
-    return state_->baseHeaders;
+const ServiceClientBase& InterceptApiClient::base() const noexcept {
+    return state_.base;
 }
 
 // Not coroutines themselves: the tasks they answer hold the client's state, not the client.
@@ -67,24 +34,23 @@ concurrency::Task<std::vector<ApiInterceptDefinition>> InterceptApiClient::getIn
 }
 
 concurrency::Task<std::expected<ApiInterceptDefinition, ApiError>> InterceptApiClient::fetch(
-    std::shared_ptr<const State> state, std::string projectId, std::string interceptId,
-    std::int64_t interceptRevision) {
+    State state, std::string projectId, std::string interceptId, std::int64_t interceptRevision) {
     std::optional<ApiError> failure;
     try {
-        auto queryItems = co_await makeClientQueryItems(state->settings, state->clientType);
-        queryItems.push_back({"T_PROJECT_ID", state->projectId});
-        queryItems.push_back({"T_BRAND_ID", state->brandId});
+        const ProjectIdentity project{state.projectId, state.brandId};
+        auto queryItems = co_await makeBaseQueryItems(state.base, &project, MissingVersion::bareItem);
         queryItems.push_back({"schemaVersion", std::string(schemaVersion)});
         queryItems.push_back({"interceptRevision", std::to_string(interceptRevision)});
 
         const std::string path = "/mobile-sdk/v1/project/" + projectId + "/intercepts/" + interceptId;
         // The ids come from a service reply and stand in the path as they are: one that could point the
         // request at another path, query or resource is refused before anything is built.
-        auto request = makeCoreServiceRequest(state->networkClient->requestFactory(), state->settings, path,
-                                              queryItems, state->baseHeaders,
-                                              isSafePathSegment(projectId) && isSafePathSegment(interceptId));
+        auto request = makeServiceRequest(state.base.networkClient->requestFactory(),
+                                          state.base.settings.coreApiBaseUrl, path, "GET", queryItems,
+                                          serviceBaseHeaders(),
+                                          isSafePathSegment(projectId) && isSafePathSegment(interceptId));
         if (request) {
-            auto reply = co_await state->networkClient->send<ApiInterceptDefinition>(std::move(*request));
+            auto reply = co_await state.base.networkClient->send<ApiInterceptDefinition>(std::move(*request));
             if (reply) co_return std::move(reply->data);
             failure = reply.error();
         } else {
@@ -94,14 +60,14 @@ concurrency::Task<std::expected<ApiInterceptDefinition, ApiError>> InterceptApiC
         concurrency::reportFault("fetching an intercept definition failed unexpectedly");
         failure = ApiError::internalInconsistency();
     }
-    state->logger->logError(
+    state.base.logger->logError(
         LogTag::network, failureMessage,
         {{"projectId", projectId}, {"interceptId", interceptId}, {"error", failure->errorMessage()}}, true);
     co_return std::unexpected(std::move(*failure));
 }
 
 concurrency::Task<std::vector<ApiInterceptDefinition>> InterceptApiClient::fetchAll(
-    std::shared_ptr<const State> state, ApiSdkConfigResponse configuration) {
+    State state, ApiSdkConfigResponse configuration) {
     using Fetched = std::expected<ApiInterceptDefinition, ApiError>;
     std::vector<ApiInterceptDefinition> definitions;
     if (configuration.interceptsList.empty()) co_return definitions;

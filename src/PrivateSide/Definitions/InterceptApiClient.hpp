@@ -10,12 +10,9 @@
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Network/ApiError.hpp"
 #include "PrivateSide/Common/Network/ApiResponse.hpp"
-#include "PrivateSide/Common/Network/NetworkClient.hpp"
-#include "PrivateSide/Common/Properties/ClientDetailsProvider.hpp"
-#include "PrivateSide/Common/Properties/ClientType.hpp"
+#include "PrivateSide/Common/Network/ServiceClient.hpp"
 #include "PrivateSide/Definitions/ApiInterceptDefinition.hpp"
 #include "PrivateSide/Definitions/ApiSdkConfigResponse.hpp"
-#include "PrivateSide/Definitions/DefinitionClientSettings.hpp"
 #include "platform/concurrency/Task.hpp"
 
 namespace tvm {
@@ -36,25 +33,14 @@ public:
 };
 
 /// Asks the core service for definitions, for the brand and project of one configuration. Immutable:
-/// the concurrent fetches share its state without locks, and the tasks it answers hold that state
-/// themselves, so the client may go away before they run.
+/// every request's task holds a copy of the client's state, so the client may go away before it runs.
 class InterceptApiClient final : public InterceptApiClientProtocol {
 public:
     static constexpr std::string_view schemaVersion = "interceptV2";
     static constexpr std::string_view failureMessage =
         "Request to API failed when getting intercept definition";
 
-    /// The client of a start-up run: the client type read once, a network client built the default
-    /// way, the framework's settings and the shared logger.
-    InterceptApiClient(std::string brandId, std::string projectId,
-                       const ClientDetailsProviderProtocol& clientDetailsProvider);
-
-    /// Everything given; a null network client means one built the default way, a null logger the
-    /// shared one.
-    InterceptApiClient(ClientType clientType, std::string brandId, std::string projectId,
-                       std::shared_ptr<NetworkClientProtocol> networkClient,
-                       DefinitionClientSettings settings,
-                       std::shared_ptr<TovenmarkLogProtocol> logger = nullptr);
+    InterceptApiClient(std::string brandId, std::string projectId, ServiceClientBase base);
 
     /// GET ".../project/{projectId}/intercepts/{interceptId}" with "T_CLIENT_VERSION",
     /// "T_DEVICE_OS_VERSION", "T_CLIENT_TYPE", "T_PROJECT_ID", "T_BRAND_ID", "schemaVersion" and
@@ -69,21 +55,22 @@ public:
     concurrency::Task<std::vector<ApiInterceptDefinition>> getInterceptDefinitions(
         ApiSdkConfigResponse configuration) override;
 
-    ClientType clientType() const noexcept;
     const std::string& brandId() const noexcept;
     const std::string& projectId() const noexcept;
-    const std::shared_ptr<NetworkClientProtocol>& networkClient() const noexcept;
-    const HeaderDictionary& baseHeaders() const noexcept;
+    const ServiceClientBase& base() const noexcept;
 
 private:
-    struct State;
+    struct State {
+        std::string brandId;
+        std::string projectId;
+        ServiceClientBase base;
+    };
     static concurrency::Task<std::expected<ApiInterceptDefinition, ApiError>> fetch(
-        std::shared_ptr<const State> state, std::string projectId, std::string interceptId,
-        std::int64_t interceptRevision);
+        State state, std::string projectId, std::string interceptId, std::int64_t interceptRevision);
     static concurrency::Task<std::vector<ApiInterceptDefinition>> fetchAll(
-        std::shared_ptr<const State> state, ApiSdkConfigResponse configuration);
+        State state, ApiSdkConfigResponse configuration);
 
-    std::shared_ptr<const State> state_;
+    State state_;
 };
 
 }  // namespace tvm

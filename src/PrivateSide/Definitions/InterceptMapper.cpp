@@ -31,7 +31,7 @@ Mapped<EvaluationType> mapEvaluationType(const std::optional<std::string>& text)
 }  // namespace
 
 InterceptMapper::InterceptMapper(std::shared_ptr<TovenmarkLogProtocol> logger)
-    : logger_(logger ? std::move(logger) : TovenmarkLog::shared()) {}
+    : logger_(std::move(logger)) {}
 
 std::vector<Intercept> InterceptMapper::mapIntercepts(
     const std::vector<ApiInterceptDefinition>& definitions) const {
@@ -202,8 +202,9 @@ std::vector<EmbeddedDataItem> InterceptMapper::mapEmbeddedData(
     return items;
 }
 
-std::vector<Intercept> mapIntercepts(const std::vector<ApiInterceptDefinition>& definitions) {
-    return InterceptMapper().mapIntercepts(definitions);
+std::vector<Intercept> mapIntercepts(const std::vector<ApiInterceptDefinition>& definitions,
+                                     std::shared_ptr<TovenmarkLogProtocol> logger) {
+    return InterceptMapper(std::move(logger)).mapIntercepts(definitions);
 }
 
 }  // namespace tvm

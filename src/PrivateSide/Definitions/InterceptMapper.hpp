@@ -21,8 +21,7 @@ namespace tvm {
 /// the engine judges it. Pure and synchronous apart from the log lines.
 class InterceptMapper {
 public:
-    /// `logger` null means the shared logger.
-    explicit InterceptMapper(std::shared_ptr<TovenmarkLogProtocol> logger = nullptr);
+    explicit InterceptMapper(std::shared_ptr<TovenmarkLogProtocol> logger);
 
     /// The intercepts of the definitions that map, in input order. Never fails as a whole: each refused
     /// definition costs the line "Failed to map intercept due to an unknown or unsupported node type"
@@ -59,7 +58,8 @@ private:
     std::shared_ptr<TovenmarkLogProtocol> logger_;
 };
 
-/// `InterceptMapper` with the shared logger.
-std::vector<Intercept> mapIntercepts(const std::vector<ApiInterceptDefinition>& definitions);
+/// `InterceptMapper` with `logger`.
+std::vector<Intercept> mapIntercepts(const std::vector<ApiInterceptDefinition>& definitions,
+                                     std::shared_ptr<TovenmarkLogProtocol> logger);
 
 }  // namespace tvm

@@ -6,33 +6,21 @@
 
 namespace tvm {
 
-SdkConfigApiClient::SdkConfigApiClient(std::string sdkKey,
-                                       const ClientDetailsProviderProtocol& clientDetailsProvider)
-    : SdkConfigApiClient(std::move(sdkKey), clientDetailsProvider.clientType(), makeDefaultNetworkClient(),
-                         DefinitionClientSettings::framework()) {}
-
-SdkConfigApiClient::SdkConfigApiClient(std::string sdkKey, ClientType clientType,
-                                       std::shared_ptr<NetworkClientProtocol> networkClient,
-                                       DefinitionClientSettings settings)
-    : sdkKey_(std::move(sdkKey)),
-      clientType_(clientType),
-      networkClient_(networkClient ? std::move(networkClient) : makeDefaultNetworkClient()),
-      baseHeaders_{{"x-client-id", "tvm-sdk"}},
-      settings_(std::move(settings)) {}
+SdkConfigApiClient::SdkConfigApiClient(std::string sdkKey, ServiceClientBase base)
+    : sdkKey_(std::move(sdkKey)), base_(std::move(base)) {}
 
 namespace {
 
 // The task holds copies of what it needs, so the client may go away before it runs.
-concurrency::Task<std::expected<ApiSdkConfigResponse, ApiError>> fetchSdkConfig(
-    std::string sdkKey, ClientType clientType, std::shared_ptr<NetworkClientProtocol> networkClient,
-    HeaderDictionary headers, DefinitionClientSettings settings) {
+concurrency::Task<std::expected<ApiSdkConfigResponse, ApiError>> fetchSdkConfig(std::string sdkKey,
+                                                                                 ServiceClientBase base) {
     try {
-        auto queryItems = co_await makeClientQueryItems(settings, clientType);
+        auto queryItems = co_await makeBaseQueryItems(base, nullptr, MissingVersion::bareItem);
         queryItems.push_back({"sdkKey", std::move(sdkKey)});
-        auto request = makeCoreServiceRequest(networkClient->requestFactory(), settings,
-                                              SdkConfigApiClient::path, queryItems, headers);
+        auto request = makeServiceRequest(base.networkClient->requestFactory(), base.settings.coreApiBaseUrl,
+                                          SdkConfigApiClient::path, "GET", queryItems, serviceBaseHeaders());
         if (!request) co_return std::unexpected(request.error());
-        auto reply = co_await networkClient->send<ApiSdkConfigResponse>(std::move(*request));
+        auto reply = co_await base.networkClient->send<ApiSdkConfigResponse>(std::move(*request));
         if (!reply) co_return std::unexpected(reply.error());
         co_return std::move(reply->data);
     } catch (...) {
@@ -44,7 +32,7 @@ concurrency::Task<std::expected<ApiSdkConfigResponse, ApiError>> fetchSdkConfig(
 }  // namespace
 
 concurrency::Task<std::expected<ApiSdkConfigResponse, ApiError>> SdkConfigApiClient::getSdkConfig() {
-    return fetchSdkConfig(sdkKey_, clientType_, networkClient_, baseHeaders_, settings_);
+    return fetchSdkConfig(sdkKey_, base_);
 }
 
 }  // namespace tvm

@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "PrivateSide/Common/EventStream/EventStream.hpp"
 #include "PrivateSide/Common/Logger/LogMetadata.hpp"
 #include "PrivateSide/Engine/Resolvers/ActionResolver.hpp"
 #include "PrivateSide/Engine/Resolvers/ButtonTapResolver.hpp"
@@ -17,8 +16,6 @@
 #include "PrivateSide/Engine/Resolvers/ScreenChangeResolver.hpp"
 #include "PrivateSide/Engine/Resolvers/SurveyTakenParser.hpp"
 #include "PrivateSide/Engine/Resolvers/SurveyTakenResolver.hpp"
-#include "platform/foundation/Date.hpp"
-#include "platform/foundation/RandomSource.hpp"
 
 namespace tvm {
 
@@ -70,14 +67,8 @@ std::string conditionRendering(const Condition& condition) {
     return out;
 }
 
-ResolverFactory::ResolverFactory(std::shared_ptr<const PropertyReading> propertyReader,
-                                 std::shared_ptr<PersistedStorage> internalPersistedStorage,
-                                 std::shared_ptr<SessionStorage> sessionStorage,
-                                 std::shared_ptr<VoCFeature> vocFeature)
-    : propertyReader_(std::move(propertyReader)),
-      internalPersistedStorage_(std::move(internalPersistedStorage)),
-      sessionStorage_(std::move(sessionStorage)),
-      vocFeature_(std::move(vocFeature)) {}
+ResolverFactory::ResolverFactory(ResolverServices services, std::shared_ptr<VoCFeature> vocFeature)
+    : services_(std::move(services)), vocFeature_(std::move(vocFeature)) {}
 
 std::expected<std::unique_ptr<Resolver>, EvaluationError> ResolverFactory::makeResolver(
     const EvaluationNode& node, const std::string& interceptId) {
@@ -86,34 +77,32 @@ std::expected<std::unique_ptr<Resolver>, EvaluationError> ResolverFactory::makeR
         return std::unexpected(
             EvaluationError{"unsupported condition type " + conditionRendering(node.condition)});
     const ConditionDetail& condition = leaf->condition;
-    std::function<foundation::Date()> now = &foundation::Date::now;
+    const ResolverServices& services = services_;
 
     switch (node.evaluationType) {
         case EvaluationType::customProperty:
-            return std::make_unique<PropertyResolver>(condition, propertyReader_);
+            return std::make_unique<PropertyResolver>(condition, services.propertyReader, services.logger);
         case EvaluationType::screenChange:
-            return std::make_unique<ScreenChangeResolver>(condition, EventStream::shared());
+            return std::make_unique<ScreenChangeResolver>(condition, services.eventStream);
         case EvaluationType::sampling: {
-            auto draw = [random = foundation::RandomSource::system()] {
-                return random->uniformReal(0.0, 100.0);
-            };
-            return std::make_unique<SamplingResolver>(interceptId, condition, sessionStorage_,
+            auto draw = [random = services.random] { return random->uniformReal(0.0, 100.0); };
+            return std::make_unique<SamplingResolver>(interceptId, condition, services.sessionStorage,
                                                       std::move(draw));
         }
         case EvaluationType::customEvent:
-            return std::make_unique<CustomEventResolver>(condition, EventStream::shared());
+            return std::make_unique<CustomEventResolver>(condition, services.eventStream);
         case EvaluationType::timeMsBetween:
-            return std::make_unique<RepeatedDisplayPreventionResolver>(condition, internalPersistedStorage_,
-                                                                       std::move(now));
+            return std::make_unique<RepeatedDisplayPreventionResolver>(
+                condition, services.internalPersistedStorage, services.wallClock, services.logger);
         case EvaluationType::surveyTaken:
             return std::make_unique<SurveyTakenResolver>(
-                condition, internalPersistedStorage_,
-                SurveyTakenParser(
-                    std::set<Operator>{Operator::GT, Operator::GTE, Operator::LT, Operator::LTE}));
+                condition, services.internalPersistedStorage,
+                SurveyTakenParser(std::set<Operator>{Operator::GT, Operator::GTE, Operator::LT, Operator::LTE}),
+                services.logger);
         case EvaluationType::currentDateTime:
-            return std::make_unique<CurrentDateTimeResolver>(condition, std::move(now));
+            return std::make_unique<CurrentDateTimeResolver>(condition, services.wallClock);
         case EvaluationType::buttonTap:
-            return std::make_unique<ButtonTapResolver>(condition, EventStream::shared());
+            return std::make_unique<ButtonTapResolver>(condition, services.eventStream);
     }
     // Every case is handled above; an out-of-range value is a node nobody can decide.
     return std::unexpected(EvaluationError{"unsupported evaluation type"});

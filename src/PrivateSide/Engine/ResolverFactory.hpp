@@ -5,21 +5,36 @@
 
 #include "PrivateSide/Actions/VoCFeature.hpp"
 #include "PrivateSide/Common/Properties/PropertyReader.hpp"
+#include "PrivateSide/Common/EventStream/EventStreaming.hpp"
+#include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Session/SessionStorage.hpp"
 #include "PrivateSide/Common/Storage/PersistedStorage.hpp"
+#include "PrivateSide/Common/Time/WallClock.hpp"
 #include "PrivateSide/Engine/ResolverFactoryProtocol.hpp"
+#include "platform/foundation/RandomSource.hpp"
 
 namespace tvm {
 
+/// What the resolvers of every evaluation draw on; the composition root fills it from its environment,
+/// so the event-waiting resolvers wait on the stream the orchestrator releases, and the date and
+/// sampling conditions read the environment's clock and random source.
+struct ResolverServices {
+    std::shared_ptr<const PropertyReading> propertyReader{};
+    std::shared_ptr<PersistedStorage> internalPersistedStorage{};
+    std::shared_ptr<SessionStorage> sessionStorage{};
+    std::shared_ptr<EventStreaming> eventStream{};
+    WallClock wallClock{};
+    std::shared_ptr<foundation::RandomSource> random{};
+    std::shared_ptr<TovenmarkLogProtocol> logger{};
+};
+
 /// Makes the resolvers of one evaluation cycle: a condition resolver chosen by the node's evaluation
 /// type, and the display resolvers that hand action and native-alert nodes to the feedback feature of
-/// the current start-up run. The event-waiting resolvers always wait on the process-wide event stream.
+/// the current start-up run.
 class ResolverFactory final : public ResolverFactoryProtocol {
 public:
     /// `vocFeature` must not be null.
-    ResolverFactory(std::shared_ptr<const PropertyReading> propertyReader,
-                    std::shared_ptr<PersistedStorage> internalPersistedStorage,
-                    std::shared_ptr<SessionStorage> sessionStorage, std::shared_ptr<VoCFeature> vocFeature);
+    ResolverFactory(ResolverServices services, std::shared_ptr<VoCFeature> vocFeature);
 
     std::expected<std::unique_ptr<Resolver>, EvaluationError> makeResolver(
         const EvaluationNode& node, const std::string& interceptId) override;
@@ -29,9 +44,7 @@ public:
                                                       const std::string& interceptId) override;
 
 private:
-    std::shared_ptr<const PropertyReading> propertyReader_;
-    std::shared_ptr<PersistedStorage> internalPersistedStorage_;
-    std::shared_ptr<SessionStorage> sessionStorage_;
+    ResolverServices services_;
     std::shared_ptr<VoCFeature> vocFeature_;
 };
 

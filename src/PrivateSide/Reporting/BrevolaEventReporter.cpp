@@ -23,12 +23,12 @@ BrevolaEventReporterImpl::BrevolaEventReporterImpl(std::shared_ptr<TovenmarkLogP
     : logger_(std::move(logger)), executor_(std::move(executor)) {}
 
 std::shared_ptr<BrevolaEventReporterImpl> BrevolaEventReporterImpl::shared() {
-    static const auto instance = std::make_shared<BrevolaEventReporterImpl>();
+    static const auto instance = std::make_shared<BrevolaEventReporterImpl>(TovenmarkLog::shared());
     return instance;
 }
 
 std::shared_ptr<TovenmarkLogProtocol> BrevolaEventReporterImpl::logger() const {
-    return logger_ ? logger_ : TovenmarkLog::shared();
+    return logger_;
 }
 
 std::shared_ptr<BrevolaEventReportingApiClient> BrevolaEventReporterImpl::apiClient() const {

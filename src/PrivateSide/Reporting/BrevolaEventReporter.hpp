@@ -33,8 +33,7 @@ public:
     /// towards a service that does not answer cannot pile up tasks without bound.
     static constexpr std::size_t maximumReportsInFlight = 512;
 
-    /// `logger` null: the process-wide logger, looked up when a line is written.
-    explicit BrevolaEventReporterImpl(std::shared_ptr<TovenmarkLogProtocol> logger = nullptr);
+    explicit BrevolaEventReporterImpl(std::shared_ptr<TovenmarkLogProtocol> logger);
     BrevolaEventReporterImpl(std::shared_ptr<TovenmarkLogProtocol> logger, concurrency::Executor executor);
 
     /// The process-wide reporter, created on first use and never destroyed.

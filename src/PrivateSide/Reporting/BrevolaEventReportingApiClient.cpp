@@ -3,25 +3,18 @@
 #include <utility>
 
 #include "PrivateSide/Common/Network/ApiResponse.hpp"
-#include "PrivateSide/Common/Settings/FrameworkSettings.hpp"
 #include "platform/concurrency/TaskContext.hpp"
 
 namespace tvm {
 
-BrevolaEventReportingApiClientImpl::BrevolaEventReportingApiClientImpl(
-    std::string brandId, std::string projectId, std::string brandDc,
-    std::shared_ptr<NetworkClientProtocol> networkClient, std::optional<std::string> coreApiBaseUrl)
+BrevolaEventReportingApiClientImpl::BrevolaEventReportingApiClientImpl(std::string brandId,
+                                                                       std::string projectId,
+                                                                       std::string brandDc,
+                                                                       ServiceClientBase base)
     : brandId_(std::move(brandId)),
       projectId_(std::move(projectId)),
       brandDc_(std::move(brandDc)),
-      networkClient_(networkClient ? std::move(networkClient) : makeDefaultNetworkClient()),
-      coreApiBaseUrl_(std::move(coreApiBaseUrl)) {}
-
-BrevolaEventReportingApiClientImpl::BrevolaEventReportingApiClientImpl(
-    std::string brandId, std::string projectId, std::string brandDc,
-    std::shared_ptr<NetworkClientProtocol> networkClient)
-    : BrevolaEventReportingApiClientImpl(std::move(brandId), std::move(projectId), std::move(brandDc),
-                                         std::move(networkClient), tvm::coreApiBaseUrl()) {}
+      base_(std::move(base)) {}
 
 ApiReportingPayload BrevolaEventReportingApiClientImpl::makePayload(
     const std::vector<ReportingEvent>& events) const {
@@ -34,10 +27,11 @@ ApiReportingPayload BrevolaEventReportingApiClientImpl::makePayload(
 namespace {
 
 // Holds copies of what the request needs, so the client may go away before the task runs.
-concurrency::Task<std::expected<void, ApiError>> sendReport(
-    std::shared_ptr<NetworkClientProtocol> networkClient, std::optional<std::string> baseUrl,
-    ApiReportingPayload payload) {
+concurrency::Task<std::expected<void, ApiError>> sendReport(ServiceClientBase base,
+                                                            ApiReportingPayload payload) {
     try {
+        const auto& networkClient = base.networkClient;
+        const auto& baseUrl = base.settings.coreApiBaseUrl;
         const auto& factory = networkClient->requestFactory();
         const std::string address =
             baseUrl.value_or("") + std::string(BrevolaEventReportingApiClientImpl::path);
@@ -58,7 +52,7 @@ concurrency::Task<std::expected<void, ApiError>> sendReport(
 
 concurrency::Task<std::expected<void, ApiError>> BrevolaEventReportingApiClientImpl::report(
     std::vector<ReportingEvent> events) {
-    return sendReport(networkClient_, coreApiBaseUrl_, makePayload(events));
+    return sendReport(base_, makePayload(events));
 }
 
 }  // namespace tvm

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "PrivateSide/Common/Network/ApiError.hpp"
-#include "PrivateSide/Common/Network/NetworkClient.hpp"
+#include "PrivateSide/Common/Network/ServiceClient.hpp"
 #include "PrivateSide/Reporting/ApiReportingPayload.hpp"
 #include "PrivateSide/Reporting/ReportingEvent.hpp"
 #include "platform/concurrency/Task.hpp"
@@ -30,14 +30,10 @@ class BrevolaEventReportingApiClientImpl final : public BrevolaEventReportingApi
 public:
     static constexpr std::string_view path = "/brevola-reporting-service/report";
 
-    /// `coreApiBaseUrl` none (the framework's setting missing): every report is refused as an invalid
-    /// address.
+    /// Reports go to the core service's address of `base`; without one every report is refused as an
+    /// invalid address. The reporting service takes no base header and no base query item.
     BrevolaEventReportingApiClientImpl(std::string brandId, std::string projectId, std::string brandDc,
-                                       std::shared_ptr<NetworkClientProtocol> networkClient,
-                                       std::optional<std::string> coreApiBaseUrl);
-    /// The framework's core service address.
-    BrevolaEventReportingApiClientImpl(std::string brandId, std::string projectId, std::string brandDc,
-                                       std::shared_ptr<NetworkClientProtocol> networkClient);
+                                       ServiceClientBase base);
 
     concurrency::Task<std::expected<void, ApiError>> report(std::vector<ReportingEvent> events) override;
 
@@ -47,14 +43,13 @@ public:
     const std::string& brandId() const noexcept { return brandId_; }
     const std::string& projectId() const noexcept { return projectId_; }
     const std::string& brandDc() const noexcept { return brandDc_; }
-    const std::shared_ptr<NetworkClientProtocol>& networkClient() const noexcept { return networkClient_; }
+    const ServiceClientBase& base() const noexcept { return base_; }
 
 private:
     std::string brandId_;
     std::string projectId_;
     std::string brandDc_;
-    std::shared_ptr<NetworkClientProtocol> networkClient_;
-    std::optional<std::string> coreApiBaseUrl_;
+    ServiceClientBase base_;
 };
 
 }  // namespace tvm

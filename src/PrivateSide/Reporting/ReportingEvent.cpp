@@ -74,8 +74,5 @@ std::string description(const ReportingEvent& event) {
                        segments, event.timestamp);
 }
 
-std::int64_t currentReportingTimestamp() {
-    return foundation::Date::now().millisecondsSince1970();
-}
 
 }  // namespace tvm

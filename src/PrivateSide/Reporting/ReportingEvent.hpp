@@ -74,7 +74,5 @@ struct ReportingEvent {
 /// timestamp: 1700000000000)`.
 std::string description(const ReportingEvent& event);
 
-/// The current time in milliseconds since 1970, as producers stamp their events.
-std::int64_t currentReportingTimestamp();
 
 }  // namespace tvm

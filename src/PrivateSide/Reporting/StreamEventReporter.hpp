@@ -11,6 +11,7 @@
 #include "PrivateSide/Common/Events/EventKey.hpp"
 #include "PrivateSide/Common/Events/ScreenChangeEvent.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
+#include "PrivateSide/Common/Time/WallClock.hpp"
 #include "PrivateSide/Reporting/BrevolaEventReporter.hpp"
 #include "PrivateSide/Reporting/ReportingEvent.hpp"
 #include "platform/combine/AnyCancellable.hpp"
@@ -78,17 +79,18 @@ private:
 /// A displayed screen hierarchy as a "display" report; none for a disappearance or (after an error line)
 /// for an empty hierarchy. Stamped with the time of the transform.
 std::function<std::optional<ReportingEvent>(const ScreenChangeEvent&)> makeScreenChangeReportingEvent(
-    std::shared_ptr<TovenmarkLogProtocol> logger);
+    std::shared_ptr<TovenmarkLogProtocol> logger, WallClock wallClock);
 
 /// A tapped button as an "engage" report, stamped with the time of the transform.
-std::optional<ReportingEvent> makeButtonTapReportingEvent(const ButtonTapEvent& event);
+std::function<std::optional<ReportingEvent>(const ButtonTapEvent&)> makeButtonTapReportingEvent(
+    WallClock wallClock);
 
 /// The two stream reporters the framework runs.
 std::shared_ptr<StreamEventReporter<ScreenChangeEvent>> makeScreenChangeReporter(
     std::shared_ptr<BrevolaEventReporter> eventReporter, std::shared_ptr<EventStreaming> eventStream,
-    std::shared_ptr<TovenmarkLogProtocol> logger);
+    std::shared_ptr<TovenmarkLogProtocol> logger, WallClock wallClock);
 std::shared_ptr<StreamEventReporter<ButtonTapEvent>> makeButtonTapReporter(
     std::shared_ptr<BrevolaEventReporter> eventReporter, std::shared_ptr<EventStreaming> eventStream,
-    std::shared_ptr<TovenmarkLogProtocol> logger);
+    std::shared_ptr<TovenmarkLogProtocol> logger, WallClock wallClock);
 
 }  // namespace tvm

@@ -44,8 +44,11 @@ protected:
                                                       std::optional<std::string> base = std::nullopt) {
         auto network = std::make_shared<NetworkClient>(std::make_shared<foundation::URLSessionImpl>(), log);
         return std::make_shared<ActionDefinitionApiClient>(
-            "B1", std::move(projectId), ClientType::TvmSdkIOSReactNative, network,
-            ActionDefinitionApiClient::Settings{base.value_or(emu.baseUrl()), std::move(version)});
+            "B1", std::move(projectId),
+            ServiceClientBase{ClientType::TvmSdkIOSReactNative, network,
+                              ServiceSettings{.sdkVersion = std::move(version),
+                                              .vocApiBaseUrl = base.value_or(emu.baseUrl())},
+                              log});
     }
 
     emulator::Emulator emu;

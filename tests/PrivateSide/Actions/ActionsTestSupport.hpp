@@ -151,10 +151,7 @@ struct Presentation {
 };
 
 /// Every presenter kind at once, answering as scripted and recording each call.
-class PresenterDoubles final : public tvm::LegacyNAFPresenting,
-                               public tvm::NAFPresenting,
-                               public tvm::BTSPresenting,
-                               public tvm::NativeAlertPresenting {
+class PresenterDoubles final : public tvm::ActionPresenting, public tvm::NativeAlertPresenting {
 public:
     void answer(bool presented) {
         std::lock_guard lock(mutex_);
@@ -173,24 +170,19 @@ public:
         return lastAlert_;
     }
 
-    bool present(const tvm::LegacyNAFDefinition& definition,
-                 const std::shared_ptr<uikit::UIViewController>& root, const std::string& interceptId,
-                 const std::string& languageCode, const tvm::EmbeddedDataValues& embeddedData) override {
-        return record({"legacy", definition.nativeAppFeedbackId, root, interceptId, languageCode,
-                       embeddedData, concurrency::MainLoop::isMainThread(), false});
-    }
-    bool present(const tvm::NAFDefinition& definition, const std::shared_ptr<uikit::UIViewController>& root,
-                 std::shared_ptr<tvm::NAFEventReporting> eventReporter, const std::string& languageCode,
-                 const tvm::EmbeddedDataValues& embeddedData) override {
-        return record({"naf", definition.nativeAppFeedbackId, root, "", languageCode, embeddedData,
-                       concurrency::MainLoop::isMainThread(), eventReporter != nullptr});
-    }
-    concurrency::Task<bool> present(tvm::BTSDefinition definition,
-                                    std::shared_ptr<uikit::UIViewController> root, std::string interceptId,
-                                    std::string languageCode, tvm::EmbeddedDataValues embeddedData) override {
-        co_return record({"bts", definition.bigTovenmarkSurveyId, std::move(root), std::move(interceptId),
-                          std::move(languageCode), std::move(embeddedData),
-                          concurrency::MainLoop::isMainThread(), false});
+    concurrency::Task<bool> present(tvm::ActionDisplayRequest request) override {
+        const bool onMain = concurrency::MainLoop::isMainThread();
+        if (const auto* legacy = std::get_if<tvm::LegacyNAFDefinition>(&request.definition)) {
+            co_return record({"legacy", legacy->nativeAppFeedbackId, request.root, request.interceptId,
+                              request.languageCode, request.embeddedData, onMain, false});
+        }
+        if (const auto* form = std::get_if<tvm::NAFDefinition>(&request.definition)) {
+            co_return record({"naf", form->nativeAppFeedbackId, request.root, "", request.languageCode,
+                              request.embeddedData, onMain, request.eventReporter != nullptr});
+        }
+        const auto& survey = std::get<tvm::BTSDefinition>(request.definition);
+        co_return record({"bts", survey.bigTovenmarkSurveyId, request.root, request.interceptId,
+                          request.languageCode, request.embeddedData, onMain, false});
     }
     concurrency::Task<std::optional<tvm::NativeAlertInteraction>> present(
         tvm::NativeAlertConfig config, std::shared_ptr<uikit::UIViewController> root,
@@ -281,9 +273,9 @@ struct FeatureRig {
     /// Every presenter and reporter installed, the language "DE", the clock at `kNow`.
     tvm::VoCFeatureImpl::Services services() {
         tvm::VoCFeatureImpl::Services made;
-        made.legacyPresenter = presenters;
-        made.btsPresenter = presenters;
-        made.nafPresenter = presenters;
+        for (const auto type : {tvm::ActionType::legacyNativeAppFeedback, tvm::ActionType::nativeAppFeedback,
+                                tvm::ActionType::bigTovenmarkSurvey})
+            made.presenters.emplace(type, presenters);
         made.nativeAlertPresenter = presenters;
         made.nativeAlertEventReporter = reports;
         made.nafEventReporterProvider = [reports = reports](const std::string& interceptId,
@@ -293,7 +285,7 @@ struct FeatureRig {
         made.languageProvider = std::make_shared<FixedLanguage>("DE");
         made.internalPersistedStorage = storage;
         made.embeddedDataProcessor = processor;
-        made.currentTimeProvider = [] { return foundation::Date(kNow); };
+        made.wallClock = [] { return foundation::Date(kNow); };
         made.window = window;
         made.logger = log;
         return made;

@@ -196,9 +196,7 @@ TEST(VoCFeatureDisplay, EachDisplayAnswersPresentsAndStampsAsItsContractSays) {
         rig.presenters->answer(c.presenterAnswers);
         auto feature = prefetchedFeature(rig, [&](VoCFeatureImpl::Services& services) {
             if (c.presenterInstalled) return;
-            services.legacyPresenter = nullptr;
-            services.nafPresenter = nullptr;
-            services.btsPresenter = nullptr;
+            services.presenters.clear();
         });
 
         EXPECT_EQ(run(display(feature, c.kind, c.actionId, "I1")), c.expected);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -40,9 +41,10 @@ protected:
         auto services = rig.services();
         auto network =
             std::make_shared<NetworkClient>(std::make_shared<foundation::URLSessionImpl>(), rig.log);
-        services.actionDefinitionApiClient = std::make_shared<ActionDefinitionApiClient>(
-            "B1", "P1", ClientType::TvmSdkIOS, network,
-            ActionDefinitionApiClient::Settings{emu.baseUrl(), "1.0"});
+        services.definitionFetch = VoCFeatureImpl::fetchingWith(std::make_shared<ActionDefinitionApiClient>(
+            "B1", "P1",
+            ServiceClientBase{ClientType::TvmSdkIOS, network,
+                              ServiceSettings{.sdkVersion = "1.0", .vocApiBaseUrl = emu.baseUrl()}, rig.log}));
         feature = std::make_shared<VoCFeatureImpl>(std::move(services));
     }
 
@@ -74,24 +76,35 @@ protected:
 
 }  // namespace
 
-TEST_F(VoCFeatureFetchTest, DisplaysOfOneActionShareOneFetch) {
+TEST_F(VoCFeatureFetchTest, RepeatedEntriesAreFetchedOncePerEntryAndDisplaysAwaitTheLastEntrysFetch) {
     gate = emu.hold("GET", kRoute);
-    // The same action in two intercepts.
-    feature->prefetch({{"A", ActionType::bigTovenmarkSurvey}, {"A", ActionType::bigTovenmarkSurvey}}, {});
+    // The same action id in three intercepts, first listed as a form: every entry is fetched, in order,
+    // and the map keeps the last entry's fetch.
+    feature->prefetch({{"A", ActionType::nativeAppFeedback},
+                       {"A", ActionType::bigTovenmarkSurvey},
+                       {"A", ActionType::bigTovenmarkSurvey}},
+                      {});
     std::vector<concurrency::TaskHandle<DisplayResult>> displays;
     for (const char* interceptId : {"I1", "I2", "I3"})
         displays.push_back(start(feature->displayBTS("A", interceptId)));
-    ASSERT_TRUE(waitForHeld(1));
+    ASSERT_TRUE(waitForHeld(2));  // both survey entries asked
     concurrency::MainLoop::shared().runUntil([] { return false; }, 50ms);
     for (const auto& display : displays) EXPECT_FALSE(display.isFinished());
 
     gate->release();
     finish(displays);
     for (const auto& display : displays) EXPECT_EQ(display.result(), DisplayResult(DisplaySuccess{}));
-    EXPECT_EQ(emu.requests().size(), 1u);
+    std::vector<std::string> paths;
+    for (const auto& request : emu.requests()) paths.push_back(request.path());
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{"/mobile-sdk/v1/projects/P1/bigtovenmarksurvey/A",
+                                               "/mobile-sdk/v1/projects/P1/bigtovenmarksurvey/A",
+                                               "/mobile-sdk/v1/projects/P1/nativeappfeedback2/A"}));
     const auto calls = rig.presenters->calls();
     ASSERT_EQ(calls.size(), 3u);
     for (const auto& call : calls) EXPECT_EQ(call.definitionId, "BTS_A");
+    // The form entry's fetch is no longer in the map: a form display finds the survey.
+    EXPECT_EQ(run(feature->displayNAF("A", "I4")), DisplayResult(DisplayInvalid{"Expected NAF definition for A"}));
     EXPECT_TRUE(fetchLines().empty());
 }
 

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/FrameworkRig.hpp"
 #include "PrivateSide/Common/EventStream/EventStream.hpp"
 #include "PrivateSide/Common/Network/NetworkClient.hpp"
 #include "PrivateSide/Common/Session/SessionStorageImpl.hpp"
@@ -36,10 +37,6 @@ bool pump(const std::function<bool()>& condition, std::chrono::milliseconds time
     return concurrency::MainLoop::shared().runUntil(condition, timeout);
 }
 
-class NoProperties final : public AutomaticPropertiesDetecting {
-public:
-    AutomaticPropertiesSnapshot detect() override { return {}; }
-};
 
 /// An engine whose cycle ends as `behaviour` says; counts the cycles of each intercept.
 class FakeEngineFactory final : public EvaluationEngineFactoryProtocol {
@@ -90,29 +87,7 @@ concurrency::Task<EvaluationResult> waitForEvent(int) {
     co_return EvaluationResult::failure("cancelled", false);
 }
 
-class FakeFeature final : public VoCFeature {
-public:
-    void prefetch(std::vector<PrefetchAction>,
-                  std::map<std::string, std::vector<EmbeddedDataItem>>) override {
-        ++prefetches;
-    }
-    void cancel() override { ++cancels; }
-    concurrency::Task<DisplayResult> displayLegacyNAF(std::string, std::string) override {
-        co_return DisplaySuccess{};
-    }
-    concurrency::Task<DisplayResult> displayNAF(std::string, std::string) override {
-        co_return DisplaySuccess{};
-    }
-    concurrency::Task<DisplayResult> displayBTS(std::string, std::string) override {
-        co_return DisplaySuccess{};
-    }
-    concurrency::Task<std::expected<NativeAlertInteraction, std::string>> displayNativeAlert(
-        NativeAlertConfigBuilder, std::string, std::string) override {
-        co_return std::unexpected(std::string("none"));
-    }
-    std::atomic<int> prefetches{0};
-    std::atomic<int> cancels{0};
-};
+using FakeFeature = tvmtest::FakeVoCFeature;
 
 /// A clock that records every pause asked of it and sleeps on a manual clock.
 class RecordingClock final : public concurrency::Clock {
@@ -136,36 +111,12 @@ struct Rig {
         if (!started) throw std::runtime_error(started.error());
         emu.setFixture("report.json", "{}");
         factory = std::make_shared<FakeEngineFactory>(std::move(behaviour));
-        CoreOrchestrator::Services s;
-        s.persistedStorage = nullptr;
-        s.sessionStorage = session;
-        s.automaticPropertiesDetector = std::make_shared<NoProperties>();
-        s.eventStream = stream;
-        s.logger = log;
+        auto environment = tvmtest::makeTestEnvironment(emu.baseUrl(), log);
+        environment.eventStream = stream;
+        environment.sessionStorage = session;
+        environment.interactionReporter = reporter;
+        auto s = tvmtest::makeTestServices(environment, center);
         s.evaluationEngineFactory = factory;
-        s.appLifecycleObserver = std::make_shared<CoreAppLifecycleObserverImpl>(nullptr, center);
-        s.brevolaEventReporter = reporter;
-        const DefinitionClientSettings settings{"1.0", emu.baseUrl()};
-        auto network = [log = log] {
-            return std::make_shared<NetworkClient>(foundation::URLSession::shared(), log,
-                                                   std::make_shared<const JSONCodec>(log));
-        };
-        s.sdkConfigApiClientProvider =
-            [=](const std::string& key) -> std::shared_ptr<SdkConfigApiClientProtocol> {
-            return std::make_shared<SdkConfigApiClient>(key, ClientType::TvmSdkIOS, network(), settings);
-        };
-        s.interceptApiClientProvider =
-            [=, log = log](const std::string& brand,
-                           const std::string& project) -> std::shared_ptr<InterceptApiClientProtocol> {
-            return std::make_shared<InterceptApiClient>(ClientType::TvmSdkIOS, brand, project, network(),
-                                                        settings, log);
-        };
-        const auto base = emu.baseUrl();
-        s.brevolaEventReportingApiClientProvider =
-            [=](const std::string& brand, const std::string& project,
-                const std::string& dc) -> std::shared_ptr<BrevolaEventReportingApiClient> {
-            return std::make_shared<BrevolaEventReportingApiClientImpl>(brand, project, dc, network(), base);
-        };
         s.vocFeatureProvider = [this](std::shared_ptr<uikit::UIWindow>, const std::string&,
                                       const std::string&) -> std::shared_ptr<VoCFeature> {
             EXPECT_TRUE(concurrency::MainLoop::isMainThread());
@@ -173,7 +124,7 @@ struct Rig {
             features.withLock([&](auto& list) { list.push_back(feature); });
             return feature;
         };
-        s.evaluationPacing = pacing;
+        if (pacing.clock) s.evaluationPacing = pacing;
         s.flushDelayMilliseconds = 50;
         orchestrator = std::make_shared<CoreOrchestrator>(std::move(s));
         received = stream->eventSubject().sink([this](const Event&) { ++delivered; });

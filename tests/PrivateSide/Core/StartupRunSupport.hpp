@@ -31,6 +31,7 @@
 #include "platform/foundation/URLSession.hpp"
 #include "platform/uikit/UIApplication.hpp"
 #include "platform/uikit/UIWindow.hpp"
+#include "support/FrameworkRig.hpp"
 #include "support/RecordingLog.hpp"
 #include "tools/emulator/Emulator.hpp"
 
@@ -93,10 +94,6 @@ private:
     std::shared_ptr<tvm::TovenmarkLogProtocol> log_;
 };
 
-class NoProperties final : public tvm::AutomaticPropertiesDetecting {
-public:
-    tvm::AutomaticPropertiesSnapshot detect() override { return {}; }
-};
 
 /// A definition whose evaluation waits for the custom event "never".
 inline std::string waitingDefinition(const std::string& interceptId) {
@@ -134,41 +131,16 @@ public:
             "sdkconfig.json",
             R"({"brandId":"B1","projectId":"P1","brandDc":"fra1","interceptsList":[)" + list + "]}");
 
-        tvm::CoreOrchestrator::Services s;
-        s.sessionStorage = std::make_shared<tvm::SessionStorageImpl>();
-        s.automaticPropertiesDetector = std::make_shared<NoProperties>();
-        s.eventStream = std::make_shared<tvm::EventStream>(log);
-        s.logger = log;
+        auto environment = tvmtest::makeTestEnvironment(emu.baseUrl(), log);
+        auto s = tvmtest::makeTestServices(environment, center);
         s.evaluationEngineFactory = std::make_shared<WaitingEngineFactory>(events, log);
-        s.appLifecycleObserver = std::make_shared<tvm::CoreAppLifecycleObserverImpl>(nullptr, center);
-        s.brevolaEventReporter = std::make_shared<tvm::BrevolaEventReporterImpl>(log);
-        const tvm::DefinitionClientSettings settings{"1.0", emu.baseUrl()};
-        auto network = [log = log] {
-            return std::make_shared<tvm::NetworkClient>(foundation::URLSession::shared(), log,
-                                                        std::make_shared<const tvm::JSONCodec>(log));
-        };
-        s.sdkConfigApiClientProvider =
-            [=](const std::string& key) -> std::shared_ptr<tvm::SdkConfigApiClientProtocol> {
-            return std::make_shared<tvm::SdkConfigApiClient>(key, tvm::ClientType::TvmSdkIOS, network(),
-                                                             settings);
-        };
-        s.interceptApiClientProvider =
-            [=, log = log](const std::string& brand,
-                           const std::string& project) -> std::shared_ptr<tvm::InterceptApiClientProtocol> {
-            return std::make_shared<tvm::InterceptApiClient>(tvm::ClientType::TvmSdkIOS, brand, project,
-                                                             network(), settings, log);
-        };
-        const auto base = emu.baseUrl();
-        s.brevolaEventReportingApiClientProvider =
-            [=](const std::string& brand, const std::string& project,
-                const std::string& dc) -> std::shared_ptr<tvm::BrevolaEventReportingApiClient> {
-            if (!sendReports) return nullptr;
-            return std::make_shared<tvm::BrevolaEventReportingApiClientImpl>(brand, project, dc, network(),
-                                                                             base);
-        };
+        if (!sendReports) {
+            s.brevolaEventReportingApiClientProvider = [](const std::string&, const std::string&,
+                                                          const std::string&) { return nullptr; };
+        }
         s.vocFeatureProvider = [](std::shared_ptr<uikit::UIWindow>, const std::string&,
                                   const std::string&) -> std::shared_ptr<tvm::VoCFeature> {
-            return std::make_shared<enginetest::FakeVoCFeature>();
+            return std::make_shared<tvmtest::FakeVoCFeature>();
         };
         // The run ends as soon as its evaluations are started, so its time is fetching and mapping.
         s.flushDelayMilliseconds = 0;

@@ -59,7 +59,7 @@ protected:
         uikit::UIDevice::current().setSystemVersion("17.2");
         const auto started = emu.start();
         ASSERT_TRUE(started) << started.error();
-        settings = {"3.1.4", emu.baseUrl()};
+        settings = core("3.1.4", emu.baseUrl());
         for (const char* id : {"a", "b", "c"}) {
             emu.setFixture(std::string("intercepts/") + id + ".json", definitionWithNodes("{}", id));
         }
@@ -69,9 +69,15 @@ protected:
         return std::make_shared<NetworkClient>(foundation::URLSession::shared(), networkLog,
                                                std::make_shared<const JSONCodec>(networkLog));
     }
-    std::shared_ptr<InterceptApiClient> interceptClient(DefinitionClientSettings given) {
-        return std::make_shared<InterceptApiClient>(ClientType::TvmSdkIOS, "B1", "P1", networkClient(),
-                                                    std::move(given), log);
+    /// Settings with a version and a core service address only.
+    static ServiceSettings core(std::optional<std::string> version, std::optional<std::string> base) {
+        return ServiceSettings{.sdkVersion = std::move(version), .coreApiBaseUrl = std::move(base)};
+    }
+    ServiceClientBase base(ServiceSettings given, ClientType type = ClientType::TvmSdkIOS) {
+        return ServiceClientBase{type, networkClient(), std::move(given), log};
+    }
+    std::shared_ptr<InterceptApiClient> interceptClient(ServiceSettings given) {
+        return std::make_shared<InterceptApiClient>("B1", "P1", base(std::move(given)));
     }
     std::shared_ptr<InterceptApiClient> interceptClient() { return interceptClient(settings); }
 
@@ -87,7 +93,7 @@ protected:
     }
 
     emulator::Emulator emu;
-    DefinitionClientSettings settings;
+    ServiceSettings settings;
     std::shared_ptr<tvmtest::RecordingLog> networkLog = std::make_shared<tvmtest::RecordingLog>();
     std::shared_ptr<tvmtest::RecordingLog> log = std::make_shared<tvmtest::RecordingLog>();
 };
@@ -113,7 +119,7 @@ TEST_F(DefinitionClientsTest, TheConfigurationRequestCarriesItsQueryInOrderAndIt
     for (const auto& c : cases) {
         SCOPED_TRACE(c.query);
         emu.clearRequests();
-        SdkConfigApiClient client("k&y=1", c.clientType, networkClient(), {c.version, emu.baseUrl()});
+        SdkConfigApiClient client("k&y=1", base(core(c.version, emu.baseUrl()), c.clientType));
         const auto fetched = runTask(client.getSdkConfig());
         ASSERT_TRUE(fetched.has_value()) << fetched.error().errorMessage();
         EXPECT_EQ(fetched->brandId, "B1");
@@ -221,7 +227,7 @@ TEST_F(DefinitionClientsTest, EveryListedEntryIsFetchedAndAnEmptyListSendsNothin
 
 TEST_F(DefinitionClientsTest, AConfigurationFailureIsReturnedWithoutALineOfItsOwn) {
     emu.script("GET", kConfigPath, reply(500, R"({"brandId":"B1"})"));
-    SdkConfigApiClient client("key", ClientType::TvmSdkIOS, networkClient(), settings);
+    SdkConfigApiClient client("key", base(settings));
     const auto fetched = runTask(client.getSdkConfig());
     ASSERT_FALSE(fetched.has_value());
     EXPECT_EQ(fetched.error(), ApiError::requestFailed(500));
@@ -267,12 +273,12 @@ TEST_F(DefinitionClientsTest, AnIdThatCouldSteerTheRequestIsRefusedAndNothingIsS
 }
 
 TEST_F(DefinitionClientsTest, WithoutABaseAddressEveryRequestIsRefused) {
-    SdkConfigApiClient configClient("key", ClientType::TvmSdkIOS, networkClient(), {"3.1.4", std::nullopt});
+    SdkConfigApiClient configClient("key", base(core("3.1.4", std::nullopt)));
     const auto fetched = runTask(configClient.getSdkConfig());
     ASSERT_FALSE(fetched.has_value());
     EXPECT_EQ(fetched.error(), ApiError::invalidURL());
     EXPECT_TRUE(
-        runTask(interceptClient({"3.1.4", std::nullopt})->getInterceptDefinitions(configuration({"a"})))
+        runTask(interceptClient(core("3.1.4", std::nullopt))->getInterceptDefinitions(configuration({"a"})))
             .empty());
     EXPECT_EQ(networkLog->count("Invalid URL."), 2u);
     EXPECT_EQ(failures(), (std::vector<std::pair<std::string, std::string>>{{"a", "Invalid url."}}));

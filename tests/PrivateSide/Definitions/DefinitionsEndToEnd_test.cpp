@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "support/FrameworkRig.hpp"
 #include "DefinitionsTestSupport.hpp"
 #include "PrivateSide/Common/EventStream/EventStream.hpp"
 #include "PrivateSide/Common/Network/NetworkClient.hpp"
@@ -27,44 +28,6 @@ using namespace definitionstest;
 
 namespace {
 
-/// A feedback feature that presents nothing and records which actions it was asked to display.
-class RecordingVoCFeature final : public VoCFeature {
-public:
-    std::vector<std::string> displays() const {
-        std::lock_guard lock(mutex_);
-        return displays_;
-    }
-
-    void prefetch(std::vector<PrefetchAction>,
-                  std::map<std::string, std::vector<EmbeddedDataItem>>) override {}
-    void cancel() override {}
-    concurrency::Task<DisplayResult> displayLegacyNAF(std::string actionId,
-                                                      std::string interceptId) override {
-        co_return record("legacy " + actionId + " " + interceptId);
-    }
-    concurrency::Task<DisplayResult> displayNAF(std::string actionId, std::string interceptId) override {
-        co_return record("native " + actionId + " " + interceptId);
-    }
-    concurrency::Task<DisplayResult> displayBTS(std::string actionId, std::string interceptId) override {
-        co_return record("survey " + actionId + " " + interceptId);
-    }
-    concurrency::Task<std::expected<NativeAlertInteraction, std::string>> displayNativeAlert(
-        NativeAlertConfigBuilder, std::string, std::string nodeId) override {
-        record("alert " + nodeId);
-        co_return NativeAlertDismissed{};
-    }
-
-private:
-    DisplayResult record(std::string call) {
-        std::lock_guard lock(mutex_);
-        displays_.push_back(std::move(call));
-        return DisplaySuccess{};
-    }
-
-    mutable std::mutex mutex_;
-    std::vector<std::string> displays_;
-};
-
 }  // namespace
 
 TEST(DefinitionsEndToEnd, AFetchedDefinitionIsEvaluatedAgainstTheEventsTheHostReports) {
@@ -75,18 +38,14 @@ TEST(DefinitionsEndToEnd, AFetchedDefinitionIsEvaluatedAgainstTheEventsTheHostRe
     ASSERT_TRUE(loaded) << loaded.error();
 
     auto log = std::make_shared<tvmtest::RecordingLog>();
-    auto networkClient = [&] {
-        return std::make_shared<NetworkClient>(foundation::URLSession::shared(), log,
-                                               std::make_shared<const JSONCodec>(log));
-    };
-    const DefinitionClientSettings settings{"3.1.4", emu.baseUrl()};
+    const auto environment = tvmtest::makeTestEnvironment(emu.baseUrl(), log);
 
     // Configuration, then the definitions of the brand and project it names, then the mapping.
-    SdkConfigApiClient configClient("sdk-key", ClientType::TvmSdkIOS, networkClient(), settings);
+    SdkConfigApiClient configClient("sdk-key", environment.makeServiceClientBase());
     const auto configuration = runTask(configClient.getSdkConfig());
     ASSERT_TRUE(configuration.has_value()) << configuration.error().errorMessage();
-    InterceptApiClient interceptClient(ClientType::TvmSdkIOS, configuration->brandId,
-                                       configuration->projectId, networkClient(), settings, log);
+    InterceptApiClient interceptClient(configuration->brandId, configuration->projectId,
+                                       environment.makeServiceClientBase());
     const auto definitions = runTask(interceptClient.getInterceptDefinitions(*configuration));
     ASSERT_EQ(definitions.size(), 2u);
     const auto intercepts = InterceptMapper(log).mapIntercepts(definitions);
@@ -104,9 +63,10 @@ TEST(DefinitionsEndToEnd, AFetchedDefinitionIsEvaluatedAgainstTheEventsTheHostRe
     // Evaluated with the process-wide event stream, released as a finished start-up run releases it.
     auto stream = EventStream::shared();
     runTask(stream->flush(0));
-    EventReporter reporter(stream);
-    auto feature = std::make_shared<RecordingVoCFeature>();
-    EvaluationEngineFactory factory(nullptr, nullptr, nullptr, log);
+    EventReporter reporter(stream, systemWallClock());
+    auto feature = std::make_shared<tvmtest::FakeVoCFeature>();
+    EvaluationEngineFactory factory(
+        ResolverServices{.eventStream = stream, .wallClock = systemWallClock(), .logger = log});
     auto engine = factory.makeEngine(intercept.interceptId, intercept.evaluationLogic, feature);
     auto evaluate = [engine]() -> concurrency::Task<std::optional<EvaluationResult>> {
         auto result = co_await engine->evaluate();
@@ -125,5 +85,6 @@ TEST(DefinitionsEndToEnd, AFetchedDefinitionIsEvaluatedAgainstTheEventsTheHostRe
     const auto result = handle.result();
     ASSERT_TRUE(result && *result);
     EXPECT_TRUE(std::holds_alternative<EvaluationResult::Success>((*result)->value));
-    EXPECT_EQ(feature->displays(), (std::vector<std::string>{"native NAF_purchase SI_purchase"}));
+    EXPECT_EQ(feature->calls(),
+              (std::vector<tvmtest::FakeVoCFeature::Call>{{"displayNAF", "NAF_purchase", "SI_purchase"}}));
 }

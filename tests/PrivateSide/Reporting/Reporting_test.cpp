@@ -41,8 +41,10 @@ protected:
     std::shared_ptr<BrevolaEventReportingApiClientImpl> client(std::optional<std::string> base) {
         auto network = std::make_shared<NetworkClient>(foundation::URLSession::shared(), log,
                                                        std::make_shared<const JSONCodec>(log));
-        return std::make_shared<BrevolaEventReportingApiClientImpl>("B1", "P1", "fra1", network,
-                                                                    std::move(base));
+        return std::make_shared<BrevolaEventReportingApiClientImpl>(
+            "B1", "P1", "fra1",
+            ServiceClientBase{ClientType::TvmSdkIOS, network, ServiceSettings{.coreApiBaseUrl = std::move(base)},
+                              log});
     }
 
     emulator::Emulator emu;
@@ -207,8 +209,8 @@ TEST(StreamEventReporters, TurnScreensAndTapsIntoReports) {
     auto log = std::make_shared<tvmtest::RecordingLog>();
     auto stream = std::make_shared<EventStream>(log);
     auto reporter = std::make_shared<RecordingReporter>();
-    auto screens = makeScreenChangeReporter(reporter, stream, log);
-    auto buttons = makeButtonTapReporter(reporter, stream, log);
+    auto screens = makeScreenChangeReporter(reporter, stream, log, systemWallClock());
+    auto buttons = makeButtonTapReporter(reporter, stream, log, systemWallClock());
     // Published before anything subscribed: reported once the stream releases them.
     stream->publish(
         ScreenChangeEvent{1, {{"Early", "Screen"}}, ScreenChangeType::appear, DetectionType::manual});

@@ -210,6 +210,10 @@ TEST_F(UIDeviceTest, DefaultStorePathFollowsXdgConfigHomeThenHome) {
     ::setenv("HOME", "/home/someone", 1);
     EXPECT_EQ(VendorIdentifierStore::defaultPath(),
               fs::path("/home/someone/.config/tovenmark-platform/identifierForVendor"));
+    ::setenv("HOME", "relative-home", 1);  // ignored too: it would follow the working directory
+    if (const auto fallback = VendorIdentifierStore::defaultPath()) {
+        EXPECT_TRUE(fallback->is_absolute()) << *fallback;
+    }
 
     restore("XDG_CONFIG_HOME", xdg ? savedXdg.c_str() : nullptr);
     restore("HOME", home ? savedHome.c_str() : nullptr);

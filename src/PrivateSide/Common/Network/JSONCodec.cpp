@@ -41,7 +41,7 @@ bool holdsNonFiniteNumber(const nlohmann::json& root) {
 }  // namespace
 
 JSONCodec::JSONCodec(std::shared_ptr<TovenmarkLogProtocol> logger)
-    : logger_(logger ? std::move(logger) : TovenmarkLog::shared()) {}
+    : logger_(std::move(logger)) {}
 
 std::expected<void, ApiError> JSONCodec::decodeDocument(
     std::span<const std::uint8_t> bytes, const std::function<void(const JsonValue&)>& decode) const {
@@ -66,7 +66,7 @@ std::expected<void, ApiError> JSONCodec::decodeDocument(
     } catch (...) {
         failure = describeCurrentException();
     }
-    logger_->logError(LogTag::network, "JSON decoding failed", {{"error", failure}}, true);
+    if (logger_) logger_->logError(LogTag::network, "JSON decoding failed", {{"error", failure}}, true);
     return std::unexpected(ApiError::decodingError());
 }
 
@@ -89,7 +89,7 @@ std::expected<std::vector<std::uint8_t>, ApiError> JSONCodec::encodeDocument(
     } catch (...) {
         failure = describeCurrentException();
     }
-    logger_->logError(LogTag::network, "JSON encoding failed", {{"error", failure}}, true);
+    if (logger_) logger_->logError(LogTag::network, "JSON encoding failed", {{"error", failure}}, true);
     return std::unexpected(ApiError::encodingError());
 }
 

@@ -32,7 +32,7 @@ class JSONCodec {
 public:
     static constexpr std::size_t maximumNestingDepth = 64;
 
-    /// Lines go to the shared `TovenmarkLog` unless a test hands in another logger.
+    /// The failures are logged through `logger`; a null one writes no line.
     explicit JSONCodec(std::shared_ptr<TovenmarkLogProtocol> logger = nullptr);
 
     template <typename T>

@@ -45,7 +45,7 @@ NetworkClient::NetworkClient(std::shared_ptr<foundation::URLSession> session,
     : baseHeaders_(std::move(baseHeaders)),
       baseQueryParams_(std::move(baseQueryParams)),
       logger_(std::move(logger)),
-      jsonCodec_(std::move(jsonCodec)),
+      jsonCodec_(jsonCodec ? std::move(jsonCodec) : std::make_shared<const JSONCodec>(logger_)),
       session_(std::move(session)),
       requestFactory_(logger_, jsonCodec_, baseQueryParams_, baseHeaders_) {}
 
@@ -116,10 +116,8 @@ concurrency::Task<std::expected<RawReply, ApiError>> NetworkClient::send(foundat
     co_return RawReply{std::move(body), std::move(headers)};
 }
 
-std::shared_ptr<NetworkClientProtocol> makeDefaultNetworkClient() {
-    std::shared_ptr<TovenmarkLogProtocol> logger = TovenmarkLog::shared();
-    return std::make_shared<NetworkClient>(foundation::URLSession::shared(), std::move(logger),
-                                           std::make_shared<const JSONCodec>());
+std::shared_ptr<NetworkClientProtocol> makeDefaultNetworkClient(std::shared_ptr<TovenmarkLogProtocol> logger) {
+    return std::make_shared<NetworkClient>(foundation::URLSession::shared(), std::move(logger));
 }
 
 }  // namespace tvm

@@ -60,11 +60,12 @@ concurrency::Task<std::expected<ApiResponse<T>, ApiError>> NetworkClientProtocol
 /// state: any number of sends may run at once.
 class NetworkClient final : public NetworkClientProtocol {
 public:
-    /// `logger` may be null: then no line is written. The request factory gets the same logger, codec,
-    /// base items and base headers; the client itself applies none of them.
+    /// `logger` may be null: then no line is written. `jsonCodec` null: a codec logging through
+    /// `logger`. The request factory gets the same logger, codec, base items and base headers; the client
+    /// itself applies none of them.
     NetworkClient(std::shared_ptr<foundation::URLSession> session,
                   std::shared_ptr<TovenmarkLogProtocol> logger,
-                  std::shared_ptr<const JSONCodec> jsonCodec = std::make_shared<const JSONCodec>(),
+                  std::shared_ptr<const JSONCodec> jsonCodec = nullptr,
                   HeaderDictionary baseHeaders = {},
                   std::vector<foundation::URLQueryItem> baseQueryParams = {});
 
@@ -88,8 +89,8 @@ private:
     RequestFactory requestFactory_;
 };
 
-/// The client every API client starts from: the shared `TovenmarkLog`, one new `JSONCodec`, the shared
-/// URL session, no base headers and no base query items.
-std::shared_ptr<NetworkClientProtocol> makeDefaultNetworkClient();
+/// The client every API client starts from: `logger`, one new `JSONCodec` on it, the shared URL session,
+/// no base headers and no base query items.
+std::shared_ptr<NetworkClientProtocol> makeDefaultNetworkClient(std::shared_ptr<TovenmarkLogProtocol> logger);
 
 }  // namespace tvm

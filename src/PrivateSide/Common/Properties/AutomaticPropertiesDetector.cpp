@@ -36,7 +36,7 @@ AutomaticPropertiesDetector::AutomaticPropertiesDetector(
                                            return uikit::UIDevice::current();
                                        })),
       frameworkSdkVersion_(std::move(frameworkSdkVersion)),
-      log_(log ? std::move(log) : TovenmarkLog::shared()) {}
+      log_(std::move(log)) {}
 
 AutomaticPropertiesSnapshot AutomaticPropertiesDetector::detect() {
     const uikit::UIDevice& device = deviceProvider_();

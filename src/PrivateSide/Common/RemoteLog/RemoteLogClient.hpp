@@ -10,9 +10,7 @@
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Network/ApiError.hpp"
 #include "PrivateSide/Common/Network/ApiResponse.hpp"
-#include "PrivateSide/Common/Network/NetworkClient.hpp"
-#include "PrivateSide/Common/Properties/ClientDetailsProvider.hpp"
-#include "PrivateSide/Common/Properties/ClientType.hpp"
+#include "PrivateSide/Common/Network/ServiceClient.hpp"
 #include "PrivateSide/Common/RemoteLog/PostLogResponse.hpp"
 #include "platform/concurrency/Task.hpp"
 #include "platform/foundation/URLQueryItem.hpp"
@@ -20,28 +18,13 @@
 namespace tvm {
 
 /// Posts one remote log payload as a form to the legacy service's log endpoint, under the project's own
-/// host. One attempt per payload; nothing is retried.
+/// host. One attempt per payload; nothing is retried. Immutable: each post's task holds a copy of the
+/// client's state.
 class RemoteLogClient {
 public:
     static constexpr std::string_view logPath = "/VistrelEngine/Ajax.php";
 
-    /// What the client takes from the framework's settings.
-    struct Settings {
-        std::optional<std::string> sdkVersion;  // none: reported as "Unknown"
-        std::string legacyServiceDomain;        // `name[:port]`; empty forms no host
-    };
-    /// The framework bundle's version and legacy service domain.
-    static Settings frameworkSettings();
-
-    /// The client of a start-up run: the client type read once from `clientDetailsProvider`, a network
-    /// client of its own built the default way, the framework's settings and the shared logger.
-    RemoteLogClient(std::string brandId, std::string projectId,
-                    const ClientDetailsProviderProtocol& clientDetailsProvider);
-
-    /// Everything given; `logger` null means the shared logger.
-    RemoteLogClient(std::string brandId, std::string projectId, ClientType clientType,
-                    std::shared_ptr<NetworkClientProtocol> networkClient, Settings settings,
-                    std::shared_ptr<TovenmarkLogProtocol> logger = nullptr);
+    RemoteLogClient(std::string brandId, std::string projectId, ServiceClientBase base);
 
     /// Posts `payload` with the level's raw value. An accepted reply (any body) answers `success` with
     /// no headers; a project or brand id that cannot form the host sends nothing and answers
@@ -49,24 +32,18 @@ public:
     concurrency::Task<std::expected<ApiResponse<PostLogResponse>, ApiError>> sendLog(std::string payload,
                                                                                      std::string level);
 
-    /// The client version, the device's system version (read on the main actor), the client type, the
-    /// project, the brand and "action" = "ClientLog", in this order.
-    concurrency::Task<std::vector<foundation::URLQueryItem>> makeQueryItems() const;
+    const std::string& brandId() const noexcept { return state_.brandId; }
+    const std::string& projectId() const noexcept { return state_.projectId; }
+    const ServiceClientBase& base() const noexcept { return state_.base; }
 
-    const std::string& brandId() const noexcept { return brandId_; }
-    const std::string& projectId() const noexcept { return projectId_; }
-    ClientType clientType() const noexcept { return clientType_; }
-    const HeaderDictionary& baseHeaders() const noexcept { return baseHeaders_; }
-    const std::shared_ptr<NetworkClientProtocol>& networkClient() const noexcept { return networkClient_; }
+    struct State {
+        std::string brandId;
+        std::string projectId;
+        ServiceClientBase base;
+    };
 
 private:
-    std::string brandId_;
-    std::string projectId_;
-    std::shared_ptr<NetworkClientProtocol> networkClient_;
-    ClientType clientType_;
-    HeaderDictionary baseHeaders_;
-    Settings settings_;
-    std::shared_ptr<TovenmarkLogProtocol> logger_;
+    State state_;
 };
 
 }  // namespace tvm

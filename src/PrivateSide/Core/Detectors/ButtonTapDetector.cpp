@@ -5,11 +5,11 @@
 namespace tvm {
 
 ButtonTapDetectorImpl::ButtonTapDetectorImpl(std::shared_ptr<EventStreaming> eventStream,
-                                             std::function<foundation::Date()> currentTime)
+                                             WallClock currentTime)
     : eventStream_(std::move(eventStream)), currentTime_(std::move(currentTime)) {}
 
 void ButtonTapDetectorImpl::handleButtonTap(const std::string& identifier) {
-    const auto now = currentTime_ ? currentTime_() : foundation::Date::now();
+    const auto now = currentTime_();
     eventStream_->publish(ButtonTapEvent{now.millisecondsSince1970(), identifier, DetectionType::automatic});
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PrivateSide/Common/Time/WallClock.hpp"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,13 +23,13 @@ class ButtonTapDetectorImpl final : public ButtonTapDetector {
 public:
     /// `currentTime` may be called from any thread.
     ButtonTapDetectorImpl(std::shared_ptr<EventStreaming> eventStream,
-                          std::function<foundation::Date()> currentTime);
+                          WallClock currentTime);
 
     void handleButtonTap(const std::string& identifier) override;
 
 private:
     std::shared_ptr<EventStreaming> eventStream_;
-    std::function<foundation::Date()> currentTime_;
+    WallClock currentTime_;
 };
 
 }  // namespace tvm

@@ -87,26 +87,4 @@ void DetectorsOrchestratorImpl::startButtonTracking(const TovenmarkConfiguration
     logger_->logInfo(LogTag::detection, "Automatic button tracking has been started.");
 }
 
-std::shared_ptr<DetectorsOrchestrator> makeDetectorsOrchestrator(
-    std::shared_ptr<EventStreaming> eventStream, std::shared_ptr<TovenmarkLogProtocol> logger) {
-    auto currentTime = [] { return foundation::Date::now(); };
-    auto screenChangeDetector = std::make_shared<ScreenChangeDetectorImpl>(
-        std::make_shared<UIViewControllerSourceType>(logger), eventStream, currentTime, logger);
-    auto buttonTapDetector = std::make_shared<ButtonTapDetectorImpl>(eventStream, currentTime);
-    auto deadTapListener = std::make_shared<DeadTapSignalListenerImpl>(eventStream, logger);
-    auto rageTapListener = std::make_shared<RageTapSignalListenerImpl>(eventStream);
-    auto tapInteractionListener = std::make_shared<TapInteractionListenerImpl>(eventStream);
-    auto viewAnalyzerProvider = [](std::shared_ptr<uikit::UIWindow> window) -> std::shared_ptr<ViewAnalyzer> {
-        return std::make_shared<ViewAnalyzerImpl>(ViewContentComparator(window), LayerComparator(window));
-    };
-    auto gestureDetectorProvider = []() -> std::shared_ptr<GestureDetector> {
-        return GestureDetectorImpl::make(std::make_shared<SingleTapGestureRecognizer>(1),
-                                         std::make_shared<QuadrupleTapGestureRecognizer>(4));
-    };
-    return std::make_shared<DetectorsOrchestratorImpl>(
-        std::move(screenChangeDetector), std::move(buttonTapDetector), std::move(logger),
-        std::move(viewAnalyzerProvider), std::move(gestureDetectorProvider), std::move(deadTapListener),
-        std::move(rageTapListener), std::move(tapInteractionListener));
-}
-
 }  // namespace tvm

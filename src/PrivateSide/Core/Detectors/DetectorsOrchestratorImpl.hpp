@@ -64,9 +64,4 @@ private:
     ButtonTapDetectionStart startButtonTapDetection_;
 };
 
-/// The automatic detectors as the composition root builds them: real capture, recognizers, listeners and
-/// view analyzer, on the system clock. Started later by the detection task.
-std::shared_ptr<DetectorsOrchestrator> makeDetectorsOrchestrator(
-    std::shared_ptr<EventStreaming> eventStream, std::shared_ptr<TovenmarkLogProtocol> logger);
-
 }  // namespace tvm

@@ -11,7 +11,7 @@ void UIViewControllerSourceType::startTracking(const NavigationTrackingOptions& 
 
 ScreenChangeDetectorImpl::ScreenChangeDetectorImpl(
     std::shared_ptr<ScreenDetectableViewController> screenChangeSourceType,
-    std::shared_ptr<EventStreaming> eventStream, std::function<foundation::Date()> currentTime,
+    std::shared_ptr<EventStreaming> eventStream, WallClock currentTime,
     std::shared_ptr<TovenmarkLogProtocol> logger)
     : screenChangeSourceType_(std::move(screenChangeSourceType)),
       eventStream_(std::move(eventStream)),
@@ -23,7 +23,7 @@ ScreenChangeDetectorImpl::ScreenChangeDetectorImpl(
 void ScreenChangeDetectorImpl::handleScreenChange(const std::string& screenName,
                                                   const std::string& screenType,
                                                   ScreenChangeType changeType) {
-    const auto now = currentTime_ ? currentTime_() : foundation::Date::now();
+    const auto now = currentTime_();
     eventStream_->publish(ScreenChangeEvent{now.millisecondsSince1970(),
                                             {ScreenHierarchyElement{screenName, screenType}},
                                             changeType,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PrivateSide/Common/Time/WallClock.hpp"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,7 +49,7 @@ public:
     /// `currentTime` may be called from any thread.
     ScreenChangeDetectorImpl(std::shared_ptr<ScreenDetectableViewController> screenChangeSourceType,
                              std::shared_ptr<EventStreaming> eventStream,
-                             std::function<foundation::Date()> currentTime,
+                             WallClock currentTime,
                              std::shared_ptr<TovenmarkLogProtocol> logger);
 
     std::shared_ptr<ScreenDetectableViewController> screenChangeSourceType() const override {
@@ -59,7 +61,7 @@ public:
 private:
     std::shared_ptr<ScreenDetectableViewController> screenChangeSourceType_;
     std::shared_ptr<EventStreaming> eventStream_;
-    std::function<foundation::Date()> currentTime_;
+    WallClock currentTime_;
     std::shared_ptr<TovenmarkLogProtocol> logger_;
 };
 

@@ -8,10 +8,8 @@
 namespace tvm {
 
 CurrentDateTimeResolver::CurrentDateTimeResolver(ConditionDetail condition,
-                                                 std::function<foundation::Date()> timeProvider)
-    : condition_(std::move(condition)), currentTimeProvider_(std::move(timeProvider)) {
-    if (!currentTimeProvider_) currentTimeProvider_ = [] { return foundation::Date::now(); };
-}
+                                                 WallClock wallClock)
+    : condition_(std::move(condition)), currentTimeProvider_(std::move(wallClock)) {}
 
 concurrency::Task<ResolverResult> CurrentDateTimeResolver::resolve() {
     co_return decide();

@@ -4,7 +4,7 @@
 
 #include "PrivateSide/Engine/Model/Condition.hpp"
 #include "PrivateSide/Engine/Resolvers/Resolver.hpp"
-#include "platform/foundation/Date.hpp"
+#include "PrivateSide/Common/Time/WallClock.hpp"
 
 namespace tvm {
 
@@ -15,8 +15,7 @@ class CurrentDateTimeResolver final : public Resolver {
 public:
     static constexpr std::string_view reportedProperty = "currentDateTime";
 
-    /// An empty `timeProvider` reads `foundation::Date::now()`.
-    CurrentDateTimeResolver(ConditionDetail condition, std::function<foundation::Date()> timeProvider);
+    CurrentDateTimeResolver(ConditionDetail condition, WallClock wallClock);
 
     concurrency::Task<ResolverResult> resolve() override;
 
@@ -24,7 +23,7 @@ private:
     ResolverResult decide() const;
 
     ConditionDetail condition_;
-    std::function<foundation::Date()> currentTimeProvider_;
+    WallClock currentTimeProvider_;
 };
 
 }  // namespace tvm

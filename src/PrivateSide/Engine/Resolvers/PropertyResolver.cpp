@@ -61,7 +61,7 @@ PropertyResolver::PropertyResolver(ConditionDetail condition,
                                    std::shared_ptr<TovenmarkLogProtocol> logger)
     : condition_(std::move(condition)),
       propertyReader_(std::move(propertyReader)),
-      logger_(logger ? std::move(logger) : TovenmarkLog::shared()) {}
+      logger_(std::move(logger)) {}
 
 concurrency::Task<ResolverResult> PropertyResolver::resolve() {
     co_return decide();

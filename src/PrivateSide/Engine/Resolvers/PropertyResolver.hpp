@@ -15,9 +15,9 @@ namespace tvm {
 /// checked, so a missing value is reported as not found whatever the operator. Answers at once.
 class PropertyResolver final : public Resolver {
 public:
-    /// `logger` receives the failed typed reads; null means the process-wide logger.
+    /// `logger` receives the failed typed reads.
     PropertyResolver(ConditionDetail condition, std::shared_ptr<const PropertyReading> propertyReader,
-                     std::shared_ptr<TovenmarkLogProtocol> logger = nullptr);
+                     std::shared_ptr<TovenmarkLogProtocol> logger);
 
     concurrency::Task<ResolverResult> resolve() override;
 

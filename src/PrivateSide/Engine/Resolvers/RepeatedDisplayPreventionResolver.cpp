@@ -12,13 +12,11 @@ namespace tvm {
 
 RepeatedDisplayPreventionResolver::RepeatedDisplayPreventionResolver(
     ConditionDetail condition, std::shared_ptr<PersistedStorage> internalPersistedStorage,
-    std::function<foundation::Date()> timeProvider, std::shared_ptr<TovenmarkLogProtocol> logger)
+    WallClock wallClock, std::shared_ptr<TovenmarkLogProtocol> logger)
     : condition_(std::move(condition)),
       internalPersistedStorage_(std::move(internalPersistedStorage)),
-      currentTimeProvider_(std::move(timeProvider)),
-      logger_(logger ? std::move(logger) : TovenmarkLog::shared()) {
-    if (!currentTimeProvider_) currentTimeProvider_ = [] { return foundation::Date::now(); };
-}
+      currentTimeProvider_(std::move(wallClock)),
+      logger_(std::move(logger)) {}
 
 concurrency::Task<ResolverResult> RepeatedDisplayPreventionResolver::resolve() {
     co_return decide();

@@ -8,7 +8,7 @@
 #include "PrivateSide/Common/Storage/PersistedStorage.hpp"
 #include "PrivateSide/Engine/Model/Condition.hpp"
 #include "PrivateSide/Engine/Resolvers/Resolver.hpp"
-#include "platform/foundation/Date.hpp"
+#include "PrivateSide/Common/Time/WallClock.hpp"
 
 namespace tvm {
 
@@ -19,12 +19,10 @@ class RepeatedDisplayPreventionResolver final : public Resolver {
 public:
     static constexpr std::string_view propertyPrefix = "millisecondsSince:lastInterceptImpression:";
 
-    /// An empty `timeProvider` reads `foundation::Date::now()`; `logger` receives the failed stamp reads
-    /// (null means the process-wide logger).
+    /// `logger` receives the failed stamp reads.
     RepeatedDisplayPreventionResolver(ConditionDetail condition,
                                       std::shared_ptr<PersistedStorage> internalPersistedStorage,
-                                      std::function<foundation::Date()> timeProvider,
-                                      std::shared_ptr<TovenmarkLogProtocol> logger = nullptr);
+                                      WallClock wallClock, std::shared_ptr<TovenmarkLogProtocol> logger);
 
     concurrency::Task<ResolverResult> resolve() override;
 
@@ -33,7 +31,7 @@ private:
 
     ConditionDetail condition_;
     std::shared_ptr<PersistedStorage> internalPersistedStorage_;
-    std::function<foundation::Date()> currentTimeProvider_;
+    WallClock currentTimeProvider_;
     std::shared_ptr<TovenmarkLogProtocol> logger_;
 };
 

@@ -14,10 +14,7 @@ SamplingResolver::SamplingResolver(std::string interceptId, ConditionDetail cond
     : interceptId_(std::move(interceptId)),
       condition_(std::move(condition)),
       sessionStorage_(std::move(sessionStorage)),
-      randomProvider_(std::move(randomProvider)) {
-    if (!randomProvider_)
-        randomProvider_ = [] { return foundation::RandomSource::system()->uniformReal(0.0, 100.0); };
-}
+      randomProvider_(std::move(randomProvider)) {}
 
 concurrency::Task<ResolverResult> SamplingResolver::resolve() {
     co_return decide();

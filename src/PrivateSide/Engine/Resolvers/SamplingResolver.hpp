@@ -15,8 +15,7 @@ namespace tvm {
 /// intercept. A roll above the threshold fails without restart.
 class SamplingResolver final : public Resolver {
 public:
-    /// `randomProvider` draws uniformly from [0, 100) and may be called from any thread; an empty one
-    /// draws from the system random source.
+    /// `randomProvider` draws uniformly from [0, 100) and may be called from any thread.
     SamplingResolver(std::string interceptId, ConditionDetail condition,
                      std::shared_ptr<SessionStorage> sessionStorage, std::function<double()> randomProvider);
 

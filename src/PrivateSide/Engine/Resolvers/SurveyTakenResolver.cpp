@@ -15,7 +15,7 @@ SurveyTakenResolver::SurveyTakenResolver(ConditionDetail condition,
     : condition_(std::move(condition)),
       internalPersistedStorage_(std::move(internalPersistedStorage)),
       conditionParser_(std::move(parser)),
-      logger_(logger ? std::move(logger) : TovenmarkLog::shared()) {}
+      logger_(std::move(logger)) {}
 
 concurrency::Task<ResolverResult> SurveyTakenResolver::resolve() {
     co_return decide();

@@ -14,9 +14,9 @@ namespace tvm {
 /// showing, read afresh on each `resolve()`. An unreadable stamp is logged and counts as none.
 class SurveyTakenResolver final : public Resolver {
 public:
-    /// `logger` receives the failed stamp reads; null means the process-wide logger.
+    /// `logger` receives the failed stamp reads.
     SurveyTakenResolver(ConditionDetail condition, std::shared_ptr<PersistedStorage> internalPersistedStorage,
-                        SurveyTakenParser parser, std::shared_ptr<TovenmarkLogProtocol> logger = nullptr);
+                        SurveyTakenParser parser, std::shared_ptr<TovenmarkLogProtocol> logger);
 
     concurrency::Task<ResolverResult> resolve() override;
 

@@ -1,4 +1,5 @@
 #include "PrivateSide/Common/Network/JSONCodec.hpp"
+#include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
 
 #include <gtest/gtest.h>
 
@@ -339,10 +340,14 @@ TEST_F(JSONCodecTest, UnwritableValuesFailWithOneLine) {
     EXPECT_TRUE(codec->encodeBody(std::vector<double>{std::numeric_limits<double>::max(), -0.0}));
 }
 
-TEST(JSONCodecSharedLog, ADefaultCodecWritesItsLinesThroughTheSharedLogger) {
+TEST(JSONCodecLog, ACodecWritesItsLinesThroughItsLoggerAndNoneWithout) {
     auto sink = std::make_shared<oslog::CapturingLogSink>();
     oslog::ScopedLogSink scoped(sink);
-    const JSONCodec codec;
+    const JSONCodec silent;
+    EXPECT_FALSE(silent.decodeResponse<EmptyResponse>(bytes("nope")));
+    EXPECT_TRUE(sink->messages("NETWORK").empty());
+
+    const JSONCodec codec(tvm::TovenmarkLog::shared());
     EXPECT_FALSE(codec.decodeResponse<EmptyResponse>(bytes("nope")));
     EXPECT_FALSE(codec.encodeBody(std::numeric_limits<double>::infinity()));
     const auto messages = sink->messages("NETWORK");

@@ -335,15 +335,16 @@ TEST_F(NetworkClientTest, CancellingTheCallingTaskCancelsTheFetch) {
     session->release();
 }
 
-TEST(DefaultNetworkClient, UsesTheSharedPiecesAndNoBaseValues) {
-    const auto client = std::dynamic_pointer_cast<NetworkClient>(tvm::makeDefaultNetworkClient());
+TEST(DefaultNetworkClient, UsesTheSharedSessionTheGivenLoggerAndNoBaseValues) {
+    auto log = std::make_shared<tvmtest::RecordingLog>();
+    const auto client = std::dynamic_pointer_cast<NetworkClient>(tvm::makeDefaultNetworkClient(log));
     ASSERT_TRUE(client);
     EXPECT_EQ(client->session(), foundation::URLSession::shared());
-    EXPECT_EQ(client->logger(), tvm::TovenmarkLog::shared());
+    EXPECT_EQ(client->logger(), log);
     EXPECT_TRUE(client->baseHeaders().empty());
     EXPECT_TRUE(client->baseQueryParams().empty());
     const auto& factory = client->requestFactory();
-    EXPECT_EQ(factory.logger(), tvm::TovenmarkLog::shared());
+    EXPECT_EQ(factory.logger(), log);
     EXPECT_EQ(factory.jsonCodec().get(), &client->codec());
     EXPECT_TRUE(factory.baseHeaders().empty());
     EXPECT_TRUE(factory.baseQueryParams().empty());

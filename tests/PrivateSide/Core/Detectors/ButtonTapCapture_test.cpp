@@ -227,8 +227,11 @@ TEST_F(ButtonTapCapture, ATappedButtonBecomesOneEngageReportAtTheService) {
                                                    std::make_shared<const JSONCodec>(log()));
     auto reporter = std::make_shared<BrevolaEventReporterImpl>(log());
     reporter->setApiClient(
-        std::make_shared<BrevolaEventReportingApiClientImpl>("B1", "P1", "fra1", network, emu.baseUrl()));
-    auto streamReporter = makeButtonTapReporter(reporter, processCapture().stream, log());
+        std::make_shared<BrevolaEventReportingApiClientImpl>(
+            "B1", "P1", "fra1",
+            ServiceClientBase{ClientType::TvmSdkIOS, network, ServiceSettings{.coreApiBaseUrl = emu.baseUrl()},
+                              log()}));
+    auto streamReporter = makeButtonTapReporter(reporter, processCapture().stream, log(), systemWallClock());
     streamReporter->start();
 
     auto window = std::make_shared<uikit::UIWindow>(uikit::CGRect::make(0, 0, 100, 100));

@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "support/FrameworkRig.hpp"
 #include "PrivateSide/Common/EventStream/EventStream.hpp"
 #include "PrivateSide/Core/Detectors/DetectorsOrchestratorImpl.hpp"
 #include "TovenmarkExperience/TovenmarkConfiguration.hpp"
@@ -41,7 +42,9 @@ TEST(DeadTapEndToEnd, OnlyTheTapAfterWhichNothingChangedPublishesADeadTap) {
     button->addAction(change, uikit::UIControlEvents::touchUpInside);
     window->addSubview(button);
 
-    auto detectors = makeDetectorsOrchestrator(stream, log);
+    auto environment = tvmtest::makeTestEnvironment("", log);
+    environment.eventStream = stream;
+    auto detectors = makeDetectorsOrchestrator(environment);
     detectors->startDetection(TovenmarkConfiguration(false, false, false), window);
 
     // Both analyses wait the same delay, so they finish in the order of their taps: once the second has

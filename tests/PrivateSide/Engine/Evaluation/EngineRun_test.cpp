@@ -36,10 +36,11 @@ concurrency::TaskHandle<std::optional<EvaluationResult>> startEvaluation(
 
 TEST(EngineRun, AReportedCustomEventLeadsToTheActionInEveryCycle) {
     auto stream = liveSharedStream();
-    EventReporter reporter(stream);
+    EventReporter reporter(stream, systemWallClock());
     auto log = std::make_shared<tvmtest::RecordingLog>();
     auto feature = std::make_shared<FakeVoCFeature>();
-    EvaluationEngineFactory factory(nullptr, nullptr, nullptr, log);
+    EvaluationEngineFactory factory(
+        ResolverServices{.eventStream = stream, .wallClock = systemWallClock(), .logger = log});
     // One graph for both cycles: each cycle gets a fresh node manager, so the second starts from pending.
     const auto logic =
         logicOf({initialNode({"E"}),
@@ -70,7 +71,8 @@ TEST(EngineRun, CancellingDuringAButtonWaitAnswersTheNotFoundFailureWithRestart)
     auto stream = liveSharedStream();
     auto log = std::make_shared<tvmtest::RecordingLog>();
     auto feature = std::make_shared<FakeVoCFeature>();
-    EvaluationEngineFactory factory(nullptr, nullptr, nullptr, log);
+    EvaluationEngineFactory factory(
+        ResolverServices{.eventStream = stream, .wallClock = systemWallClock(), .logger = log});
     const auto logic = logicOf({initialNode({"B"}),
                                 evaluationNode("B", {"ACT"}, EvaluationType::buttonTap, textCondition("buy")),
                                 actionNode("ACT")});

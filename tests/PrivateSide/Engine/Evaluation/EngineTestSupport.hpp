@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "support/FrameworkRig.hpp"
 #include "PrivateSide/Actions/VoCFeature.hpp"
 #include "PrivateSide/Common/EventStream/EventStreaming.hpp"
 #include "PrivateSide/Engine/Model/Intercept.hpp"
@@ -215,67 +216,7 @@ private:
     std::shared_ptr<std::atomic<int>> alive_ = std::make_shared<std::atomic<int>>(0);
 };
 
-/// The feedback feature as the display resolvers see it: scripted answers, recorded calls.
-class FakeVoCFeature final : public VoCFeature {
-public:
-    struct Call {
-        std::string operation;
-        std::string first;  // action id, or the alert's node id
-        std::string interceptId;
-        bool operator==(const Call&) const = default;
-    };
-
-    void answerDisplays(DisplayResult result) {
-        std::lock_guard lock(mutex_);
-        display_ = std::move(result);
-    }
-    void answerAlert(std::expected<NativeAlertInteraction, std::string> answer) {
-        std::lock_guard lock(mutex_);
-        alert_ = std::move(answer);
-    }
-    std::vector<Call> calls() const {
-        std::lock_guard lock(mutex_);
-        return calls_;
-    }
-    std::optional<NativeAlertConfigBuilder> lastAlertConfig() const {
-        std::lock_guard lock(mutex_);
-        return alertConfig_;
-    }
-
-    void prefetch(std::vector<PrefetchAction>,
-                  std::map<std::string, std::vector<EmbeddedDataItem>>) override {}
-    void cancel() override {}
-    concurrency::Task<DisplayResult> displayLegacyNAF(std::string actionId,
-                                                      std::string interceptId) override {
-        co_return record("displayLegacyNAF", std::move(actionId), std::move(interceptId));
-    }
-    concurrency::Task<DisplayResult> displayNAF(std::string actionId, std::string interceptId) override {
-        co_return record("displayNAF", std::move(actionId), std::move(interceptId));
-    }
-    concurrency::Task<DisplayResult> displayBTS(std::string actionId, std::string interceptId) override {
-        co_return record("displayBTS", std::move(actionId), std::move(interceptId));
-    }
-    concurrency::Task<std::expected<NativeAlertInteraction, std::string>> displayNativeAlert(
-        NativeAlertConfigBuilder configBuilder, std::string interceptId, std::string nodeId) override {
-        std::lock_guard lock(mutex_);
-        calls_.push_back({"displayNativeAlert", std::move(nodeId), std::move(interceptId)});
-        alertConfig_ = std::move(configBuilder);
-        co_return alert_;
-    }
-
-private:
-    DisplayResult record(std::string operation, std::string actionId, std::string interceptId) {
-        std::lock_guard lock(mutex_);
-        calls_.push_back({std::move(operation), std::move(actionId), std::move(interceptId)});
-        return display_;
-    }
-
-    mutable std::mutex mutex_;
-    DisplayResult display_ = DisplaySuccess{};
-    std::expected<NativeAlertInteraction, std::string> alert_ = NativeAlertDismissed{};
-    std::vector<Call> calls_;
-    std::optional<NativeAlertConfigBuilder> alertConfig_;
-};
+using FakeVoCFeature = tvmtest::FakeVoCFeature;
 
 /// An event stream that sends at once and tells how many subscribers it has.
 class CountingStream final : public EventStreaming {

@@ -28,7 +28,7 @@ using namespace enginetest;
 namespace {
 
 std::shared_ptr<ResolverFactory> factoryWith(std::shared_ptr<VoCFeature> feature) {
-    return std::make_shared<ResolverFactory>(nullptr, nullptr, nullptr, std::move(feature));
+    return std::make_shared<ResolverFactory>(ResolverServices{}, std::move(feature));
 }
 
 ButtonTapEvent tap(std::string id) {

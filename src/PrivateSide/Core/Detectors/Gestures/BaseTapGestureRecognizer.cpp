@@ -42,7 +42,7 @@ BaseTapGestureRecognizer::BaseTapGestureRecognizer(const objc::Class& objcClass,
 void BaseTapGestureRecognizer::handleRecognizedTap() {
     const auto attached = view();
     const uikit::CGPoint point = location(attached.get());
-    const std::int64_t time = now_ ? now_() : foundation::Date::now().millisecondsSince1970();
+    const std::int64_t time = now_().millisecondsSince1970();
     gestureSubject.send(createGestureEvent(TouchData{point.x, point.y, time}));
 }
 

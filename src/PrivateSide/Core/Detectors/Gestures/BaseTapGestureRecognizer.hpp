@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PrivateSide/Common/Time/WallClock.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -19,8 +21,8 @@ public:
     /// The action message the recognizer sends to itself.
     static constexpr const char* actionSelector = "action:";
 
-    /// Milliseconds since 1970; empty stands for the current date.
-    using NowProvider = std::function<std::int64_t()>;
+    /// Dates each recognized tap.
+    using NowProvider = WallClock;
 
     static const objc::Class& classObject();
 

@@ -12,8 +12,7 @@ namespace tvm {
 
 DeadTapSignalListenerImpl::DeadTapSignalListenerImpl(std::shared_ptr<EventStreaming> eventStream,
                                                      std::shared_ptr<TovenmarkLogProtocol> logger)
-    : eventStream_(eventStream ? std::move(eventStream) : EventStream::shared()),
-      logger_(logger ? std::move(logger) : TovenmarkLog::shared()) {}
+    : eventStream_(std::move(eventStream)), logger_(std::move(logger)) {}
 
 void DeadTapSignalListenerImpl::start(const combine::AnyPublisher<GestureEvent>& gestures,
                                       std::shared_ptr<ViewAnalyzer> viewAnalyzer) {

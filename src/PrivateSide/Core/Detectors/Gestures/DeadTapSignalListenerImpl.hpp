@@ -17,9 +17,8 @@ namespace tvm {
 class DeadTapSignalListenerImpl final : public DeadTapSignalListener,
                                         public std::enable_shared_from_this<DeadTapSignalListenerImpl> {
 public:
-    /// Null arguments: the process-wide stream and logger.
-    explicit DeadTapSignalListenerImpl(std::shared_ptr<EventStreaming> eventStream = nullptr,
-                                       std::shared_ptr<TovenmarkLogProtocol> logger = nullptr);
+    DeadTapSignalListenerImpl(std::shared_ptr<EventStreaming> eventStream,
+                              std::shared_ptr<TovenmarkLogProtocol> logger);
 
     /// Replaces the analyzer and (so cancelling it) a previous subscription.
     void start(const combine::AnyPublisher<GestureEvent>& gestures,

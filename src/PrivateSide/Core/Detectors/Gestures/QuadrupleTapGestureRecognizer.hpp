@@ -10,7 +10,7 @@ class QuadrupleTapGestureRecognizer final : public BaseTapGestureRecognizer {
 public:
     static const objc::Class& classObject();
 
-    explicit QuadrupleTapGestureRecognizer(std::size_t numberOfTaps, NowProvider now = {});
+    explicit QuadrupleTapGestureRecognizer(std::size_t numberOfTaps, NowProvider now);
 
 protected:
     GestureEvent createGestureEvent(const TouchData& touchData) const override;

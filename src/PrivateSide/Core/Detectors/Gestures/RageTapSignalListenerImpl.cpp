@@ -9,7 +9,7 @@
 namespace tvm {
 
 RageTapSignalListenerImpl::RageTapSignalListenerImpl(std::shared_ptr<EventStreaming> eventStream)
-    : eventStream_(eventStream ? std::move(eventStream) : EventStream::shared()) {}
+    : eventStream_(std::move(eventStream)) {}
 
 void RageTapSignalListenerImpl::start(const combine::AnyPublisher<GestureEvent>& gestures) {
     auto signals = gestures.compactMap([](const GestureEvent& gesture) -> std::optional<RageTapSignalEvent> {

@@ -15,7 +15,7 @@ class RageTapSignalListenerImpl final : public RageTapSignalListener,
                                         public std::enable_shared_from_this<RageTapSignalListenerImpl> {
 public:
     /// `eventStream` null: the process-wide stream.
-    explicit RageTapSignalListenerImpl(std::shared_ptr<EventStreaming> eventStream = nullptr);
+    explicit RageTapSignalListenerImpl(std::shared_ptr<EventStreaming> eventStream);
 
     /// Replaces (and so cancels) a previous subscription.
     void start(const combine::AnyPublisher<GestureEvent>& gestures) override;

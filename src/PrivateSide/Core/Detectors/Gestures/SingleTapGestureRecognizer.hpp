@@ -9,7 +9,7 @@ class SingleTapGestureRecognizer final : public BaseTapGestureRecognizer {
 public:
     static const objc::Class& classObject();
 
-    explicit SingleTapGestureRecognizer(std::size_t numberOfTaps, NowProvider now = {});
+    explicit SingleTapGestureRecognizer(std::size_t numberOfTaps, NowProvider now);
 
 protected:
     GestureEvent createGestureEvent(const TouchData& touchData) const override;

@@ -9,7 +9,7 @@
 namespace tvm {
 
 TapInteractionListenerImpl::TapInteractionListenerImpl(std::shared_ptr<EventStreaming> eventStream)
-    : eventStream_(eventStream ? std::move(eventStream) : EventStream::shared()) {}
+    : eventStream_(std::move(eventStream)) {}
 
 void TapInteractionListenerImpl::start(const combine::AnyPublisher<GestureEvent>& gestures) {
     auto interactions =

@@ -15,7 +15,7 @@ class TapInteractionListenerImpl final : public TapInteractionListener,
                                          public std::enable_shared_from_this<TapInteractionListenerImpl> {
 public:
     /// `eventStream` null: the process-wide stream.
-    explicit TapInteractionListenerImpl(std::shared_ptr<EventStreaming> eventStream = nullptr);
+    explicit TapInteractionListenerImpl(std::shared_ptr<EventStreaming> eventStream);
 
     /// Replaces (and so cancels) a previous subscription.
     void start(const combine::AnyPublisher<GestureEvent>& gestures) override;

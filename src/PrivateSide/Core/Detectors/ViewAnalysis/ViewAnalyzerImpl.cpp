@@ -1,12 +1,10 @@
 #include "PrivateSide/Core/Detectors/ViewAnalysis/ViewAnalyzerImpl.hpp"
 
-#include <boost/asio/steady_timer.hpp>
 #include <chrono>
 #include <cmath>
 #include <exception>
 
 #include "PrivateSide/Core/Detectors/ViewAnalysis/LayerSnapshot.hpp"
-#include "platform/concurrency/MainLoop.hpp"
 #include "platform/concurrency/TaskContext.hpp"
 
 namespace tvm {
@@ -34,23 +32,23 @@ ViewAnalyzerImpl::ViewAnalyzerImpl(ViewContentComparator viewContentComparator,
       timeoutEvaluator_(timeoutEvaluator),
       dispatcher_(std::move(dispatcher)) {}
 
-ViewAnalyzerImpl::Dispatcher ViewAnalyzerImpl::mainLoopDispatcher() {
-    return [](double seconds, std::function<void()> work) {
-        namespace asio = boost::asio;
+ViewAnalyzerImpl::Dispatcher ViewAnalyzerImpl::clockDispatcher(std::shared_ptr<concurrency::Clock> clock,
+                                                              concurrency::Executor mainExecutor) {
+    return [clock = std::move(clock), mainExecutor = std::move(mainExecutor)](double seconds,
+                                                                              std::function<void()> work) {
         const double delay = std::isfinite(seconds) && seconds > 0 ? seconds : 0.0;
-        auto timer = std::make_shared<asio::steady_timer>(
-            concurrency::MainLoop::shared().executor(),
-            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                std::chrono::duration<double>(delay)));
-        // The handler keeps its timer alive until it has run. The work runs also if the wait ends early,
-        // so that its completion is never lost.
-        timer->async_wait([timer, work = std::move(work)](const boost::system::error_code&) {
+        const auto duration =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(delay));
+        auto later = [clock, duration, work = std::move(work)]() -> concurrency::Task<void> {
+            // The work runs also if the wait ends early, so that its completion is never lost.
+            co_await clock->sleep(duration);
             try {
                 work();
             } catch (...) {
                 concurrency::reportFault("a delayed view analysis raised an exception");
             }
-        });
+        };
+        concurrency::spawn(mainExecutor, std::move(later));
     };
 }
 
@@ -66,7 +64,6 @@ ViewAnalyzerImpl::Capture ViewAnalyzerImpl::capture() const {
 }
 
 void ViewAnalyzerImpl::analyze(Completion completion) {
-    if (!dispatcher_) dispatcher_ = mainLoopDispatcher();
     std::weak_ptr<ViewAnalyzerImpl> weakSelf = weak_from_this();
     std::function<void()> work;
     try {

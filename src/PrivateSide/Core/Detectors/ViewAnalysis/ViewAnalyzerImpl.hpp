@@ -8,6 +8,8 @@
 #include "PrivateSide/Core/Detectors/ViewAnalysis/TimeoutEvaluator.hpp"
 #include "PrivateSide/Core/Detectors/ViewAnalysis/ViewContentComparator.hpp"
 #include "PrivateSide/Core/Detectors/ViewAnalyzer.hpp"
+#include "platform/concurrency/Clock.hpp"
+#include "platform/concurrency/Executor.hpp"
 
 namespace tvm {
 
@@ -21,10 +23,10 @@ public:
 
     static constexpr const char* deallocatedMessage = "ViewAnalyzer was deallocated before completion.";
 
-    /// The delay is fixed here from `timeoutEvaluator` (by default from the machine's memory). Without a
-    /// dispatcher, the first analysis creates one that runs the work on the main loop after the delay.
+    /// The delay is fixed here from `timeoutEvaluator` (from the machine's memory); `dispatcher` runs the
+    /// second capture after it.
     ViewAnalyzerImpl(ViewContentComparator viewContentComparator, LayerComparator layerComparator,
-                     TimeoutEvaluator timeoutEvaluator = TimeoutEvaluator(), Dispatcher dispatcher = nullptr);
+                     TimeoutEvaluator timeoutEvaluator, Dispatcher dispatcher);
 
     /// Seconds between the two captures.
     double timeout() const noexcept { return timeout_; }
@@ -33,8 +35,9 @@ public:
     /// thread, after the delay (never inside this call).
     void analyze(Completion completion) override;
 
-    /// Runs work on the main loop after a delay, on a timer of the loop's own.
-    static Dispatcher mainLoopDispatcher();
+    /// Runs work on `mainExecutor` after a delay on `clock`, so a manual clock moves it.
+    static Dispatcher clockDispatcher(std::shared_ptr<concurrency::Clock> clock,
+                                      concurrency::Executor mainExecutor);
 
 private:
     struct Capture {

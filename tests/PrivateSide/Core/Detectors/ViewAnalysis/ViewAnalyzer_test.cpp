@@ -42,7 +42,8 @@ TEST(TimeoutEvaluator, MemoryIsReadFromTheProcessInformationAtCreation) {
     info.setPhysicalMemory(3000 * MiB);
     const DevicePerformanceEvaluator evaluator;
     ViewTree tree;
-    const ViewAnalyzerImpl analyzer(ViewContentComparator(tree.window), LayerComparator(tree.window));
+    const ViewAnalyzerImpl analyzer(ViewContentComparator(tree.window), LayerComparator(tree.window),
+                                    TimeoutEvaluator(), nullptr);
     info.setPhysicalMemory(std::nullopt);
 
     EXPECT_EQ(evaluator.ramSize, 3000 * MiB);
@@ -248,18 +249,22 @@ TEST(ViewAnalyzer, AnAnalyzerGoneBeforeTheDelayAnswersAnError) {
                                            "ViewAnalyzer was deallocated before completion."}});
 }
 
-TEST(ViewAnalyzer, DefaultDispatcherRunsTheWorkOnTheMainLoopAfterTheDelay) {
+TEST(ViewAnalyzer, ClockDispatcherRunsTheWorkOnTheMainLoopWhenItsClockHasPassedTheDelay) {
+    using namespace std::chrono_literals;
     auto& loop = concurrency::MainLoop::shared();
-    const auto start = std::chrono::steady_clock::now();
-    std::optional<std::chrono::steady_clock::duration> ranAfter;
+    auto clock = std::make_shared<concurrency::ManualClock>();
+    bool ran = false;
     bool onMainThread = false;
-    ViewAnalyzerImpl::mainLoopDispatcher()(0.05, [&] {
-        ranAfter = std::chrono::steady_clock::now() - start;
+    ViewAnalyzerImpl::clockDispatcher(clock, loop.executor())(1.5, [&] {
+        ran = true;
         onMainThread = concurrency::MainLoop::isMainThread();
     });
-    EXPECT_FALSE(ranAfter);  // never inside the call
-    ASSERT_TRUE(loop.runUntil([&] { return ranAfter.has_value(); }, std::chrono::seconds(10)));
-    EXPECT_GE(*ranAfter, std::chrono::milliseconds(50));
+    EXPECT_FALSE(ran);  // never inside the call
+    ASSERT_TRUE(loop.runUntil([&] { return clock->sleeperCount() == 1; }, 10s));
+    clock->advance(1499ms);
+    EXPECT_FALSE(loop.runUntil([&] { return ran; }, 100ms));  // real time does not move it
+    clock->advance(1ms);
+    ASSERT_TRUE(loop.runUntil([&] { return ran; }, 10s));
     EXPECT_TRUE(onMainThread);
 }
 

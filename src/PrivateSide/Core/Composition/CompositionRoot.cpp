@@ -1,0 +1,165 @@
+#include "PrivateSide/Core/Composition/CompositionRoot.hpp"
+
+#include <utility>
+
+#include "PrivateSide/Actions/ActionDefinitionApiClient.hpp"
+#include "PrivateSide/Common/Language/LanguageMapper.hpp"
+#include "PrivateSide/Common/Language/LanguageProviderImpl.hpp"
+#include "PrivateSide/Common/Language/SystemLanguageDetectorImpl.hpp"
+#include "PrivateSide/Common/NetworkState/NetworkStateMonitoring.hpp"
+#include "PrivateSide/Common/Properties/AutomaticPropertiesDetector.hpp"
+#include "PrivateSide/Common/Properties/PropertyReader.hpp"
+#include "PrivateSide/Common/RemoteLog/RemoteLog.hpp"
+#include "PrivateSide/Common/RemoteLog/RemoteLogClient.hpp"
+#include "PrivateSide/Common/Settings/FrameworkSettings.hpp"
+#include "PrivateSide/Core/CoreAppLifecycleObserver.hpp"
+#include "PrivateSide/Core/Detectors/ButtonTapCapture.hpp"
+#include "PrivateSide/Core/Detectors/ButtonTapDetector.hpp"
+#include "PrivateSide/Core/Detectors/DetectorsOrchestratorImpl.hpp"
+#include "PrivateSide/Core/Detectors/Gestures/DeadTapSignalListenerImpl.hpp"
+#include "PrivateSide/Core/Detectors/Gestures/GestureDetectorImpl.hpp"
+#include "PrivateSide/Core/Detectors/Gestures/QuadrupleTapGestureRecognizer.hpp"
+#include "PrivateSide/Core/Detectors/Gestures/RageTapSignalListenerImpl.hpp"
+#include "PrivateSide/Core/Detectors/Gestures/SingleTapGestureRecognizer.hpp"
+#include "PrivateSide/Core/Detectors/Gestures/TapInteractionListenerImpl.hpp"
+#include "PrivateSide/Core/Detectors/ScreenChangeCapture.hpp"
+#include "PrivateSide/Core/Detectors/ScreenChangeDetector.hpp"
+#include "PrivateSide/Core/Detectors/ViewAnalysis/ViewAnalyzerImpl.hpp"
+#include "PrivateSide/Core/EventReporter.hpp"
+#include "PrivateSide/Definitions/InterceptApiClient.hpp"
+#include "PrivateSide/Definitions/SdkConfigApiClient.hpp"
+#include "PrivateSide/Engine/EvaluationEngineFactory.hpp"
+#include "PrivateSide/Reporting/BrevolaEventReportingApiClient.hpp"
+#include "PrivateSide/Reporting/StreamEventReporter.hpp"
+#include "platform/foundation/Bundle.hpp"
+#include "platform/foundation/NotificationCenter.hpp"
+#include "platform/uikit/UIApplication.hpp"
+#include "platform/uikit/UIDevice.hpp"
+
+namespace tvm {
+
+std::shared_ptr<DetectorsOrchestrator> makeDetectorsOrchestrator(const Environment& environment) {
+    const auto& logger = environment.logger;
+    const auto& eventStream = environment.eventStream;
+    const auto& wallClock = environment.wallClock;
+    auto screenChangeDetector = std::make_shared<ScreenChangeDetectorImpl>(
+        std::make_shared<UIViewControllerSourceType>(logger), eventStream, wallClock, logger);
+    auto buttonTapDetector = std::make_shared<ButtonTapDetectorImpl>(eventStream, wallClock);
+    auto deadTapListener = std::make_shared<DeadTapSignalListenerImpl>(eventStream, logger);
+    auto rageTapListener = std::make_shared<RageTapSignalListenerImpl>(eventStream);
+    auto tapInteractionListener = std::make_shared<TapInteractionListenerImpl>(eventStream);
+    auto dispatcher = ViewAnalyzerImpl::clockDispatcher(environment.delayClock, environment.mainExecutor);
+    auto viewAnalyzerProvider =
+        [dispatcher](std::shared_ptr<uikit::UIWindow> window) -> std::shared_ptr<ViewAnalyzer> {
+        return std::make_shared<ViewAnalyzerImpl>(ViewContentComparator(window), LayerComparator(window),
+                                                  TimeoutEvaluator(), dispatcher);
+    };
+    auto gestureDetectorProvider = [wallClock]() -> std::shared_ptr<GestureDetector> {
+        return GestureDetectorImpl::make(std::make_shared<SingleTapGestureRecognizer>(1, wallClock),
+                                         std::make_shared<QuadrupleTapGestureRecognizer>(4, wallClock));
+    };
+    return std::make_shared<DetectorsOrchestratorImpl>(
+        std::move(screenChangeDetector), std::move(buttonTapDetector), logger, std::move(viewAnalyzerProvider),
+        std::move(gestureDetectorProvider), std::move(deadTapListener), std::move(rageTapListener),
+        std::move(tapInteractionListener));
+}
+
+std::shared_ptr<VoCFeatureImpl> makeVoCFeature(const Environment& environment, std::string brandId,
+                                               std::string projectId, std::weak_ptr<uikit::UIWindow> window,
+                                               std::shared_ptr<LanguageProvider> languageProvider,
+                                               std::shared_ptr<EmbeddedDataProcessor> embeddedDataProcessor) {
+    auto client = std::make_shared<ActionDefinitionApiClient>(std::move(brandId), std::move(projectId),
+                                                              environment.makeServiceClientBase());
+    VoCFeatureImpl::Services services;
+    services.definitionFetch = VoCFeatureImpl::fetchingWith(std::move(client));
+    services.languageProvider = std::move(languageProvider);
+    services.internalPersistedStorage = environment.internalStorage;
+    services.embeddedDataProcessor = std::move(embeddedDataProcessor);
+    services.wallClock = environment.wallClock;
+    services.window = std::move(window);
+    services.logger = environment.logger;
+    return std::make_shared<VoCFeatureImpl>(std::move(services));
+}
+
+CoreOrchestrator::Services makeCoreServices(const Environment& environment) {
+    const auto& logger = environment.logger;
+    const auto& eventStream = environment.eventStream;
+    CoreOrchestrator::Services services;
+    services.persistedStorage = environment.customStorage;
+    services.internalStorage = environment.internalStorage;
+    services.sessionStorage = environment.sessionStorage;
+    services.automaticPropertiesDetector = std::make_shared<AutomaticPropertiesDetector>(
+        std::string(AutomaticPropertiesDetector::defaultUnknown), environment.clientDetails,
+        foundation::Bundle::main(), []() -> const uikit::UIDevice& { return uikit::UIDevice::current(); },
+        [] { return frameworkSdkVersion(); }, logger);
+    services.languageProvider = std::make_shared<LanguageProviderImpl>(
+        "default", environment.internalStorage, LanguageMapper(), logger, environment.clientDetails,
+        std::make_shared<SystemLanguageDetectorImpl>());
+    auto languageProvider = services.languageProvider;
+    auto propertyReader = std::make_shared<PropertyReader>(
+        environment.customStorage, environment.sessionStorage,
+        [languageProvider] { return languageProvider->currentLanguage(); }, logger);
+    services.evaluationEngineFactory = std::make_shared<EvaluationEngineFactory>(ResolverServices{
+        .propertyReader = propertyReader,
+        .internalPersistedStorage = environment.internalStorage,
+        .sessionStorage = environment.sessionStorage,
+        .eventStream = eventStream,
+        .wallClock = environment.wallClock,
+        .random = environment.random,
+        .logger = logger,
+    });
+    std::shared_ptr<EmbeddedDataProcessor> embeddedDataProcessor =
+        std::make_shared<EmbeddedDataProcessorImpl>(propertyReader, logger);
+    services.eventStream = eventStream;
+    services.eventReporter = std::make_shared<EventReporter>(eventStream, environment.wallClock);
+    services.logger = logger;
+    services.wallClock = environment.wallClock;
+    services.mainExecutor = environment.mainExecutor;
+    services.application = &uikit::UIApplication::shared();
+    services.detectorsOrchestrator = makeDetectorsOrchestrator(environment);
+    services.appLifecycleObserver = std::make_shared<CoreAppLifecycleObserverImpl>(
+        environment.wallClock, foundation::NotificationCenter::defaultCenter());
+    const auto& interactionReporter = environment.interactionReporter;
+    services.brevolaEventReporter = interactionReporter;
+    services.screenChangeReporter =
+        makeScreenChangeReporter(interactionReporter, eventStream, logger, environment.wallClock);
+    services.buttonTapReporter =
+        makeButtonTapReporter(interactionReporter, eventStream, logger, environment.wallClock);
+    services.sdkConfigApiClientProvider =
+        [environment](const std::string& sdkKey) -> std::shared_ptr<SdkConfigApiClientProtocol> {
+        return std::make_shared<SdkConfigApiClient>(sdkKey, environment.makeServiceClientBase());
+    };
+    services.interceptApiClientProvider =
+        [environment](const std::string& brandId,
+                      const std::string& projectId) -> std::shared_ptr<InterceptApiClientProtocol> {
+        return std::make_shared<InterceptApiClient>(brandId, projectId, environment.makeServiceClientBase());
+    };
+    services.brevolaEventReportingApiClientProvider =
+        [environment](const std::string& brandId, const std::string& projectId,
+                      const std::string& brandDc) -> std::shared_ptr<BrevolaEventReportingApiClient> {
+        return std::make_shared<BrevolaEventReportingApiClientImpl>(brandId, projectId, brandDc,
+                                                                    environment.makeServiceClientBase());
+    };
+    services.vocFeatureProvider = [environment, languageProvider, embeddedDataProcessor](
+                                      std::shared_ptr<uikit::UIWindow> window, const std::string& brandId,
+                                      const std::string& projectId) -> std::shared_ptr<VoCFeature> {
+        return makeVoCFeature(environment, brandId, projectId, window, languageProvider, embeddedDataProcessor);
+    };
+    services.remoteLogInstaller = [environment](const std::string& brandId, const std::string& projectId) {
+        RemoteLog::shared()->install(
+            std::make_shared<RemoteLogClient>(brandId, projectId, environment.makeServiceClientBase()),
+            {projectId, brandId}, makeNetworkStateProvider());
+    };
+    services.evaluationPacing.clock = environment.delayClock;
+    return services;
+}
+
+std::shared_ptr<CoreOrchestrator> makeCoreOrchestrator(const Environment& environment) {
+    return std::make_shared<CoreOrchestrator>(makeCoreServices(environment));
+}
+
+std::shared_ptr<CoreOrchestratorProtocol> makeCoreOrchestrator() {
+    return makeCoreOrchestrator(makeProductionEnvironment());
+}
+
+}  // namespace tvm

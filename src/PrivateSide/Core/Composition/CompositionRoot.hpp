@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "PrivateSide/Actions/EmbeddedDataProcessor.hpp"
+#include "PrivateSide/Actions/VoCFeatureImpl.hpp"
+#include "PrivateSide/Common/Language/LanguageProvider.hpp"
+#include "PrivateSide/Core/Composition/Environment.hpp"
+#include "PrivateSide/Core/CoreOrchestrator.hpp"
+#include "PrivateSide/Core/DetectorsOrchestrator.hpp"
+
+namespace uikit {
+class UIWindow;
+}  // namespace uikit
+
+namespace tvm {
+
+// The one place where the framework's object graph is wired. Building allocates objects and hands
+// each its collaborators: nothing is fetched, no task is started and no view is touched.
+
+/// The orchestrator's services from `environment`: storages, detectors, reporters, the engine factory,
+/// and the providers that each start-up run calls for its clients and feature.
+CoreOrchestrator::Services makeCoreServices(const Environment& environment);
+
+/// The orchestrator on `environment`.
+std::shared_ptr<CoreOrchestrator> makeCoreOrchestrator(const Environment& environment);
+
+/// The framework's orchestrator, on the production environment.
+std::shared_ptr<CoreOrchestratorProtocol> makeCoreOrchestrator();
+
+/// The automatic detectors: real capture, recognizers, listeners and view analyzer, on the
+/// environment's stream, clocks and main actor. Started later by the detection task.
+std::shared_ptr<DetectorsOrchestrator> makeDetectorsOrchestrator(const Environment& environment);
+
+/// The feedback feature of one start-up run: an action-definition client for the run's brand and
+/// project, one presenter per kind of action that has one, the framework's language provider and
+/// embedded-data processor, the environment's storage and clock, the window.
+std::shared_ptr<VoCFeatureImpl> makeVoCFeature(const Environment& environment, std::string brandId,
+                                               std::string projectId, std::weak_ptr<uikit::UIWindow> window,
+                                               std::shared_ptr<LanguageProvider> languageProvider,
+                                               std::shared_ptr<EmbeddedDataProcessor> embeddedDataProcessor);
+
+}  // namespace tvm

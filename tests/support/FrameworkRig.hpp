@@ -1,0 +1,170 @@
+#pragma once
+
+// The framework's test kit: an environment of the test's own (log, stream, clocks, random source,
+// storages in memory, service addresses on the emulator), the framework composed from it, and one fake
+// of each interface the composed framework is usually tested against.
+
+#include <atomic>
+#include <expected>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "PrivateSide/Actions/VoCFeature.hpp"
+#include "PrivateSide/Common/EventStream/EventStream.hpp"
+#include "PrivateSide/Common/Network/NetworkClient.hpp"
+#include "PrivateSide/Common/Properties/AutomaticPropertiesDetector.hpp"
+#include "PrivateSide/Common/Session/SessionStorageImpl.hpp"
+#include "PrivateSide/Common/Storage/PersistedStorageImpl.hpp"
+#include "PrivateSide/Core/Composition/CompositionRoot.hpp"
+#include "PrivateSide/Core/CoreAppLifecycleObserver.hpp"
+#include "PrivateSide/Reporting/BrevolaEventReporter.hpp"
+#include "platform/concurrency/Clock.hpp"
+#include "platform/concurrency/MainLoop.hpp"
+#include "platform/foundation/NotificationCenter.hpp"
+#include "platform/foundation/RandomSource.hpp"
+#include "platform/foundation/URLSession.hpp"
+#include "platform/foundation/UserDefaults.hpp"
+#include "support/RecordingLog.hpp"
+
+namespace tvmtest {
+
+/// A client type provider that answers what the test says.
+class FixedClientDetails final : public tvm::ClientDetailsProviderProtocol {
+public:
+    explicit FixedClientDetails(tvm::ClientType type = tvm::ClientType::TvmSdkIOS) : type_(type) {}
+    tvm::ClientType clientType() const override { return type_; }
+    std::optional<std::string> reactNativeVersion() const override { return std::nullopt; }
+    std::optional<std::string> reactNativeSdkVersion() const override { return std::nullopt; }
+
+private:
+    tvm::ClientType type_;
+};
+
+/// An environment of the test's own: `log`, a new event stream on it, the system clocks and random
+/// source, storages and session in memory, client type "TvmSdkIOS", version "1.0", every service
+/// address at `baseUrl` (the emulator's), network clients on the shared URL session logging to `log`,
+/// the main loop, and an interaction reporter of its own.
+inline tvm::Environment makeTestEnvironment(const std::string& baseUrl, std::shared_ptr<RecordingLog> log) {
+    auto defaults = std::make_shared<foundation::UserDefaults>(std::filesystem::path{});
+    tvm::ServiceSettings settings{
+        .sdkVersion = "1.0",
+        .coreApiBaseUrl = baseUrl,
+        .vocApiBaseUrl = baseUrl,
+        .surveyBaseUrl = baseUrl,
+        .legacyServiceDomain = "",
+    };
+    return tvm::Environment{
+        .logger = log,
+        .eventStream = std::make_shared<tvm::EventStream>(log),
+        .wallClock = tvm::systemWallClock(),
+        .delayClock = concurrency::SystemClock::shared(),
+        .random = foundation::RandomSource::system(),
+        .customStorage = std::make_shared<tvm::PersistedStorageImpl>(
+            std::string(tvm::PersistedStorageImpl::customPrefix), defaults, std::set<std::string>{}),
+        .internalStorage = std::make_shared<tvm::PersistedStorageImpl>(
+            std::string(tvm::PersistedStorageImpl::internalPrefix), defaults, std::set<std::string>{}),
+        .sessionStorage = std::make_shared<tvm::SessionStorageImpl>(),
+        .clientDetails = std::make_shared<FixedClientDetails>(),
+        .serviceSettings = [settings] { return settings; },
+        .makeNetworkClient = [log]() -> std::shared_ptr<tvm::NetworkClientProtocol> {
+            return std::make_shared<tvm::NetworkClient>(foundation::URLSession::shared(), log);
+        },
+        .mainExecutor = concurrency::MainLoop::shared().executor(),
+        .interactionReporter = std::make_shared<tvm::BrevolaEventReporterImpl>(log),
+    };
+}
+
+/// Detects no automatic property.
+class NoProperties final : public tvm::AutomaticPropertiesDetecting {
+public:
+    tvm::AutomaticPropertiesSnapshot detect() override { return {}; }
+};
+
+/// The orchestrator's services composed from `environment` as the framework composes them, with what
+/// a test of the orchestration must control put in its place: no automatic properties, no automatic
+/// capture, the lifecycle notifications of `center`, and the process-wide remote error log left alone.
+inline tvm::CoreOrchestrator::Services makeTestServices(const tvm::Environment& environment,
+                                                        std::shared_ptr<foundation::NotificationCenter> center) {
+    auto services = tvm::makeCoreServices(environment);
+    services.automaticPropertiesDetector = std::make_shared<NoProperties>();
+    services.detectorsOrchestrator = std::make_shared<tvm::NoDetectorsOrchestrator>();
+    services.appLifecycleObserver =
+        std::make_shared<tvm::CoreAppLifecycleObserverImpl>(environment.wallClock, std::move(center));
+    services.remoteLogInstaller = nullptr;
+    return services;
+}
+
+/// A feedback feature that shows nothing: it records each call ("displayLegacyNAF", "displayNAF",
+/// "displayBTS" with the action id, "displayNativeAlert" with the node id) and answers as scripted.
+class FakeVoCFeature final : public tvm::VoCFeature {
+public:
+    struct Call {
+        std::string operation;
+        std::string id;
+        std::string interceptId;
+        bool operator==(const Call&) const = default;
+    };
+
+    void answerDisplays(tvm::DisplayResult result) {
+        std::lock_guard lock(mutex_);
+        display_ = std::move(result);
+    }
+    void answerAlert(std::expected<tvm::NativeAlertInteraction, std::string> answer) {
+        std::lock_guard lock(mutex_);
+        alert_ = std::move(answer);
+    }
+    std::vector<Call> calls() const {
+        std::lock_guard lock(mutex_);
+        return calls_;
+    }
+    std::optional<tvm::NativeAlertConfigBuilder> lastAlertConfig() const {
+        std::lock_guard lock(mutex_);
+        return alertConfig_;
+    }
+
+    void prefetch(std::vector<tvm::PrefetchAction>,
+                  std::map<std::string, std::vector<tvm::EmbeddedDataItem>>) override {
+        ++prefetches;
+    }
+    void cancel() override { ++cancels; }
+    concurrency::Task<tvm::DisplayResult> displayLegacyNAF(std::string actionId,
+                                                           std::string interceptId) override {
+        co_return record("displayLegacyNAF", std::move(actionId), std::move(interceptId));
+    }
+    concurrency::Task<tvm::DisplayResult> displayNAF(std::string actionId, std::string interceptId) override {
+        co_return record("displayNAF", std::move(actionId), std::move(interceptId));
+    }
+    concurrency::Task<tvm::DisplayResult> displayBTS(std::string actionId, std::string interceptId) override {
+        co_return record("displayBTS", std::move(actionId), std::move(interceptId));
+    }
+    concurrency::Task<std::expected<tvm::NativeAlertInteraction, std::string>> displayNativeAlert(
+        tvm::NativeAlertConfigBuilder configBuilder, std::string interceptId, std::string nodeId) override {
+        std::lock_guard lock(mutex_);
+        calls_.push_back({"displayNativeAlert", std::move(nodeId), std::move(interceptId)});
+        alertConfig_ = std::move(configBuilder);
+        co_return alert_;
+    }
+
+    std::atomic<int> prefetches{0};
+    std::atomic<int> cancels{0};
+
+private:
+    tvm::DisplayResult record(std::string operation, std::string actionId, std::string interceptId) {
+        std::lock_guard lock(mutex_);
+        calls_.push_back({std::move(operation), std::move(actionId), std::move(interceptId)});
+        return display_;
+    }
+
+    mutable std::mutex mutex_;
+    tvm::DisplayResult display_ = tvm::DisplaySuccess{};
+    std::expected<tvm::NativeAlertInteraction, std::string> alert_ = tvm::NativeAlertDismissed{};
+    std::vector<Call> calls_;
+    std::optional<tvm::NativeAlertConfigBuilder> alertConfig_;
+};
+
+}  // namespace tvmtest
