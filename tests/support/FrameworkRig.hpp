@@ -33,16 +33,36 @@
 
 namespace tvmtest {
 
-/// A client type provider that answers what the test says.
-class FixedClientDetails final : public tvm::ClientDetailsProviderProtocol {
+/// Client details a test sets directly.
+class FakeClientDetails final : public tvm::ClientDetailsProviderProtocol {
 public:
-    explicit FixedClientDetails(tvm::ClientType type = tvm::ClientType::TvmSdkIOS) : type_(type) {}
-    tvm::ClientType clientType() const override { return type_; }
-    std::optional<std::string> reactNativeVersion() const override { return std::nullopt; }
-    std::optional<std::string> reactNativeSdkVersion() const override { return std::nullopt; }
+    explicit FakeClientDetails(tvm::ClientType type = tvm::ClientType::TvmSdkIOS) : type_(type) {}
+
+    tvm::ClientType clientType() const override {
+        std::lock_guard lock(mutex_);
+        return type_;
+    }
+    std::optional<std::string> reactNativeVersion() const override {
+        std::lock_guard lock(mutex_);
+        return reactNativeVersion_;
+    }
+    std::optional<std::string> reactNativeSdkVersion() const override {
+        std::lock_guard lock(mutex_);
+        return reactNativeSdkVersion_;
+    }
+    void set(tvm::ClientType type, std::optional<std::string> rnVersion,
+             std::optional<std::string> rnSdkVersion) {
+        std::lock_guard lock(mutex_);
+        type_ = type;
+        reactNativeVersion_ = std::move(rnVersion);
+        reactNativeSdkVersion_ = std::move(rnSdkVersion);
+    }
 
 private:
+    mutable std::mutex mutex_;
     tvm::ClientType type_;
+    std::optional<std::string> reactNativeVersion_;
+    std::optional<std::string> reactNativeSdkVersion_;
 };
 
 /// An environment of the test's own: `log`, a new event stream on it, the system clocks and random
@@ -60,7 +80,7 @@ inline tvm::Environment makeTestEnvironment(const std::string& baseUrl, std::sha
     };
     return tvm::Environment{
         .logger = log,
-        .eventStream = std::make_shared<tvm::EventStream>(log),
+        .eventStream = std::make_shared<tvm::EventStream>(log, concurrency::SystemClock::shared()),
         .wallClock = tvm::systemWallClock(),
         .delayClock = concurrency::SystemClock::shared(),
         .random = foundation::RandomSource::system(),
@@ -69,7 +89,7 @@ inline tvm::Environment makeTestEnvironment(const std::string& baseUrl, std::sha
         .internalStorage = std::make_shared<tvm::PersistedStorageImpl>(
             std::string(tvm::PersistedStorageImpl::internalPrefix), defaults, std::set<std::string>{}),
         .sessionStorage = std::make_shared<tvm::SessionStorageImpl>(),
-        .clientDetails = std::make_shared<FixedClientDetails>(),
+        .clientDetails = std::make_shared<FakeClientDetails>(),
         .serviceSettings = [settings] { return settings; },
         .makeNetworkClient = [log]() -> std::shared_ptr<tvm::NetworkClientProtocol> {
             return std::make_shared<tvm::NetworkClient>(foundation::URLSession::shared(), log);
@@ -88,8 +108,8 @@ public:
 /// The orchestrator's services composed from `environment` as the framework composes them, with what
 /// a test of the orchestration must control put in its place: no automatic properties, no automatic
 /// capture, the lifecycle notifications of `center`, and the process-wide remote error log left alone.
-inline tvm::CoreOrchestrator::Services makeTestServices(const tvm::Environment& environment,
-                                                        std::shared_ptr<foundation::NotificationCenter> center) {
+inline tvm::CoreOrchestrator::Services makeTestServices(
+    const tvm::Environment& environment, std::shared_ptr<foundation::NotificationCenter> center) {
     auto services = tvm::makeCoreServices(environment);
     services.automaticPropertiesDetector = std::make_shared<NoProperties>();
     services.detectorsOrchestrator = std::make_shared<tvm::NoDetectorsOrchestrator>();

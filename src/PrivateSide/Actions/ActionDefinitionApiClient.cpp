@@ -35,9 +35,9 @@ concurrency::Task<std::expected<foundation::URLRequest, ApiError>> makeDefinitio
 
 // Not a member: the task holds a copy of the client's state, never the client.
 template <typename Reply>
-concurrency::Task<std::expected<Reply, ApiError>> fetchReply(ActionDefinitionApiClient::State state,
-                                                             std::string_view segment, std::string id,
-                                                             std::vector<foundation::URLQueryItem> extraItems) {
+concurrency::Task<std::expected<Reply, ApiError>> fetchReply(
+    ActionDefinitionApiClient::State state, std::string_view segment, std::string id,
+    std::vector<foundation::URLQueryItem> extraItems) {
     auto request = co_await makeDefinitionRequest(state, segment, id, std::move(extraItems));
     if (!request) co_return std::unexpected(request.error());
     auto reply = co_await state.base.networkClient->template send<Reply>(std::move(*request));

@@ -6,7 +6,7 @@
 
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Storage/PersistedStorage.hpp"
-#include "platform/foundation/Date.hpp"
+#include "PrivateSide/Common/Time/WallClock.hpp"
 
 namespace tvm {
 
@@ -15,11 +15,10 @@ namespace tvm {
 /// internal storage, each overwriting the previous one. A failed write is logged and otherwise ignored.
 class DisplayStamps {
 public:
-    using Now = std::function<foundation::Date()>;
+    using Now = WallClock;
 
-    DisplayStamps(
-        std::shared_ptr<PersistedStorage> internalStorage, std::shared_ptr<TovenmarkLogProtocol> logger,
-        Now now = [] { return foundation::Date::now(); });
+    DisplayStamps(std::shared_ptr<PersistedStorage> internalStorage,
+                  std::shared_ptr<TovenmarkLogProtocol> logger, WallClock now);
 
     void stampImpression(const std::string& interceptId) const;
     void stampSurveyTaken(const std::string& surveyId) const;

@@ -10,11 +10,6 @@ std::string NativeAlertConfigBuilder::BuildError::description() const {
 }
 
 std::expected<NativeAlertConfig, NativeAlertConfigBuilder::BuildError> NativeAlertConfigBuilder::build(
-    const std::string& language) const {
-    return build(language, *TovenmarkLog::shared());
-}
-
-std::expected<NativeAlertConfig, NativeAlertConfigBuilder::BuildError> NativeAlertConfigBuilder::build(
     const std::string& language, TovenmarkLogProtocol& log) const {
     const NativeAlertLabels* table = &defaultLabels;
     const NativeAlertLabels* localized = nullptr;

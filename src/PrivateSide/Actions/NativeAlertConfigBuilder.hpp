@@ -89,8 +89,6 @@ struct NativeAlertConfigBuilder {
     /// buttons in order, and fails at the first label the defaults lack too. Writes only info lines.
     std::expected<NativeAlertConfig, BuildError> build(const std::string& language,
                                                        TovenmarkLogProtocol& log) const;
-    /// The same, logging through the process-wide logger.
-    std::expected<NativeAlertConfig, BuildError> build(const std::string& language) const;
 
     bool operator==(const NativeAlertConfigBuilder&) const = default;
 };

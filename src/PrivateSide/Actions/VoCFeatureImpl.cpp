@@ -18,22 +18,37 @@ constexpr std::string_view kRootUnavailable = "Root view controller is not avail
 
 // How each kind of action is displayed: the definition it takes and the texts of its answers.
 struct ActionKind {
-    std::size_t definitionIndex;     // the alternative of `ActionDefinitionResult` it takes
-    std::string_view notFound;       // + action id
-    std::string_view wrongKind;      // + action id
-    std::string_view failure;        // + action id, unless `failureNamesAction` is false
+    std::size_t definitionIndex;  // the alternative of `ActionDefinitionResult` it takes
+    std::string_view notFound;    // + action id
+    std::string_view wrongKind;   // + action id
+    std::string_view failure;     // + action id, unless `failureNamesAction` is false
     bool failureNamesAction;
-    bool makesFormReporter;          // the forms report through a reporter of their own
-    bool reportsDisplayOnPresent;    // the legacy dialog's display is reported by the feature, at once
+    bool makesFormReporter;        // the forms report through a reporter of their own
+    bool reportsDisplayOnPresent;  // the legacy dialog's display is reported by the feature, at once
 };
 
 const ActionKind& kindOf(ActionType actionType) {
-    static constexpr ActionKind legacy{0, "NAF definition not found for ", "Expected legacy NAF definition for ",
-                                       "Failed to display legacy NAF for: ", true, true, true};
-    static constexpr ActionKind form{1, "NAF definition not found for ", "Expected NAF definition for ",
-                                     "Failed to display NAF for ", true, true, false};
-    static constexpr ActionKind survey{2, "BTS definition not found for ", "Expected BTS definition for ",
-                                       "Failed to display BTS survey", false, false, false};
+    static constexpr ActionKind legacy{0,
+                                       "NAF definition not found for ",
+                                       "Expected legacy NAF definition for ",
+                                       "Failed to display legacy NAF for: ",
+                                       true,
+                                       true,
+                                       true};
+    static constexpr ActionKind form{1,
+                                     "NAF definition not found for ",
+                                     "Expected NAF definition for ",
+                                     "Failed to display NAF for ",
+                                     true,
+                                     true,
+                                     false};
+    static constexpr ActionKind survey{2,
+                                       "BTS definition not found for ",
+                                       "Expected BTS definition for ",
+                                       "Failed to display BTS survey",
+                                       false,
+                                       false,
+                                       false};
     switch (actionType) {
         case ActionType::legacyNativeAppFeedback:
             return legacy;
@@ -50,16 +65,15 @@ static_assert(std::is_same_v<std::variant_alternative_t<2, ActionDefinitionResul
 
 // The survey whose "surveyTaken:" stamp a shown definition writes; a native form may have none.
 std::optional<std::string> surveyIdOf(const ActionDefinitionResult& definition) {
-    return std::visit(Overloaded{
-                          [](const LegacyNAFDefinition& legacy) -> std::optional<std::string> {
-                              return legacy.options.surveyId;
-                          },
-                          [](const NAFDefinition& form) { return form.surveyId; },
-                          [](const BTSDefinition& survey) -> std::optional<std::string> {
-                              return survey.options.surveyId;
-                          },
-                      },
-                      definition);
+    return std::visit(
+        Overloaded{
+            [](const LegacyNAFDefinition& legacy) -> std::optional<std::string> {
+                return legacy.options.surveyId;
+            },
+            [](const NAFDefinition& form) { return form.surveyId; },
+            [](const BTSDefinition& survey) -> std::optional<std::string> { return survey.options.surveyId; },
+        },
+        definition);
 }
 
 }  // namespace
@@ -126,7 +140,8 @@ concurrency::Task<std::optional<ActionDefinitionResult>> VoCFeatureImpl::awaitDe
             return found->second;
         });
     if (!task) {
-        services_.logger->logError(LogTag::voc, "No fetch started for action", {{"actionId", actionId}}, true);
+        services_.logger->logError(LogTag::voc, "No fetch started for action", {{"actionId", actionId}},
+                                   true);
         co_return std::nullopt;
     }
 
@@ -136,12 +151,13 @@ concurrency::Task<std::optional<ActionDefinitionResult>> VoCFeatureImpl::awaitDe
     // finished meanwhile still counts.
     if (!outcome) outcome = task->result();
     if (!outcome || std::holds_alternative<FetchCancelled>(*outcome)) {
-        services_.logger->logInfo(LogTag::voc, "Action definition fetch was cancelled", {{"actionId", actionId}});
+        services_.logger->logInfo(LogTag::voc, "Action definition fetch was cancelled",
+                                  {{"actionId", actionId}});
         co_return std::nullopt;
     }
     if (const auto* error = std::get_if<ActionDefinitionError>(&*outcome)) {
         services_.logger->logError(LogTag::voc, "Failed to fetch action definition",
-                          {{"actionId", actionId}, {"error", describe(*error)}}, true);
+                                   {{"actionId", actionId}, {"error", describe(*error)}}, true);
         co_return std::nullopt;
     }
     co_return std::get<ActionDefinitionResult>(std::move(*outcome));
@@ -162,7 +178,7 @@ std::string VoCFeatureImpl::currentLanguage() const {
 }
 
 concurrency::Task<DisplayResult> VoCFeatureImpl::displayAction(ActionType actionType, std::string actionId,
-                                                              std::string interceptId) {
+                                                               std::string interceptId) {
     const auto keepAlive = weak_from_this().lock();
     const ActionKind& kind = kindOf(actionType);
     std::shared_ptr<NAFEventReporting> reporter;
@@ -189,9 +205,10 @@ concurrency::Task<DisplayResult> VoCFeatureImpl::displayAction(ActionType action
     // presenting: the screen would never appear, and nothing may be counted.
     const auto found = services_.presenters.find(actionType);
     auto presenter = found == services_.presenters.end() ? nullptr : found->second;
-    auto present = [presenter, request = ActionDisplayRequest{std::move(*awaited), std::move(root), actionId,
-                                                             interceptId, currentLanguage(), std::move(values),
-                                                             reporter}]() mutable -> concurrency::Task<bool> {
+    auto present = [presenter,
+                    request = ActionDisplayRequest{std::move(*awaited), std::move(root), actionId,
+                                                   interceptId, currentLanguage(), std::move(values),
+                                                   reporter}]() mutable -> concurrency::Task<bool> {
         if (!presenter) co_return false;
         try {
             const bool shown = co_await presenter->present(std::move(request));
@@ -242,7 +259,7 @@ concurrency::Task<std::expected<NativeAlertInteraction, std::string>> VoCFeature
     auto config = configBuilder.build(currentLanguage(), *services_.logger);
     if (!config) {
         services_.logger->logError(LogTag::voc, "Failed to build NativeAlert config",
-                          {{"error", config.error().description()}}, true);
+                                   {{"error", config.error().description()}}, true);
         co_return Result(std::unexpect, "Failed to build NativeAlert config");
     }
 

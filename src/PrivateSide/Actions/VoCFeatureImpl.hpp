@@ -19,9 +19,9 @@
 #include "PrivateSide/Common/Language/LanguageProvider.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Storage/PersistedStorage.hpp"
+#include "PrivateSide/Common/Time/WallClock.hpp"
 #include "platform/concurrency/CriticalSection.hpp"
 #include "platform/concurrency/Task.hpp"
-#include "PrivateSide/Common/Time/WallClock.hpp"
 
 namespace uikit {
 class UIViewController;

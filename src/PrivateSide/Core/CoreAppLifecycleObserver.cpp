@@ -8,8 +8,8 @@
 
 namespace tvm {
 
-CoreAppLifecycleObserverImpl::CoreAppLifecycleObserverImpl(WallClock wallClock,
-                                                           std::shared_ptr<foundation::NotificationCenter> center)
+CoreAppLifecycleObserverImpl::CoreAppLifecycleObserverImpl(
+    WallClock wallClock, std::shared_ptr<foundation::NotificationCenter> center)
     : wallClock_(std::move(wallClock)), center_(std::move(center)) {}
 
 combine::AnyPublisher<std::optional<std::int64_t>> CoreAppLifecycleObserverImpl::publisher(

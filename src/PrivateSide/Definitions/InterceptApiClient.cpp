@@ -45,10 +45,9 @@ concurrency::Task<std::expected<ApiInterceptDefinition, ApiError>> InterceptApiC
         const std::string path = "/mobile-sdk/v1/project/" + projectId + "/intercepts/" + interceptId;
         // The ids come from a service reply and stand in the path as they are: one that could point the
         // request at another path, query or resource is refused before anything is built.
-        auto request = makeServiceRequest(state.base.networkClient->requestFactory(),
-                                          state.base.settings.coreApiBaseUrl, path, "GET", queryItems,
-                                          serviceBaseHeaders(),
-                                          isSafePathSegment(projectId) && isSafePathSegment(interceptId));
+        auto request = makeServiceRequest(
+            state.base.networkClient->requestFactory(), state.base.settings.coreApiBaseUrl, path, "GET",
+            queryItems, serviceBaseHeaders(), isSafePathSegment(projectId) && isSafePathSegment(interceptId));
         if (request) {
             auto reply = co_await state.base.networkClient->send<ApiInterceptDefinition>(std::move(*request));
             if (reply) co_return std::move(reply->data);

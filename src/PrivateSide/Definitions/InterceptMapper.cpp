@@ -30,8 +30,7 @@ Mapped<EvaluationType> mapEvaluationType(const std::optional<std::string>& text)
 
 }  // namespace
 
-InterceptMapper::InterceptMapper(std::shared_ptr<TovenmarkLogProtocol> logger)
-    : logger_(std::move(logger)) {}
+InterceptMapper::InterceptMapper(std::shared_ptr<TovenmarkLogProtocol> logger) : logger_(std::move(logger)) {}
 
 std::vector<Intercept> InterceptMapper::mapIntercepts(
     const std::vector<ApiInterceptDefinition>& definitions) const {

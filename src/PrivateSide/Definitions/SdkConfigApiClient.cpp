@@ -13,7 +13,7 @@ namespace {
 
 // The task holds copies of what it needs, so the client may go away before it runs.
 concurrency::Task<std::expected<ApiSdkConfigResponse, ApiError>> fetchSdkConfig(std::string sdkKey,
-                                                                                 ServiceClientBase base) {
+                                                                                ServiceClientBase base) {
     try {
         auto queryItems = co_await makeBaseQueryItems(base, nullptr, MissingVersion::bareItem);
         queryItems.push_back({"sdkKey", std::move(sdkKey)});

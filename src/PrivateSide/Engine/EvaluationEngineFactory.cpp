@@ -7,7 +7,8 @@
 
 namespace tvm {
 
-EvaluationEngineFactory::EvaluationEngineFactory(ResolverServices services) : services_(std::move(services)) {}
+EvaluationEngineFactory::EvaluationEngineFactory(ResolverServices services)
+    : services_(std::move(services)) {}
 
 std::shared_ptr<EvaluationEngineProtocol> EvaluationEngineFactory::makeEngine(
     std::string interceptId, EvaluationLogic evaluationLogic, std::shared_ptr<VoCFeature> vocFeature) {

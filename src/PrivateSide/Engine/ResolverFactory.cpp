@@ -97,7 +97,8 @@ std::expected<std::unique_ptr<Resolver>, EvaluationError> ResolverFactory::makeR
         case EvaluationType::surveyTaken:
             return std::make_unique<SurveyTakenResolver>(
                 condition, services.internalPersistedStorage,
-                SurveyTakenParser(std::set<Operator>{Operator::GT, Operator::GTE, Operator::LT, Operator::LTE}),
+                SurveyTakenParser(
+                    std::set<Operator>{Operator::GT, Operator::GTE, Operator::LT, Operator::LTE}),
                 services.logger);
         case EvaluationType::currentDateTime:
             return std::make_unique<CurrentDateTimeResolver>(condition, services.wallClock);

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "PrivateSide/Actions/VoCFeature.hpp"
-#include "PrivateSide/Common/Properties/PropertyReader.hpp"
 #include "PrivateSide/Common/EventStream/EventStreaming.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
+#include "PrivateSide/Common/Properties/PropertyReader.hpp"
 #include "PrivateSide/Common/Session/SessionStorage.hpp"
 #include "PrivateSide/Common/Storage/PersistedStorage.hpp"
 #include "PrivateSide/Common/Time/WallClock.hpp"

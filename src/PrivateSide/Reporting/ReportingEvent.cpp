@@ -74,5 +74,4 @@ std::string description(const ReportingEvent& event) {
                        segments, event.timestamp);
 }
 
-
 }  // namespace tvm

@@ -74,5 +74,4 @@ struct ReportingEvent {
 /// timestamp: 1700000000000)`.
 std::string description(const ReportingEvent& event);
 
-
 }  // namespace tvm

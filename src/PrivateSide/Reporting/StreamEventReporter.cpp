@@ -4,8 +4,8 @@ namespace tvm {
 
 std::function<std::optional<ReportingEvent>(const ScreenChangeEvent&)> makeScreenChangeReportingEvent(
     std::shared_ptr<TovenmarkLogProtocol> logger, WallClock wallClock) {
-    return [logger = std::move(logger),
-            wallClock = std::move(wallClock)](const ScreenChangeEvent& event) -> std::optional<ReportingEvent> {
+    return [logger = std::move(logger), wallClock = std::move(wallClock)](
+               const ScreenChangeEvent& event) -> std::optional<ReportingEvent> {
         if (event.changeType == ScreenChangeType::disappear) return std::nullopt;
         if (event.screenHierarchy.empty()) {
             logger->logError(LogTag::reporting, "Screen hierarchy is empty. Nothing to report.", {}, true);

@@ -70,7 +70,7 @@ TEST(DisplayStamps, AFailedWriteIsLoggedOnceAndIgnored) {
     auto sink = std::make_shared<oslog::CapturingLogSink>();
     oslog::ScopedLogSink scoped(sink);
     auto logger = std::make_shared<TovenmarkLog>(LogLevel::info);
-    DisplayStamps stamps(std::make_shared<FailingStorage>(), logger);
+    DisplayStamps stamps(std::make_shared<FailingStorage>(), logger, systemWallClock());
     stamps.stampSurveyTaken("S9");
     const auto lines = sink->messages("STORAGE");
     ASSERT_EQ(lines.size(), 1u);

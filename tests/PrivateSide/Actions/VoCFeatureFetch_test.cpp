@@ -44,7 +44,8 @@ protected:
         services.definitionFetch = VoCFeatureImpl::fetchingWith(std::make_shared<ActionDefinitionApiClient>(
             "B1", "P1",
             ServiceClientBase{ClientType::TvmSdkIOS, network,
-                              ServiceSettings{.sdkVersion = "1.0", .vocApiBaseUrl = emu.baseUrl()}, rig.log}));
+                              ServiceSettings{.sdkVersion = "1.0", .vocApiBaseUrl = emu.baseUrl()},
+                              rig.log}));
         feature = std::make_shared<VoCFeatureImpl>(std::move(services));
     }
 
@@ -104,7 +105,8 @@ TEST_F(VoCFeatureFetchTest, RepeatedEntriesAreFetchedOncePerEntryAndDisplaysAwai
     ASSERT_EQ(calls.size(), 3u);
     for (const auto& call : calls) EXPECT_EQ(call.definitionId, "BTS_A");
     // The form entry's fetch is no longer in the map: a form display finds the survey.
-    EXPECT_EQ(run(feature->displayNAF("A", "I4")), DisplayResult(DisplayInvalid{"Expected NAF definition for A"}));
+    EXPECT_EQ(run(feature->displayNAF("A", "I4")),
+              DisplayResult(DisplayInvalid{"Expected NAF definition for A"}));
     EXPECT_TRUE(fetchLines().empty());
 }
 

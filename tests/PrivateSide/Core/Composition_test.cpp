@@ -36,12 +36,13 @@ TEST(Composition, AnEvaluationWaitsOnTheEnvironmentsStreamAndDrawsFromItsRandomS
     const auto services = makeCoreServices(environment);
 
     auto feature = std::make_shared<tvmtest::FakeVoCFeature>();
-    const auto logic = logicOf(
-        {initialNode({"S"}),
-         evaluationNode("S", {"E"}, EvaluationType::sampling,
-                        ConditionDetail{"sampling", Operator::LTE, Operand::integer(50)}),
-         evaluationNode("E", {"ACT"}, EvaluationType::customEvent, textCondition("purchase", Operator::EQ, "name")),
-         actionNode("ACT", ActionType::bigTovenmarkSurvey, "bts-1")});
+    const auto logic =
+        logicOf({initialNode({"S"}),
+                 evaluationNode("S", {"E"}, EvaluationType::sampling,
+                                ConditionDetail{"sampling", Operator::LTE, Operand::integer(50)}),
+                 evaluationNode("E", {"ACT"}, EvaluationType::customEvent,
+                                textCondition("purchase", Operator::EQ, "name")),
+                 actionNode("ACT", ActionType::bigTovenmarkSurvey, "bts-1")});
     auto engine = services.evaluationEngineFactory->makeEngine("icpt", logic, feature);
     auto evaluate = [engine]() -> concurrency::Task<std::optional<EvaluationResult>> {
         auto result = co_await engine->evaluate();
@@ -50,7 +51,8 @@ TEST(Composition, AnEvaluationWaitsOnTheEnvironmentsStreamAndDrawsFromItsRandomS
     auto handle = concurrency::spawn(concurrency::GlobalExecutor::executor(), std::move(evaluate));
 
     ASSERT_TRUE(tvmtest::waitUntil([&] { return stream->subscribers() == 1; }));
-    EXPECT_EQ(random->realRequests(), (std::vector<foundation::ScriptedRandomSource::RealRequest>{{0.0, 100.0}}));
+    EXPECT_EQ(random->realRequests(),
+              (std::vector<foundation::ScriptedRandomSource::RealRequest>{{0.0, 100.0}}));
 
     stream->publish(CustomEvent{std::string(CustomEvent::customEventKey), 1, "purchase"});
     ASSERT_TRUE(tvmtest::waitUntil([&] { return handle.isFinished(); }));

@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "support/FrameworkRig.hpp"
 #include "PrivateSide/Common/EventStream/EventStream.hpp"
 #include "PrivateSide/Common/Network/NetworkClient.hpp"
 #include "PrivateSide/Common/Session/SessionStorageImpl.hpp"
@@ -24,6 +23,7 @@
 #include "platform/foundation/URLSession.hpp"
 #include "platform/uikit/UIApplication.hpp"
 #include "platform/uikit/UIWindow.hpp"
+#include "support/FrameworkRig.hpp"
 #include "support/RecordingLog.hpp"
 #include "support/Wait.hpp"
 #include "tools/emulator/Emulator.hpp"
@@ -36,7 +36,6 @@ namespace {
 bool pump(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s) {
     return concurrency::MainLoop::shared().runUntil(condition, timeout);
 }
-
 
 /// An engine whose cycle ends as `behaviour` says; counts the cycles of each intercept.
 class FakeEngineFactory final : public EvaluationEngineFactoryProtocol {

@@ -94,7 +94,6 @@ private:
     std::shared_ptr<tvm::TovenmarkLogProtocol> log_;
 };
 
-
 /// A definition whose evaluation waits for the custom event "never".
 inline std::string waitingDefinition(const std::string& interceptId) {
     return definitionstest::definitionWithNodes(

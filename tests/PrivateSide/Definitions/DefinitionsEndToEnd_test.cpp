@@ -7,7 +7,6 @@
 #include <variant>
 #include <vector>
 
-#include "support/FrameworkRig.hpp"
 #include "DefinitionsTestSupport.hpp"
 #include "PrivateSide/Common/EventStream/EventStream.hpp"
 #include "PrivateSide/Common/Network/NetworkClient.hpp"
@@ -20,15 +19,14 @@
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/URLSession.hpp"
 #include "platform/uikit/UIDevice.hpp"
+#include "support/FrameworkRig.hpp"
 #include "support/Wait.hpp"
 #include "tools/emulator/Emulator.hpp"
 
 using namespace tvm;
 using namespace definitionstest;
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(DefinitionsEndToEnd, AFetchedDefinitionIsEvaluatedAgainstTheEventsTheHostReports) {
     uikit::UIDevice::current().setSystemVersion("17.2");

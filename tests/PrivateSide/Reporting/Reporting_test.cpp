@@ -43,8 +43,8 @@ protected:
                                                        std::make_shared<const JSONCodec>(log));
         return std::make_shared<BrevolaEventReportingApiClientImpl>(
             "B1", "P1", "fra1",
-            ServiceClientBase{ClientType::TvmSdkIOS, network, ServiceSettings{.coreApiBaseUrl = std::move(base)},
-                              log});
+            ServiceClientBase{ClientType::TvmSdkIOS, network,
+                              ServiceSettings{.coreApiBaseUrl = std::move(base)}, log});
     }
 
     emulator::Emulator emu;

@@ -26,25 +26,23 @@ protected:
     UIApplication& app = UIApplication::shared();
 };
 
-// The key-window lookup the framework makes: window scenes of the connected scenes, their windows in
-// order, the last key window.
-std::shared_ptr<UIWindow> findKeyWindow() {
-    std::vector<std::shared_ptr<UIWindow>> windows;
+// The key windows among the windows of the connected window scenes.
+std::vector<std::shared_ptr<UIWindow>> keyWindows() {
+    std::vector<std::shared_ptr<UIWindow>> found;
     for (const auto& scene : UIApplication::shared().connectedScenes()) {
         if (auto windowScene = std::dynamic_pointer_cast<UIWindowScene>(scene)) {
-            for (const auto& window : windowScene->windows()) windows.push_back(window);
+            for (const auto& window : windowScene->windows())
+                if (window->isKeyWindow()) found.push_back(window);
         }
     }
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-        if ((*it)->isKeyWindow()) return *it;
-    }
-    return nullptr;
+    return found;
 }
 
 }  // namespace
 
 TEST_F(UIApplicationTest, TheKeyWindowIsFoundThroughTheConnectedScenes) {
-    EXPECT_EQ(findKeyWindow(), nullptr);
+    using Windows = std::vector<std::shared_ptr<UIWindow>>;
+    EXPECT_TRUE(keyWindows().empty());
 
     auto plainScene = std::make_shared<UIScene>();  // not a window scene: skipped
     auto scene = std::make_shared<UIWindowScene>();
@@ -55,21 +53,21 @@ TEST_F(UIApplicationTest, TheKeyWindowIsFoundThroughTheConnectedScenes) {
     auto controller = std::make_shared<UIViewController>();
     controller->setTitle("Home");
     main->setRootViewController(controller);
-    EXPECT_EQ(findKeyWindow(), nullptr);  // windows, but none is key yet
+    EXPECT_TRUE(keyWindows().empty());  // windows, but none is key yet
 
     main->makeKeyAndVisible();
-    ASSERT_EQ(findKeyWindow(), main);
+    ASSERT_EQ(keyWindows(), Windows{main});
     EXPECT_FALSE(main->isHidden());
-    EXPECT_EQ(findKeyWindow()->rootViewController()->title(), "Home");
+    EXPECT_EQ(main->rootViewController()->title(), "Home");
     EXPECT_EQ(scene->windows(), (std::vector<std::shared_ptr<UIWindow>>{background, main}));
 
     background->makeKey();  // one key window per scene: the previous one resigns
     EXPECT_TRUE(background->isKeyWindow());
     EXPECT_FALSE(main->isKeyWindow());
-    EXPECT_EQ(findKeyWindow(), background);
+    EXPECT_EQ(keyWindows(), Windows{background});
 
     app.disconnectScene(scene);  // a window of a disconnected scene is not found
-    EXPECT_EQ(findKeyWindow(), nullptr);
+    EXPECT_TRUE(keyWindows().empty());
     EXPECT_EQ(scene->activationState(), UIScene::ActivationState::unattached);
 }
 

@@ -44,7 +44,7 @@ std::chrono::nanoseconds delayOf(std::int64_t milliseconds) {
 EventStream::EventStream(std::shared_ptr<TovenmarkLogProtocol> logger,
                          std::shared_ptr<concurrency::Clock> clock, std::size_t bufferCapacity)
     : logger_(std::move(logger)),
-      clock_(clock ? std::move(clock) : concurrency::SystemClock::shared()),
+      clock_(std::move(clock)),
       bufferCapacity_(std::max<std::size_t>(bufferCapacity, 1)) {}
 
 std::shared_ptr<EventStream> EventStream::shared() {

@@ -40,8 +40,7 @@ bool holdsNonFiniteNumber(const nlohmann::json& root) {
 
 }  // namespace
 
-JSONCodec::JSONCodec(std::shared_ptr<TovenmarkLogProtocol> logger)
-    : logger_(std::move(logger)) {}
+JSONCodec::JSONCodec(std::shared_ptr<TovenmarkLogProtocol> logger) : logger_(std::move(logger)) {}
 
 std::expected<void, ApiError> JSONCodec::decodeDocument(
     std::span<const std::uint8_t> bytes, const std::function<void(const JsonValue&)>& decode) const {

@@ -65,8 +65,7 @@ public:
     /// itself applies none of them.
     NetworkClient(std::shared_ptr<foundation::URLSession> session,
                   std::shared_ptr<TovenmarkLogProtocol> logger,
-                  std::shared_ptr<const JSONCodec> jsonCodec = nullptr,
-                  HeaderDictionary baseHeaders = {},
+                  std::shared_ptr<const JSONCodec> jsonCodec = nullptr, HeaderDictionary baseHeaders = {},
                   std::vector<foundation::URLQueryItem> baseQueryParams = {});
 
     using NetworkClientProtocol::send;

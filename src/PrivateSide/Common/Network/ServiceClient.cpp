@@ -12,8 +12,8 @@ HeaderDictionary serviceBaseHeaders() {
 }
 
 concurrency::Task<std::vector<foundation::URLQueryItem>> makeBaseQueryItems(const ServiceClientBase& base,
-                                                                             const ProjectIdentity* project,
-                                                                             MissingVersion missingVersion) {
+                                                                            const ProjectIdentity* project,
+                                                                            MissingVersion missingVersion) {
     auto readSystemVersion = [] { return uikit::UIDevice::current().systemVersion(); };
     std::string systemVersion = co_await concurrency::onMain(std::move(readSystemVersion));
 

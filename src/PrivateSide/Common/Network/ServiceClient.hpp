@@ -42,8 +42,8 @@ struct ProjectIdentity {
 /// project's two items when `project` is given. Await it at once: it reads its arguments where they are
 /// (g++ 12 mishandles class-type coroutine parameters built from temporaries).
 concurrency::Task<std::vector<foundation::URLQueryItem>> makeBaseQueryItems(const ServiceClientBase& base,
-                                                                             const ProjectIdentity* project,
-                                                                             MissingVersion missingVersion);
+                                                                            const ProjectIdentity* project,
+                                                                            MissingVersion missingVersion);
 
 /// A request to `baseUrl` followed by `path`. Refused as an address that does not form a URL ("Invalid
 /// URL." from the factory, `invalidURL`) when there is no base address or when the caller found the

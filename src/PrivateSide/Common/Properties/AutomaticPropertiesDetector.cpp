@@ -28,13 +28,9 @@ AutomaticPropertiesDetector::AutomaticPropertiesDetector(
     std::shared_ptr<const foundation::Bundle> appBundle, DeviceProvider deviceProvider,
     FrameworkVersionProvider frameworkSdkVersion, std::shared_ptr<TovenmarkLogProtocol> log)
     : unknown_(std::move(unknown)),
-      clientDetailsProvider_(clientDetailsProvider ? std::move(clientDetailsProvider)
-                                                   : std::make_shared<ClientDetailsProvider>()),
-      appBundle_(appBundle ? std::move(appBundle) : foundation::Bundle::main()),
-      deviceProvider_(deviceProvider ? std::move(deviceProvider)
-                                     : DeviceProvider([]() -> const uikit::UIDevice& {
-                                           return uikit::UIDevice::current();
-                                       })),
+      clientDetailsProvider_(std::move(clientDetailsProvider)),
+      appBundle_(std::move(appBundle)),
+      deviceProvider_(std::move(deviceProvider)),
       frameworkSdkVersion_(std::move(frameworkSdkVersion)),
       log_(std::move(log)) {}
 

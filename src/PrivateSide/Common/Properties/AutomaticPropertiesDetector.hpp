@@ -47,8 +47,8 @@ public:
     /// Answers the framework's own version setting, or none when its bundle does not carry one.
     using FrameworkVersionProvider = std::function<std::optional<std::string>()>;
 
-    /// A null or empty collaborator stands for the process's own: the standard user defaults, the
-    /// main bundle, the current device, no framework version, the shared logger.
+    /// Every collaborator is required; the composition root hands in the process's own (the standard
+    /// user defaults, the main bundle, the current device, the framework's version).
     AutomaticPropertiesDetector(std::string unknown,
                                 std::shared_ptr<ClientDetailsProviderProtocol> clientDetailsProvider,
                                 std::shared_ptr<const foundation::Bundle> appBundle,

@@ -7,7 +7,7 @@
 namespace tvm {
 
 ClientDetailsProvider::ClientDetailsProvider(std::shared_ptr<foundation::UserDefaults> storage)
-    : storage_(storage ? std::move(storage) : foundation::UserDefaults::standard()) {}
+    : storage_(std::move(storage)) {}
 
 ClientType ClientDetailsProvider::clientType() const {
     const std::string raw =

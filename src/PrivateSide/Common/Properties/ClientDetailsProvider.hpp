@@ -31,8 +31,8 @@ public:
     static constexpr const char* reactNativeVersionKey = "TovenmarkClientRNVersion";
     static constexpr const char* reactNativeSdkVersionKey = "TovenmarkClientRNSdkVersion";
 
-    /// `storage`: the host's standard user defaults unless a test brings its own.
-    explicit ClientDetailsProvider(std::shared_ptr<foundation::UserDefaults> storage = nullptr);
+    /// `storage`: the host's user defaults (the standard ones in the framework).
+    explicit ClientDetailsProvider(std::shared_ptr<foundation::UserDefaults> storage);
 
     /// `TvmSdkIOSReactNative` only for exactly that text; anything else, missing or unknown, is a native
     /// host, since a wrong guess about a wrapper would misreport the SDK's version.

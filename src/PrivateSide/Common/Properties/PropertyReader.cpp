@@ -19,12 +19,6 @@ PropertyReader::PropertyReader(std::shared_ptr<PersistedStorage> persistedStorag
       currentLanguage_(std::move(currentLanguage)),
       logger_(std::move(logger)) {}
 
-PropertyReader::PropertyReader(std::shared_ptr<PersistedStorage> persistedStorage,
-                               std::shared_ptr<SessionStorage> sessionStorage,
-                               CurrentLanguage currentLanguage)
-    : PropertyReader(std::move(persistedStorage), std::move(sessionStorage), std::move(currentLanguage),
-                     TovenmarkLog::shared()) {}
-
 std::optional<std::optional<std::string>> PropertyReader::builtInText(const std::string& key) const {
     if (foundation::equalsIgnoringCase(key, languageKey)) {
         return std::optional<std::string>(currentLanguage_());

@@ -56,9 +56,6 @@ public:
     PropertyReader(std::shared_ptr<PersistedStorage> persistedStorage,
                    std::shared_ptr<SessionStorage> sessionStorage, CurrentLanguage currentLanguage,
                    std::shared_ptr<TovenmarkLogProtocol> logger);
-    /// The same, logging through the process-wide logger.
-    PropertyReader(std::shared_ptr<PersistedStorage> persistedStorage,
-                   std::shared_ptr<SessionStorage> sessionStorage, CurrentLanguage currentLanguage);
 
     std::optional<std::string> string(const std::string& key) const override;
     std::optional<std::string> value(const std::string& key, EmbeddedDataValueType valueType) const override;

@@ -5,18 +5,21 @@
 
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
 #include "PrivateSide/Common/NetworkState/NetworkType.hpp"
+#include "PrivateSide/Common/Properties/ClientDetailsProvider.hpp"
 #include "PrivateSide/Common/Settings/FrameworkSettings.hpp"
 #include "platform/concurrency/MainActor.hpp"
+#include "platform/foundation/UserDefaults.hpp"
 #include "platform/uikit/UIDevice.hpp"
 
 namespace tvm {
 
-RemoteLog::RemoteLog() : RemoteLog(nullptr, frameworkSdkVersion()) {}
+RemoteLog::RemoteLog()
+    : RemoteLog(std::make_shared<ClientDetailsProvider>(foundation::UserDefaults::standard()),
+                frameworkSdkVersion()) {}
 
 RemoteLog::RemoteLog(std::shared_ptr<ClientDetailsProviderProtocol> clientDetails,
                      std::optional<std::string> sdkVersion)
-    : clientDetails_(clientDetails ? std::move(clientDetails) : std::make_shared<ClientDetailsProvider>()),
-      sdkVersion_(std::move(sdkVersion)) {}
+    : clientDetails_(std::move(clientDetails)), sdkVersion_(std::move(sdkVersion)) {}
 
 std::shared_ptr<RemoteLog> RemoteLog::shared() {
     static auto* instance = [] {

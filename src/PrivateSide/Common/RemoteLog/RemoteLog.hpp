@@ -38,7 +38,7 @@ public:
     /// The production remote log: client details on the host's standard user defaults and the
     /// framework's version.
     RemoteLog();
-    /// `clientDetails` null: on the host's standard user defaults. `sdkVersion` none: "Unknown".
+    /// `sdkVersion` none: "Unknown".
     RemoteLog(std::shared_ptr<ClientDetailsProviderProtocol> clientDetails,
               std::optional<std::string> sdkVersion);
     RemoteLog(const RemoteLog&) = delete;

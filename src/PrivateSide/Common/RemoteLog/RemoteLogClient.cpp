@@ -14,8 +14,8 @@ RemoteLogClient::RemoteLogClient(std::string brandId, std::string projectId, Ser
 namespace {
 
 concurrency::Task<std::expected<ApiResponse<PostLogResponse>, ApiError>> postLog(RemoteLogClient::State state,
-                                                                                std::string payload,
-                                                                                std::string level) {
+                                                                                 std::string payload,
+                                                                                 std::string level) {
     const std::string& domain = state.base.settings.legacyServiceDomain;
     // The ids come from a service reply: they are checked and put together as URL components, never
     // pasted into an address. An address that cannot be formed is reported as an invalid one.

@@ -59,9 +59,9 @@ std::shared_ptr<DetectorsOrchestrator> makeDetectorsOrchestrator(const Environme
                                          std::make_shared<QuadrupleTapGestureRecognizer>(4, wallClock));
     };
     return std::make_shared<DetectorsOrchestratorImpl>(
-        std::move(screenChangeDetector), std::move(buttonTapDetector), logger, std::move(viewAnalyzerProvider),
-        std::move(gestureDetectorProvider), std::move(deadTapListener), std::move(rageTapListener),
-        std::move(tapInteractionListener));
+        std::move(screenChangeDetector), std::move(buttonTapDetector), logger,
+        std::move(viewAnalyzerProvider), std::move(gestureDetectorProvider), std::move(deadTapListener),
+        std::move(rageTapListener), std::move(tapInteractionListener));
 }
 
 std::shared_ptr<VoCFeatureImpl> makeVoCFeature(const Environment& environment, std::string brandId,
@@ -143,7 +143,8 @@ CoreOrchestrator::Services makeCoreServices(const Environment& environment) {
     services.vocFeatureProvider = [environment, languageProvider, embeddedDataProcessor](
                                       std::shared_ptr<uikit::UIWindow> window, const std::string& brandId,
                                       const std::string& projectId) -> std::shared_ptr<VoCFeature> {
-        return makeVoCFeature(environment, brandId, projectId, window, languageProvider, embeddedDataProcessor);
+        return makeVoCFeature(environment, brandId, projectId, window, languageProvider,
+                              embeddedDataProcessor);
     };
     services.remoteLogInstaller = [environment](const std::string& brandId, const std::string& projectId) {
         RemoteLog::shared()->install(

@@ -26,7 +26,7 @@ namespace tvm {
 struct Environment {
     std::shared_ptr<TovenmarkLogProtocol> logger;
     std::shared_ptr<EventStreaming> eventStream;
-    WallClock wallClock;                            // dates: stamps, reports, events, conditions
+    WallClock wallClock;                             // dates: stamps, reports, events, conditions
     std::shared_ptr<concurrency::Clock> delayClock;  // pauses, flush delays, the view analysis delay
     std::shared_ptr<foundation::RandomSource> random;
     std::shared_ptr<PersistedStorage> customStorage;    // the host's properties

@@ -22,8 +22,7 @@ public:
 class ButtonTapDetectorImpl final : public ButtonTapDetector {
 public:
     /// `currentTime` may be called from any thread.
-    ButtonTapDetectorImpl(std::shared_ptr<EventStreaming> eventStream,
-                          WallClock currentTime);
+    ButtonTapDetectorImpl(std::shared_ptr<EventStreaming> eventStream, WallClock currentTime);
 
     void handleButtonTap(const std::string& identifier) override;
 

@@ -48,8 +48,7 @@ class ScreenChangeDetectorImpl final : public ScreenChangeDetector {
 public:
     /// `currentTime` may be called from any thread.
     ScreenChangeDetectorImpl(std::shared_ptr<ScreenDetectableViewController> screenChangeSourceType,
-                             std::shared_ptr<EventStreaming> eventStream,
-                             WallClock currentTime,
+                             std::shared_ptr<EventStreaming> eventStream, WallClock currentTime,
                              std::shared_ptr<TovenmarkLogProtocol> logger);
 
     std::shared_ptr<ScreenDetectableViewController> screenChangeSourceType() const override {

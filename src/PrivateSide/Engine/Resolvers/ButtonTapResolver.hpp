@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PrivateSide/Common/EventStream/EventStream.hpp"
+#include "PrivateSide/Common/EventStream/EventStreaming.hpp"
 #include "PrivateSide/Engine/Resolvers/EventWaitingResolver.hpp"
 
 namespace tvm {
@@ -8,8 +8,7 @@ namespace tvm {
 /// Waits for a button tap whose identifier matches the condition's text operand.
 class ButtonTapResolver final : public EventWaitingResolver {
 public:
-    explicit ButtonTapResolver(ConditionDetail condition,
-                               std::shared_ptr<EventStreaming> eventStream = EventStream::shared())
+    explicit ButtonTapResolver(ConditionDetail condition, std::shared_ptr<EventStreaming> eventStream)
         : EventWaitingResolver(std::move(condition), std::move(eventStream), &observe,
                                "ButtonTapResolver cancelled") {}
 

@@ -7,8 +7,7 @@
 
 namespace tvm {
 
-CurrentDateTimeResolver::CurrentDateTimeResolver(ConditionDetail condition,
-                                                 WallClock wallClock)
+CurrentDateTimeResolver::CurrentDateTimeResolver(ConditionDetail condition, WallClock wallClock)
     : condition_(std::move(condition)), currentTimeProvider_(std::move(wallClock)) {}
 
 concurrency::Task<ResolverResult> CurrentDateTimeResolver::resolve() {

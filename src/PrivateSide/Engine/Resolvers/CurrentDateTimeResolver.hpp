@@ -2,9 +2,9 @@
 
 #include <functional>
 
+#include "PrivateSide/Common/Time/WallClock.hpp"
 #include "PrivateSide/Engine/Model/Condition.hpp"
 #include "PrivateSide/Engine/Resolvers/Resolver.hpp"
-#include "PrivateSide/Common/Time/WallClock.hpp"
 
 namespace tvm {
 

@@ -6,9 +6,9 @@
 
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Storage/PersistedStorage.hpp"
+#include "PrivateSide/Common/Time/WallClock.hpp"
 #include "PrivateSide/Engine/Model/Condition.hpp"
 #include "PrivateSide/Engine/Resolvers/Resolver.hpp"
-#include "PrivateSide/Common/Time/WallClock.hpp"
 
 namespace tvm {
 

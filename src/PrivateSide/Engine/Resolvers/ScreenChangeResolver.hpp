@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PrivateSide/Common/EventStream/EventStream.hpp"
+#include "PrivateSide/Common/EventStream/EventStreaming.hpp"
 #include "PrivateSide/Engine/Resolvers/EventWaitingResolver.hpp"
 
 namespace tvm {
@@ -9,8 +9,7 @@ namespace tvm {
 /// condition's text operand. Disappearances and empty hierarchies never match, with either operator.
 class ScreenChangeResolver final : public EventWaitingResolver {
 public:
-    explicit ScreenChangeResolver(ConditionDetail condition,
-                                  std::shared_ptr<EventStreaming> eventStream = EventStream::shared())
+    explicit ScreenChangeResolver(ConditionDetail condition, std::shared_ptr<EventStreaming> eventStream)
         : EventWaitingResolver(std::move(condition), std::move(eventStream), &observe,
                                "ScreenChangeResolver cancelled") {}
 

@@ -20,6 +20,7 @@
 #include "platform/foundation/Locale.hpp"
 #include "platform/foundation/PropertyList.hpp"
 #include "platform/foundation/UserDefaults.hpp"
+#include "support/FrameworkRig.hpp"
 #include "support/RecordingLog.hpp"
 
 using namespace tvm;
@@ -29,16 +30,7 @@ namespace {
 using tvmtest::RecordedLine;
 using tvmtest::RecordingLog;
 
-class FixedClientDetails final : public ClientDetailsProviderProtocol {
-public:
-    explicit FixedClientDetails(ClientType type) : type_(type) {}
-    ClientType clientType() const override { return type_; }
-    std::optional<std::string> reactNativeVersion() const override { return std::nullopt; }
-    std::optional<std::string> reactNativeSdkVersion() const override { return std::nullopt; }
-
-private:
-    ClientType type_;
-};
+using FixedClientDetails = tvmtest::FakeClientDetails;
 
 class FixedLanguages final : public SystemLanguageDetector {
 public:

@@ -62,9 +62,12 @@ protected:
         configuration.caFile = caFile->path.string();
         auto session = std::make_shared<foundation::URLSessionImpl>(configuration);
         client = std::make_shared<RemoteLogClient>(
-            "Br9", "My_Project_1", ServiceClientBase{ClientType::TvmSdkIOS,
-            std::make_shared<NetworkClient>(session, networkLog),
-            ServiceSettings{.sdkVersion = "3.1.4", .legacyServiceDomain = "localhost:" + std::to_string(emu->port())}, log});
+            "Br9", "My_Project_1",
+            ServiceClientBase{
+                ClientType::TvmSdkIOS, std::make_shared<NetworkClient>(session, networkLog),
+                ServiceSettings{.sdkVersion = "3.1.4",
+                                .legacyServiceDomain = "localhost:" + std::to_string(emu->port())},
+                log});
     }
 
     std::unique_ptr<TemporaryFile> caFile;

@@ -18,41 +18,13 @@
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/concurrency/Task.hpp"
 #include "platform/uikit/UIDevice.hpp"
+#include "support/FrameworkRig.hpp"
 
 #include "support/RunTask.hpp"
 
 namespace remotelogtest {
 
-/// Client details a test sets directly.
-class FakeClientDetails final : public tvm::ClientDetailsProviderProtocol {
-public:
-    tvm::ClientType clientType() const override {
-        std::lock_guard lock(mutex_);
-        return type_;
-    }
-    std::optional<std::string> reactNativeVersion() const override {
-        std::lock_guard lock(mutex_);
-        return reactNativeVersion_;
-    }
-    std::optional<std::string> reactNativeSdkVersion() const override {
-        std::lock_guard lock(mutex_);
-        return reactNativeSdkVersion_;
-    }
-    void set(tvm::ClientType type, std::optional<std::string> rnVersion,
-             std::optional<std::string> rnSdkVersion) {
-        std::lock_guard lock(mutex_);
-        type_ = type;
-        reactNativeVersion_ = std::move(rnVersion);
-        reactNativeSdkVersion_ = std::move(rnSdkVersion);
-    }
-
-private:
-    mutable std::mutex mutex_;
-    tvm::ClientType type_ = tvm::ClientType::TvmSdkIOS;
-    std::optional<std::string> reactNativeVersion_;
-    std::optional<std::string> reactNativeSdkVersion_;
-};
-
+using FakeClientDetails = tvmtest::FakeClientDetails;
 using tvmtest::runTask;
 
 /// The device every test reports.

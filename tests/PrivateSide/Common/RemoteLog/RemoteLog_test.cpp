@@ -48,8 +48,11 @@ protected:
                                                 std::string domain = kDomain) {
         auto networkClient = std::make_shared<NetworkClient>(session, networkLog);
         return std::make_shared<RemoteLogClient>(
-            std::move(brandId), std::move(projectId), ServiceClientBase{type, std::move(networkClient),
-            ServiceSettings{.sdkVersion = std::move(sdkVersion), .legacyServiceDomain = std::move(domain)}, log});
+            std::move(brandId), std::move(projectId),
+            ServiceClientBase{type, std::move(networkClient),
+                              ServiceSettings{.sdkVersion = std::move(sdkVersion),
+                                              .legacyServiceDomain = std::move(domain)},
+                              log});
     }
 
     /// The request's query items, decoded.
@@ -215,9 +218,10 @@ TEST_F(RemoteLogTest, AcceptedRepliesSucceedWhateverTheBodyAndFailuresAreNotRetr
     for (const auto& c : cases) {
         auto fake = std::make_shared<FakeURLSession>();
         fake->setDefault(FakeURLSession::Reply{c.status, {{"X-Extra", "1"}}, c.body});
-        RemoteLogClient client("Br9", "My_Project_1", ServiceClientBase{ClientType::TvmSdkIOS,
-                               std::make_shared<NetworkClient>(fake, networkLog),
-                               ServiceSettings{.sdkVersion = "3.1.4", .legacyServiceDomain = kDomain}, log});
+        RemoteLogClient client(
+            "Br9", "My_Project_1",
+            ServiceClientBase{ClientType::TvmSdkIOS, std::make_shared<NetworkClient>(fake, networkLog),
+                              ServiceSettings{.sdkVersion = "3.1.4", .legacyServiceDomain = kDomain}, log});
         const auto result = runTask(client.sendLog("payload", "error"));
         EXPECT_EQ(fake->requestCount(), 1u) << c.status;
         if (c.error) {
@@ -251,9 +255,10 @@ TEST_F(RemoteLogTest, IdsThatCannotFormTheHostSendNothing) {
     for (const auto& c : cases) {
         log->clear();
         auto fake = std::make_shared<FakeURLSession>();
-        RemoteLogClient client(c.brand, c.project, ServiceClientBase{ClientType::TvmSdkIOS,
-                               std::make_shared<NetworkClient>(fake, networkLog),
-                               ServiceSettings{.sdkVersion = "3.1.4", .legacyServiceDomain = c.domain}, log});
+        RemoteLogClient client(
+            c.brand, c.project,
+            ServiceClientBase{ClientType::TvmSdkIOS, std::make_shared<NetworkClient>(fake, networkLog),
+                              ServiceSettings{.sdkVersion = "3.1.4", .legacyServiceDomain = c.domain}, log});
         const auto result = runTask(client.sendLog("payload", "error"));
         ASSERT_FALSE(result.has_value()) << c.brand;
         EXPECT_EQ(result.error(), ApiError::invalidURL()) << c.brand;

@@ -226,11 +226,10 @@ TEST_F(ButtonTapCapture, ATappedButtonBecomesOneEngageReportAtTheService) {
     auto network = std::make_shared<NetworkClient>(foundation::URLSession::shared(), log(),
                                                    std::make_shared<const JSONCodec>(log()));
     auto reporter = std::make_shared<BrevolaEventReporterImpl>(log());
-    reporter->setApiClient(
-        std::make_shared<BrevolaEventReportingApiClientImpl>(
-            "B1", "P1", "fra1",
-            ServiceClientBase{ClientType::TvmSdkIOS, network, ServiceSettings{.coreApiBaseUrl = emu.baseUrl()},
-                              log()}));
+    reporter->setApiClient(std::make_shared<BrevolaEventReportingApiClientImpl>(
+        "B1", "P1", "fra1",
+        ServiceClientBase{ClientType::TvmSdkIOS, network, ServiceSettings{.coreApiBaseUrl = emu.baseUrl()},
+                          log()}));
     auto streamReporter = makeButtonTapReporter(reporter, processCapture().stream, log(), systemWallClock());
     streamReporter->start();
 

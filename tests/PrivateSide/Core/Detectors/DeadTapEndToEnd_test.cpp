@@ -7,7 +7,6 @@
 #include <variant>
 #include <vector>
 
-#include "support/FrameworkRig.hpp"
 #include "PrivateSide/Common/EventStream/EventStream.hpp"
 #include "PrivateSide/Core/Detectors/DetectorsOrchestratorImpl.hpp"
 #include "TovenmarkExperience/TovenmarkConfiguration.hpp"
@@ -15,6 +14,7 @@
 #include "platform/uikit/UIControl.hpp"
 #include "platform/uikit/UITextViews.hpp"
 #include "platform/uikit/UIWindow.hpp"
+#include "support/FrameworkRig.hpp"
 #include "support/RecordingLog.hpp"
 #include "support/RunTask.hpp"
 

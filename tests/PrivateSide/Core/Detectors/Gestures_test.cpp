@@ -51,7 +51,9 @@ protected:
         subscription =
             stream->eventSubject().sink([this](const Event& event) { published.push_back(event); });
         window->setHidden(false);
-        auto clock = [this] { return foundation::Date::fromTimeIntervalSince1970(static_cast<double>(now) / 1000); };
+        auto clock = [this] {
+            return foundation::Date::fromTimeIntervalSince1970(static_cast<double>(now) / 1000);
+        };
         singleTap = std::make_shared<SingleTapGestureRecognizer>(1, clock);
         quadrupleTap = std::make_shared<QuadrupleTapGestureRecognizer>(4, clock);
         detector = GestureDetectorImpl::make(singleTap, quadrupleTap);

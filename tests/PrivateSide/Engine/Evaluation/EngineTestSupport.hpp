@@ -11,7 +11,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "support/FrameworkRig.hpp"
 #include "PrivateSide/Actions/VoCFeature.hpp"
 #include "PrivateSide/Common/EventStream/EventStreaming.hpp"
 #include "PrivateSide/Engine/Model/Intercept.hpp"
@@ -20,6 +19,7 @@
 #include "platform/concurrency/Continuation.hpp"
 #include "platform/concurrency/GlobalExecutor.hpp"
 #include "platform/concurrency/Task.hpp"
+#include "support/FrameworkRig.hpp"
 #include "support/Wait.hpp"
 
 namespace enginetest {

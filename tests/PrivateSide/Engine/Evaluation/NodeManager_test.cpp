@@ -207,8 +207,8 @@ TEST(NodeManager, ACompoundConditionIsInvalidAndLeavesTheNodeActive) {
     const Node node = EvaluationNode{"N", EvaluationType::customProperty, compound, {"NEXT"}};
     auto log = std::make_shared<tvmtest::RecordingLog>();
     auto manager = std::make_shared<NodeManager>(
-        std::make_shared<ResolverFactory>(ResolverServices{}, std::make_shared<FakeVoCFeature>()),
-        "icpt", log);
+        std::make_shared<ResolverFactory>(ResolverServices{}, std::make_shared<FakeVoCFeature>()), "icpt",
+        log);
     manager->initialize(logicOf({initialNode({"N"}), node}).nodes());
 
     const auto answer = runToEnd(manager->processEvaluationNode(std::get<EvaluationNode>(node)));

@@ -33,7 +33,7 @@ ViewAnalyzerImpl::ViewAnalyzerImpl(ViewContentComparator viewContentComparator,
       dispatcher_(std::move(dispatcher)) {}
 
 ViewAnalyzerImpl::Dispatcher ViewAnalyzerImpl::clockDispatcher(std::shared_ptr<concurrency::Clock> clock,
-                                                              concurrency::Executor mainExecutor) {
+                                                               concurrency::Executor mainExecutor) {
     return [clock = std::move(clock), mainExecutor = std::move(mainExecutor)](double seconds,
                                                                               std::function<void()> work) {
         const double delay = std::isfinite(seconds) && seconds > 0 ? seconds : 0.0;
