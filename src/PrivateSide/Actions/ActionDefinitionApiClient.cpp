@@ -27,7 +27,7 @@ concurrency::Task<std::expected<foundation::URLRequest, ApiError>> makeDefinitio
     if (!baseUrl || baseUrl->empty() || !safe)
         co_return makeServiceRequest(factory, baseUrl, path, "GET", {}, {}, false);
 
-    const ProjectIdentity project{state.projectId, state.brandId};
+    const ProjectIdentity project = state.identity();
     auto items = co_await makeBaseQueryItems(state.base, &project, MissingVersion::bareItem);
     for (auto& item : extraItems) items.push_back(std::move(item));
     co_return makeServiceRequest(factory, baseUrl, path, "GET", items, serviceBaseHeaders());

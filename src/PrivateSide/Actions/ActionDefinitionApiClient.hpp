@@ -53,11 +53,7 @@ public:
     const std::string& projectId() const noexcept { return state_.projectId; }
     const ServiceClientBase& base() const noexcept { return state_.base; }
 
-    struct State {
-        std::string brandId;
-        std::string projectId;
-        ServiceClientBase base;
-    };
+    using State = ProjectClientState;
 
 private:
     State state_;

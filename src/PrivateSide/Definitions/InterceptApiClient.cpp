@@ -37,7 +37,7 @@ concurrency::Task<std::expected<ApiInterceptDefinition, ApiError>> InterceptApiC
     State state, std::string projectId, std::string interceptId, std::int64_t interceptRevision) {
     std::optional<ApiError> failure;
     try {
-        const ProjectIdentity project{state.projectId, state.brandId};
+        const ProjectIdentity project = state.identity();
         auto queryItems = co_await makeBaseQueryItems(state.base, &project, MissingVersion::bareItem);
         queryItems.push_back({"schemaVersion", std::string(schemaVersion)});
         queryItems.push_back({"interceptRevision", std::to_string(interceptRevision)});

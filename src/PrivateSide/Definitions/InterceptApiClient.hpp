@@ -60,11 +60,7 @@ public:
     const ServiceClientBase& base() const noexcept;
 
 private:
-    struct State {
-        std::string brandId;
-        std::string projectId;
-        ServiceClientBase base;
-    };
+    using State = ProjectClientState;
     static concurrency::Task<std::expected<ApiInterceptDefinition, ApiError>> fetch(
         State state, std::string projectId, std::string interceptId, std::int64_t interceptRevision);
     static concurrency::Task<std::vector<ApiInterceptDefinition>> fetchAll(

@@ -37,6 +37,15 @@ struct ProjectIdentity {
     std::string brandId;
 };
 
+/// The state of a client that speaks for one brand and project, copied into each request's task.
+struct ProjectClientState {
+    std::string brandId;
+    std::string projectId;
+    ServiceClientBase base;
+
+    ProjectIdentity identity() const { return ProjectIdentity{projectId, brandId}; }
+};
+
 /// The query items every service request starts with, in order: "T_CLIENT_VERSION",
 /// "T_DEVICE_OS_VERSION" (the device's system version, read on the main actor), "T_CLIENT_TYPE", and the
 /// project's two items when `project` is given. Await it at once: it reads its arguments where they are

@@ -32,7 +32,7 @@ concurrency::Task<std::expected<ApiResponse<PostLogResponse>, ApiError>> postLog
 
     const std::string form =
         formURLEncode({{"Message", std::move(payload)}, {"LevelName", std::move(level)}});
-    const ProjectIdentity project{state.projectId, state.brandId};
+    const ProjectIdentity project = state.identity();
     auto queryItems = co_await makeBaseQueryItems(state.base, &project, MissingVersion::unknownText);
     queryItems.push_back({"action", "ClientLog"});
     const auto& network = state.base.networkClient;
