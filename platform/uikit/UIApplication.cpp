@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include <boost/asio/post.hpp>
+
+#include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/objc/Runtime.hpp"
 #include "platform/uikit/MainThreadChecker.hpp"
@@ -61,6 +64,36 @@ bool UIApplication::sendAction(const std::string& action, const std::shared_ptr<
     if (!answered) return false;
     const auto* performed = std::any_cast<bool>(&*answered);
     return performed != nullptr && *performed;
+}
+
+void UIApplication::open(std::string url, std::map<std::string, std::string> /*options*/,
+                         std::function<void(bool)> completion) {
+    checkMainThread("-[UIApplication openURL:options:completionHandler:]");
+    bool opens = false;
+    {
+        std::lock_guard lock(mutex_);
+        openedURLs_.push_back(std::move(url));
+        opens = opensURLs_;
+    }
+    if (!completion) return;
+    // Posted even when called on the main loop, so the caller never sees its completion run inside `open`.
+    boost::asio::post(concurrency::MainLoop::shared().executor(),
+                      [completion = std::move(completion), opens] { completion(opens); });
+}
+
+std::vector<std::string> UIApplication::openedURLs() const {
+    std::lock_guard lock(mutex_);
+    return openedURLs_;
+}
+
+void UIApplication::clearOpenedURLs() {
+    std::lock_guard lock(mutex_);
+    openedURLs_.clear();
+}
+
+void UIApplication::setOpenAnswers(bool opens) {
+    std::lock_guard lock(mutex_);
+    opensURLs_ = opens;
 }
 
 std::vector<std::shared_ptr<UIScene>> UIApplication::connectedScenes() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -51,7 +53,22 @@ public:
     bool sendAction(const std::string& action, const std::shared_ptr<objc::Object>& target,
                     const std::shared_ptr<objc::Object>& sender, const std::shared_ptr<UIEvent>& event);
 
+    /// Asks the system to open `url` (a web page, a store page, another app). Nothing leaves the
+    /// process: the address is recorded and `completion`, when given, is called with whether it opened
+    /// (true unless a test said otherwise) on a later turn of the main loop, never before `open` returns,
+    /// as the platform answers asynchronously. `options` are accepted and not interpreted. Main thread.
+    void open(std::string url, std::map<std::string, std::string> options,
+              std::function<void(bool)> completion);
+
     // Host and test drivers.
+
+    /// Every address passed to `open`, in order.
+    std::vector<std::string> openedURLs() const;
+    /// Forgets the addresses recorded so far.
+    void clearOpenedURLs();
+    /// What later `open` calls answer their completions (true until set); a call already made keeps the
+    /// answer in force when it was made.
+    void setOpenAnswers(bool opens);
 
     /// Connects `scene`, giving it the activation state that matches the application's state.
     void connectScene(std::shared_ptr<UIScene> scene);
@@ -78,6 +95,8 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<UIScene>> scenes_;
     UIApplicationState state_ = UIApplicationState::inactive;
+    std::vector<std::string> openedURLs_;
+    bool opensURLs_ = true;
 };
 
 }  // namespace uikit

@@ -51,6 +51,11 @@ public:
         accessibilityIdentifier_ = std::move(identifier);
     }
 
+    /// Whether assistive technologies treat the view as one element (they then read its descendants as
+    /// part of it). False for every view unless set.
+    bool isAccessibilityElement() const { return accessibilityElement_; }
+    void setIsAccessibilityElement(bool element) { accessibilityElement_ = element; }
+
     /// Back to front.
     const std::vector<std::shared_ptr<UIView>>& subviews() const { return subviews_; }
     std::shared_ptr<UIView> superview() const { return superview_.lock(); }
@@ -98,6 +103,7 @@ private:
     std::optional<std::string> accessibilityIdentifier_;
     CGColorRef tintColor_;
     bool userInteractionEnabled_ = true;
+    bool accessibilityElement_ = false;
 };
 
 }  // namespace uikit

@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <any>
+#include <deque>
+#include <utility>
 
+#include "platform/concurrency/MainLoop.hpp"
+#include "platform/oslog/Logger.hpp"
 #include "platform/uikit/MainThreadChecker.hpp"
 #include "platform/uikit/UIView.hpp"
+#include "platform/uikit/UIWindow.hpp"
 
 namespace uikit {
 
@@ -13,6 +18,42 @@ namespace {
 void dispatchAppearance(UIViewController& controller, const char* selector, bool animated) {
     // A method removed from the table (by a test) leaves nothing to run, as an unrecognised selector.
     (void)objc::sendFrom(UIViewController::classObject(), controller, selector, {animated});
+}
+
+const oslog::Logger& presentationLog() {
+    static const auto* logger = new oslog::Logger("com.tovenmark.platform.uikit", "presentation");
+    return *logger;
+}
+
+// The completion turns of transitions, and those the test switch keeps back. Main thread only.
+struct TransitionTurns {
+    bool hold = false;
+    std::deque<std::function<void()>> held;
+};
+
+TransitionTurns& transitionTurns() {
+    static auto* turns = new TransitionTurns();  // never destroyed: a kept-back turn may outlive main
+    return *turns;
+}
+
+void completeLater(std::function<void()> turn) {
+    auto& turns = transitionTurns();
+    if (turns.hold) {
+        turns.held.push_back(std::move(turn));
+    } else {
+        concurrency::MainLoop::shared().post(std::move(turn));
+    }
+}
+
+// Runs code of others (an appearance override, a caller's completion) at a completion turn: what it
+// throws would otherwise leave the main loop's run through the host.
+template <typename Body>
+void callOut(Body&& body, const char* what) noexcept {
+    try {
+        std::forward<Body>(body)();
+    } catch (...) {
+        presentationLog().fault(std::string("An exception left ") + what + "; it was ignored.");
+    }
 }
 
 }  // namespace
@@ -39,6 +80,9 @@ UIViewController::UIViewController(const objc::Class& objcClass) : UIResponder(o
 
 UIViewController::~UIViewController() {
     for (const auto& child : children_) child->parent_.reset();
+    // What this controller presented goes off screen with it, so no orphaned view keeps covering the
+    // window and catching its taps.
+    for (auto shown = presented_; shown; shown = shown->presented_) shown->removePresentedView();
 }
 
 std::shared_ptr<UIView> UIViewController::view() {
@@ -98,6 +142,132 @@ std::shared_ptr<UIResponder> UIViewController::next() const {
     return parent_.lock();
 }
 
+// Presentation.
+
+std::optional<std::string> UIViewController::refusalToPresent(const UIViewController* controller) const {
+    const std::string& presenter = objcClass().name();
+    if (controller == nullptr) return "Attempt to present a nil view controller on " + presenter + ".";
+    const std::string& shown = controller->objcClass().name();
+    const std::string attempt = "Attempt to present " + shown + " on " + presenter;
+    if (presented_) {
+        return attempt + " which is already presenting " + presented_->objcClass().name() + ".";
+    }
+    if (const auto other = controller->presenting_.lock()) {
+        return attempt + ", but " + shown + " is already presented by " + other->objcClass().name() + ".";
+    }
+    if (controller == this) return attempt + ", which is the same controller.";
+    for (auto above = presenting_.lock(); above; above = above->presenting_.lock()) {
+        if (above.get() == controller) return attempt + ", which " + shown + " already presents.";
+    }
+    if (const auto parent = controller->parent()) {
+        return attempt + ", but " + shown + " is a child of " + parent->objcClass().name() + ".";
+    }
+    if (beingPresented_ || beingDismissed_) return attempt + " while a presentation is in progress.";
+    if (!weak_from_this().lock()) return attempt + ", which is not held by a shared_ptr.";
+    return std::nullopt;
+}
+
+void UIViewController::removePresentedView() {
+    const auto container = presentationContainer_.lock();
+    presentationContainer_.reset();
+    if (view_ && container && view_->superview() == container) view_->removeFromSuperview();
+}
+
+void UIViewController::present(std::shared_ptr<UIViewController> controller, bool animated,
+                               std::function<void()> completion) noexcept {
+    checkMainThread("-[UIViewController presentViewController:animated:completion:]");
+    try {
+        if (auto refusal = refusalToPresent(controller.get())) {
+            presentationLog().error(*refusal);
+            return;
+        }
+        const auto self = std::static_pointer_cast<UIViewController>(shared_from_this());
+        presented_ = controller;
+        controller->presenting_ = self;
+        controller->beingPresented_ = true;
+
+        const auto ownView = viewIfLoaded();
+        if (const auto window = ownView ? ownView->window() : nullptr) {
+            const auto shown = controller->view();
+            shown->setFrame(window->bounds());
+            window->addSubview(shown);
+            controller->presentationContainer_ = window;
+            callOut([&] { controller->viewWillLayoutSubviews(); }, "viewWillLayoutSubviews");
+        }
+        // Both ends stay alive until the transition has completed, as the platform retains them.
+        completeLater([self, controller, animated, completion = std::move(completion)] {
+            callOut([&] { controller->viewDidAppear(animated); }, "viewDidAppear:");
+            controller->beingPresented_ = false;
+            if (completion) callOut(completion, "a presentation's completion");
+        });
+    } catch (...) {
+        // Out of memory while linking or posting: the caller sees no exception, only a missing completion.
+        presentationLog().fault("A presentation could not be started.");
+    }
+}
+
+void UIViewController::dismiss(bool animated, std::function<void()> completion) noexcept {
+    checkMainThread("-[UIViewController dismissViewControllerAnimated:completion:]");
+    try {
+        const auto presenter =
+            presented_ ? std::static_pointer_cast<UIViewController>(shared_from_this()) : presenting_.lock();
+        if (!presenter) {
+            completeLater([completion = std::move(completion)] {
+                if (completion) callOut(completion, "a dismissal's completion");
+            });
+            return;
+        }
+        // The dismissed controller first, then what it presents in turn: they all leave together.
+        std::vector<std::shared_ptr<UIViewController>> leaving;
+        for (auto shown = presenter->presented_; shown; shown = shown->presented_) leaving.push_back(shown);
+        for (const auto& shown : leaving) {
+            if (shown->beingPresented_ || shown->beingDismissed_) {
+                presentationLog().error("Attempt to dismiss from view controller " +
+                                        presenter->objcClass().name() +
+                                        " while a presentation or dismiss is in progress.");
+                return;
+            }
+        }
+        for (const auto& shown : leaving) {
+            shown->removePresentedView();
+            shown->beingDismissed_ = true;
+            shown->lastDismissalAnimated_ = shown == leaving.front() && animated;
+        }
+        completeLater(
+            [presenter, leaving = std::move(leaving), animated, completion = std::move(completion)] {
+                if (presenter->presented_ == leaving.front()) presenter->presented_.reset();
+                for (const auto& shown : leaving) {
+                    shown->presenting_.reset();
+                    shown->presented_.reset();
+                }
+                // Top-most first, as each disappears from over the next.
+                for (auto it = leaving.rbegin(); it != leaving.rend(); ++it) {
+                    const auto& shown = *it;
+                    const bool shownAnimated = shown == leaving.front() && animated;
+                    callOut([&] { shown->viewDidDisappear(shownAnimated); }, "viewDidDisappear:");
+                    shown->beingDismissed_ = false;
+                }
+                if (completion) callOut(completion, "a dismissal's completion");
+            });
+    } catch (...) {
+        presentationLog().fault("A dismissal could not be started.");
+    }
+}
+
+void UIViewController::setHoldsTransitionCompletions(bool hold) {
+    transitionTurns().hold = hold;
+}
+
+bool UIViewController::holdsTransitionCompletions() {
+    return transitionTurns().hold;
+}
+
+std::size_t UIViewController::releaseHeldTransitions() {
+    auto held = std::exchange(transitionTurns().held, {});
+    for (auto& turn : held) concurrency::MainLoop::shared().post(std::move(turn));
+    return held.size();
+}
+
 void UIViewController::transition(const std::shared_ptr<UIViewController>& previous,
                                   const std::shared_ptr<UIViewController>& child, bool animated) {
     const auto container = view();
@@ -110,6 +280,7 @@ void UIViewController::transition(const std::shared_ptr<UIViewController>& previ
         const auto shown = child->view();
         shown->setFrame(container->bounds());
         container->addSubview(shown);
+        child->viewWillLayoutSubviews();
         if (appeared_) child->viewDidAppear(animated);
     }
 }

@@ -1,17 +1,23 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/uikit/UIResponder.hpp"
+#include "platform/uikit/UITraitCollection.hpp"
 
 namespace uikit {
 
 class UIView;
 class UINavigationController;
+
+/// How a presented controller covers its presenter. Every style here leaves the presenter on screen
+/// beneath, so the presenter receives no appearance messages when something is presented over it.
+enum class UIModalPresentationStyle { automatic, overFullScreen, pageSheet, overCurrentContext };
 
 /// The title and items a controller shows in a navigation bar.
 class UINavigationItem {
@@ -35,6 +41,19 @@ private:
 /// call, like the platform's message to the instance). The base implementations dispatch through the
 /// object runtime's method table ("viewDidAppear:", "viewDidDisappear:" of `UIViewController`), so an
 /// exchanged implementation sees every controller that calls its base, and none that does not.
+/// Presentation: `present` links the two controllers at once (the presenter holds the presented
+/// controller, which refers back weakly) and shows the presented controller's view, filling the
+/// presenter's window, in front of everything in it; the transition completes on a later main-loop turn,
+/// never inline: `viewDidAppear` reaches the presented controller, then the completion runs.
+/// `dismiss` takes the view out of the window at once; the link stays (`presentedViewController`
+/// still answers the leaving controller, and `isBeingDismissed` is true) until the dismissal completes
+/// on a later turn: then the controllers are unlinked, the leaving one receives `viewDidDisappear`, and
+/// the completion runs. A controller takes part in one transition at a time: a present or dismiss that
+/// would start a second one is refused with one line in the log (subsystem
+/// "com.tovenmark.platform.uikit", category "presentation"), and its completion is dropped, never called.
+/// Neither `present` nor `dismiss` throws; an exception from an appearance method or a completion is
+/// logged at the completion's turn and goes no further.
+///
 /// Main thread only.
 class UIViewController : public UIResponder {
 public:
@@ -72,10 +91,63 @@ public:
     /// The root view's superview, else the parent controller.
     std::shared_ptr<UIResponder> next() const override;
 
+    // Presentation.
+
+    /// Presents `controller` over this one (see the class comment). Refused, with one log line, no
+    /// change and a completion that never runs, when this controller already presents one
+    /// ("Attempt to present <class> on <class> which is already presenting <class>."), when
+    /// `controller` is null, is already presented, is this controller or one that presents it, or is
+    /// the child of another controller, when this controller is in a transition of its own, or when it
+    /// is not held by a `std::shared_ptr`. When this controller's view is in no window, the link is
+    /// made and the transition completes, but the view is shown nowhere.
+    void present(std::shared_ptr<UIViewController> controller, bool animated,
+                 std::function<void()> completion = {}) noexcept;
+    /// Dismisses what this controller presents, else (when it presents nothing) forwards to its own
+    /// presenter, which dismisses it. Controllers that the dismissed one presents in turn leave with it
+    /// (without animation). With nothing to dismiss, the completion still runs, on a later turn. Refused
+    /// with one log line, its completion dropped, while a controller that would leave is still being
+    /// presented or is already being dismissed.
+    void dismiss(bool animated, std::function<void()> completion = {}) noexcept;
+
+    /// What this controller presents (also while that controller is being dismissed), or null.
+    std::shared_ptr<UIViewController> presentedViewController() const { return presented_; }
+    /// The controller that presents this one, or null.
+    std::shared_ptr<UIViewController> presentingViewController() const { return presenting_.lock(); }
+    /// From `present` until its completion turn (false inside the completion itself).
+    bool isBeingPresented() const { return beingPresented_; }
+    /// From `dismiss` until its completion turn (false inside the completion itself).
+    bool isBeingDismissed() const { return beingDismissed_; }
+    /// Whether this controller's last dismissal was animated; none before its first dismissal.
+    std::optional<bool> lastDismissalAnimated() const { return lastDismissalAnimated_; }
+
+    UIModalPresentationStyle modalPresentationStyle() const { return modalPresentationStyle_; }
+    void setModalPresentationStyle(UIModalPresentationStyle style) { modalPresentationStyle_ = style; }
+    /// Whether the user may not dismiss the controller interactively; recorded only.
+    bool isModalInPresentation() const { return modalInPresentation_; }
+    void setModalInPresentation(bool modal) { modalInPresentation_ = modal; }
+    UIUserInterfaceStyle overrideUserInterfaceStyle() const { return overrideUserInterfaceStyle_; }
+    void setOverrideUserInterfaceStyle(UIUserInterfaceStyle style) { overrideUserInterfaceStyle_ = style; }
+    bool modalPresentationCapturesStatusBarAppearance() const { return capturesStatusBarAppearance_; }
+    void setModalPresentationCapturesStatusBarAppearance(bool captures) {
+        capturesStatusBarAppearance_ = captures;
+    }
+
+    /// Test switch, process-wide: while on, the completion turns of presentations and dismissals (the
+    /// state changes that come with completing, the appearance message and the caller's completion) are
+    /// kept back instead of posted. Turning it off releases nothing by itself.
+    static void setHoldsTransitionCompletions(bool hold);
+    static bool holdsTransitionCompletions();
+    /// Posts the kept-back completion turns to the main loop, in the order they were kept; answers how
+    /// many.
+    static std::size_t releaseHeldTransitions();
+
 protected:
     explicit UIViewController(const objc::Class& objcClass);
     /// Creates the root view; subclasses may build their own.
     virtual std::shared_ptr<UIView> loadView();
+    /// Called when the platform has just given the root view a new frame (it is presented, or shown by
+    /// a container), so a subclass can place its subviews.
+    virtual void viewWillLayoutSubviews() {}
 
     /// Shows `child` in place of `previous` (either may be null): the disappearance first, then the
     /// appearance, when this controller itself is on screen.
@@ -85,12 +157,27 @@ protected:
 private:
     static objc::Implementation appearanceRecorder(bool appeared);
 
+    std::optional<std::string> refusalToPresent(const UIViewController* controller) const;
+    /// Takes the view out of the container it was presented in, if it is still there.
+    void removePresentedView();
+
     std::optional<std::string> title_;
     UINavigationItem navigationItem_;
     std::shared_ptr<UIView> view_;
     std::weak_ptr<UIViewController> parent_;
     std::vector<std::shared_ptr<UIViewController>> children_;
     bool appeared_ = false;
+
+    std::shared_ptr<UIViewController> presented_;
+    std::weak_ptr<UIViewController> presenting_;
+    std::weak_ptr<UIView> presentationContainer_;  // the window this controller's view was put in
+    bool beingPresented_ = false;
+    bool beingDismissed_ = false;
+    std::optional<bool> lastDismissalAnimated_;
+    UIModalPresentationStyle modalPresentationStyle_ = UIModalPresentationStyle::automatic;
+    bool modalInPresentation_ = false;
+    UIUserInterfaceStyle overrideUserInterfaceStyle_ = UIUserInterfaceStyle::unspecified;
+    bool capturesStatusBarAppearance_ = false;
 };
 
 /// A stack of controllers; the top one is on screen. Appearance passes to the top controller.

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "PrivateSide/Actions/ActionDefinitionApiClient.hpp"
+#include "PrivateSide/Actions/NativeAlertPresenter.hpp"
 #include "PrivateSide/Common/Language/LanguageMapper.hpp"
 #include "PrivateSide/Common/Language/LanguageProviderImpl.hpp"
 #include "PrivateSide/Common/Language/SystemLanguageDetectorImpl.hpp"
@@ -64,17 +65,32 @@ std::shared_ptr<DetectorsOrchestrator> makeDetectorsOrchestrator(const Environme
         std::move(rageTapListener), std::move(tapInteractionListener));
 }
 
+FeatureServices makeFeatureServices(const Environment& environment,
+                                    std::shared_ptr<LanguageProvider> languageProvider,
+                                    std::shared_ptr<EmbeddedDataProcessor> embeddedDataProcessor) {
+    return FeatureServices{
+        .languageProvider = std::move(languageProvider),
+        .embeddedDataProcessor = std::move(embeddedDataProcessor),
+        .presenters = {},
+        .nativeAlertPresenter = std::make_shared<NativeAlertPresenter>(environment.logger),
+        .nativeAlertEventReporter = std::make_shared<NativeAlertEventReporter>(
+            environment.interactionReporter, environment.wallClock),
+    };
+}
+
 std::shared_ptr<VoCFeatureImpl> makeVoCFeature(const Environment& environment, std::string brandId,
                                                std::string projectId, std::weak_ptr<uikit::UIWindow> window,
-                                               std::shared_ptr<LanguageProvider> languageProvider,
-                                               std::shared_ptr<EmbeddedDataProcessor> embeddedDataProcessor) {
+                                               const FeatureServices& featureServices) {
     auto client = std::make_shared<ActionDefinitionApiClient>(std::move(brandId), std::move(projectId),
                                                               environment.makeServiceClientBase());
     VoCFeatureImpl::Services services;
     services.definitionFetch = VoCFeatureImpl::fetchingWith(std::move(client));
-    services.languageProvider = std::move(languageProvider);
+    services.presenters = featureServices.presenters;
+    services.languageProvider = featureServices.languageProvider;
     services.internalPersistedStorage = environment.internalStorage;
-    services.embeddedDataProcessor = std::move(embeddedDataProcessor);
+    services.embeddedDataProcessor = featureServices.embeddedDataProcessor;
+    services.nativeAlertPresenter = featureServices.nativeAlertPresenter;
+    services.nativeAlertEventReporter = featureServices.nativeAlertEventReporter;
     services.wallClock = environment.wallClock;
     services.window = std::move(window);
     services.logger = environment.logger;
@@ -140,11 +156,11 @@ CoreOrchestrator::Services makeCoreServices(const Environment& environment) {
         return std::make_shared<BrevolaEventReportingApiClientImpl>(brandId, projectId, brandDc,
                                                                     environment.makeServiceClientBase());
     };
-    services.vocFeatureProvider = [environment, languageProvider, embeddedDataProcessor](
+    services.vocFeatureProvider = [environment, featureServices = makeFeatureServices(
+                                                    environment, languageProvider, embeddedDataProcessor)](
                                       std::shared_ptr<uikit::UIWindow> window, const std::string& brandId,
                                       const std::string& projectId) -> std::shared_ptr<VoCFeature> {
-        return makeVoCFeature(environment, brandId, projectId, window, languageProvider,
-                              embeddedDataProcessor);
+        return makeVoCFeature(environment, brandId, projectId, window, featureServices);
     };
     services.remoteLogInstaller = [environment](const std::string& brandId, const std::string& projectId) {
         RemoteLog::shared()->install(

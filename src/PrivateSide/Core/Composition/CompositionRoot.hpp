@@ -33,12 +33,26 @@ std::shared_ptr<CoreOrchestratorProtocol> makeCoreOrchestrator();
 /// environment's stream, clocks and main actor. Started later by the detection task.
 std::shared_ptr<DetectorsOrchestrator> makeDetectorsOrchestrator(const Environment& environment);
 
+/// What every start-up run's feedback feature shares, built once: the language provider, the
+/// embedded-data processor, one presenter per kind of action that has one, and the native alert's
+/// presenter and reporter.
+struct FeatureServices {
+    std::shared_ptr<LanguageProvider> languageProvider;
+    std::shared_ptr<EmbeddedDataProcessor> embeddedDataProcessor;
+    std::map<ActionType, std::shared_ptr<ActionPresenting>> presenters;
+    std::shared_ptr<NativeAlertPresenting> nativeAlertPresenter;
+    std::shared_ptr<NativeAlertEventReporting> nativeAlertEventReporter;
+};
+
+/// The feature services of the framework on `environment`.
+FeatureServices makeFeatureServices(const Environment& environment,
+                                    std::shared_ptr<LanguageProvider> languageProvider,
+                                    std::shared_ptr<EmbeddedDataProcessor> embeddedDataProcessor);
+
 /// The feedback feature of one start-up run: an action-definition client for the run's brand and
-/// project, one presenter per kind of action that has one, the framework's language provider and
-/// embedded-data processor, the environment's storage and clock, the window.
+/// project, the shared feature services, the environment's storage and clock, the window.
 std::shared_ptr<VoCFeatureImpl> makeVoCFeature(const Environment& environment, std::string brandId,
                                                std::string projectId, std::weak_ptr<uikit::UIWindow> window,
-                                               std::shared_ptr<LanguageProvider> languageProvider,
-                                               std::shared_ptr<EmbeddedDataProcessor> embeddedDataProcessor);
+                                               const FeatureServices& featureServices);
 
 }  // namespace tvm
