@@ -28,27 +28,27 @@ struct ActionKind {
 };
 
 const ActionKind& kindOf(ActionType actionType) {
-    static constexpr ActionKind legacy{0,
-                                       "NAF definition not found for ",
-                                       "Expected legacy NAF definition for ",
-                                       "Failed to display legacy NAF for: ",
-                                       true,
-                                       true,
-                                       true};
-    static constexpr ActionKind form{1,
-                                     "NAF definition not found for ",
-                                     "Expected NAF definition for ",
-                                     "Failed to display NAF for ",
-                                     true,
-                                     true,
-                                     false};
-    static constexpr ActionKind survey{2,
-                                       "BTS definition not found for ",
-                                       "Expected BTS definition for ",
-                                       "Failed to display BTS survey",
-                                       false,
-                                       false,
-                                       false};
+    static constexpr ActionKind legacy{.definitionIndex = 0,
+                                       .notFound = "NAF definition not found for ",
+                                       .wrongKind = "Expected legacy NAF definition for ",
+                                       .failure = "Failed to display legacy NAF for: ",
+                                       .failureNamesAction = true,
+                                       .makesFormReporter = true,
+                                       .reportsDisplayOnPresent = true};
+    static constexpr ActionKind form{.definitionIndex = 1,
+                                     .notFound = "NAF definition not found for ",
+                                     .wrongKind = "Expected NAF definition for ",
+                                     .failure = "Failed to display NAF for ",
+                                     .failureNamesAction = true,
+                                     .makesFormReporter = true,
+                                     .reportsDisplayOnPresent = false};
+    static constexpr ActionKind survey{.definitionIndex = 2,
+                                       .notFound = "BTS definition not found for ",
+                                       .wrongKind = "Expected BTS definition for ",
+                                       .failure = "Failed to display BTS survey",
+                                       .failureNamesAction = false,
+                                       .makesFormReporter = false,
+                                       .reportsDisplayOnPresent = false};
     switch (actionType) {
         case ActionType::legacyNativeAppFeedback:
             return legacy;
