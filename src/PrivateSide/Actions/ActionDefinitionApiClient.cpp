@@ -15,7 +15,7 @@ constexpr std::string_view kBTSSegment = "bigtovenmarksurvey";
 // The request for `segment` (the kind's path segment) and `id`, with the base query items and
 // `extraItems` after them; an id or address that cannot form a URL fails with `invalidURL`.
 concurrency::Task<std::expected<foundation::URLRequest, ApiError>> makeDefinitionRequest(
-    const ActionDefinitionApiClient::State& state, std::string_view segment, const std::string& id,
+    const ProjectClientState& state, std::string_view segment, const std::string& id,
     std::vector<foundation::URLQueryItem> extraItems) {
     const std::string path =
         "/mobile-sdk/v1/projects/" + state.projectId + "/" + std::string(segment) + "/" + id;
@@ -36,7 +36,7 @@ concurrency::Task<std::expected<foundation::URLRequest, ApiError>> makeDefinitio
 // Not a member: the task holds a copy of the client's state, never the client.
 template <typename Reply>
 concurrency::Task<std::expected<Reply, ApiError>> fetchReply(
-    ActionDefinitionApiClient::State state, std::string_view segment, std::string id,
+    ProjectClientState state, std::string_view segment, std::string id,
     std::vector<foundation::URLQueryItem> extraItems) {
     auto request = co_await makeDefinitionRequest(state, segment, id, std::move(extraItems));
     if (!request) co_return std::unexpected(request.error());
@@ -49,7 +49,7 @@ concurrency::Task<std::expected<Reply, ApiError>> fetchReply(
 
 ActionDefinitionApiClient::ActionDefinitionApiClient(std::string brandId, std::string projectId,
                                                      ServiceClientBase base)
-    : state_{std::move(brandId), std::move(projectId), std::move(base)} {}
+    : ProjectClient(std::move(brandId), std::move(projectId), std::move(base)) {}
 
 concurrency::Task<std::expected<ApiLegacyNAFDefinitionResponse, ApiError>>
 ActionDefinitionApiClient::fetchLegacyNAFDefinition(std::string id) {
@@ -77,7 +77,8 @@ std::string describe(const ActionDefinitionError& error) {
 }
 
 concurrency::Task<std::expected<ActionDefinitionResult, ActionDefinitionError>> fetchDefinition(
-    std::shared_ptr<ActionDefinitionApiClientProtocol> client, std::string actionId, ActionType actionType) {
+    std::shared_ptr<ActionDefinitionApiClientProtocol> client, std::string actionId, ActionType actionType,
+    std::shared_ptr<TovenmarkLogProtocol> logger) {
     using Result = std::expected<ActionDefinitionResult, ActionDefinitionError>;
     switch (actionType) {
         case ActionType::legacyNativeAppFeedback: {
@@ -90,9 +91,8 @@ concurrency::Task<std::expected<ActionDefinitionResult, ActionDefinitionError>> 
         case ActionType::nativeAppFeedback: {
             auto reply = co_await client->fetchNAFDefinition(std::move(actionId));
             if (!reply) co_return Result(std::unexpect, reply.error());
-            // The native form document is not read yet: a fetched one cannot be shown.
-            co_return Result(std::unexpect,
-                             MappingError::castingFailure("ApiNAFDefinition", "NAFDefinition"));
+            // Cannot fail: a theme that does not read falls back to the default one, with its line.
+            co_return mapNAFDefinition(std::move(reply->nativeAppFeedbackDefinition), *logger);
         }
         case ActionType::bigTovenmarkSurvey: {
             auto reply = co_await client->fetchBTSDefinition(std::move(actionId));

@@ -10,6 +10,7 @@
 
 #include "PrivateSide/Actions/ActionDefinitionResult.hpp"
 #include "PrivateSide/Actions/MappingError.hpp"
+#include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Network/ApiError.hpp"
 #include "PrivateSide/Common/Network/ApiResponse.hpp"
 #include "PrivateSide/Common/Network/ServiceClient.hpp"
@@ -35,7 +36,7 @@ public:
 
 /// The action-definition client of a start-up run, for its brand and project. Immutable: every request's
 /// task holds a copy of the client's state, so the client may go away before it runs.
-class ActionDefinitionApiClient final : public ActionDefinitionApiClientProtocol {
+class ActionDefinitionApiClient final : public ActionDefinitionApiClientProtocol, public ProjectClient {
 public:
     ActionDefinitionApiClient(std::string brandId, std::string projectId, ServiceClientBase base);
 
@@ -48,15 +49,6 @@ public:
     /// GET <base>/mobile-sdk/v1/projects/<project>/bigtovenmarksurvey/<id>.
     concurrency::Task<std::expected<ApiBTSDefinitionResponse, ApiError>> fetchBTSDefinition(
         std::string id) override;
-
-    const std::string& brandId() const noexcept { return state_.brandId; }
-    const std::string& projectId() const noexcept { return state_.projectId; }
-    const ServiceClientBase& base() const noexcept { return state_.base; }
-
-    using State = ProjectClientState;
-
-private:
-    State state_;
 };
 
 /// Why a definition could not be had: the request's error or the mapping's.
@@ -65,9 +57,11 @@ using ActionDefinitionError = std::variant<ApiError, MappingError>;
 /// The error's text: the request error's message or the mapping error's description.
 std::string describe(const ActionDefinitionError& error);
 
-/// Fetches the definition of one action with the request of its kind and maps the reply. Logs nothing:
-/// whoever awaits the outcome reports it.
+/// Fetches the definition of one action with the request of its kind and maps the reply. Logs nothing of
+/// its outcome: whoever awaits it reports it. `logger` takes what the mapping itself reports (a native
+/// form's theme that falls back to the default one).
 concurrency::Task<std::expected<ActionDefinitionResult, ActionDefinitionError>> fetchDefinition(
-    std::shared_ptr<ActionDefinitionApiClientProtocol> client, std::string actionId, ActionType actionType);
+    std::shared_ptr<ActionDefinitionApiClientProtocol> client, std::string actionId, ActionType actionType,
+    std::shared_ptr<TovenmarkLogProtocol> logger);
 
 }  // namespace tvm

@@ -4,7 +4,7 @@
 
 #include "PrivateSide/Actions/BTSDefinition.hpp"
 #include "PrivateSide/Actions/LegacyNAFDefinition.hpp"
-#include "PrivateSide/Actions/NAFDefinition.hpp"
+#include "PrivateSide/Form/Model/NAFDefinition.hpp"
 
 namespace tvm {
 

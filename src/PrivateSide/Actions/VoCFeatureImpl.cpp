@@ -83,10 +83,18 @@ VoCFeatureImpl::VoCFeatureImpl(Services services)
       stamps_(services_.internalPersistedStorage, services_.logger, services_.wallClock) {}
 
 VoCFeatureImpl::DefinitionFetch VoCFeatureImpl::fetchingWith(
-    std::shared_ptr<ActionDefinitionApiClientProtocol> client) {
-    return [client = std::move(client)](std::string actionId, ActionType actionType) {
-        return fetchDefinition(client, std::move(actionId), actionType);
+    std::shared_ptr<ActionDefinitionApiClientProtocol> client, std::shared_ptr<TovenmarkLogProtocol> logger) {
+    return [client = std::move(client), logger = std::move(logger)](std::string actionId,
+                                                                    ActionType actionType) {
+        return fetchDefinition(client, std::move(actionId), actionType, logger);
     };
+}
+
+VoCFeatureImpl::DefinitionFetch VoCFeatureImpl::fetchingWith(
+    std::shared_ptr<ActionDefinitionApiClient> client) {
+    auto logger = client->base().logger;
+    return fetchingWith(std::shared_ptr<ActionDefinitionApiClientProtocol>(std::move(client)),
+                        std::move(logger));
 }
 
 VoCFeatureImpl::~VoCFeatureImpl() {

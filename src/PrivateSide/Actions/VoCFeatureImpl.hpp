@@ -64,8 +64,11 @@ public:
         std::shared_ptr<TovenmarkLogProtocol> logger;
     };
 
-    /// The fetch body that asks `client` (`fetchDefinition`).
-    static DefinitionFetch fetchingWith(std::shared_ptr<ActionDefinitionApiClientProtocol> client);
+    /// The fetch body that asks `client` (`fetchDefinition`), the mapping reporting through `logger`.
+    static DefinitionFetch fetchingWith(std::shared_ptr<ActionDefinitionApiClientProtocol> client,
+                                        std::shared_ptr<TovenmarkLogProtocol> logger);
+    /// The same, the mapping reporting through the client's own logger.
+    static DefinitionFetch fetchingWith(std::shared_ptr<ActionDefinitionApiClient> client);
 
     explicit VoCFeatureImpl(Services services);
     /// Fetches still running are of no use to anybody any more.

@@ -10,17 +10,7 @@
 namespace tvm {
 
 InterceptApiClient::InterceptApiClient(std::string brandId, std::string projectId, ServiceClientBase base)
-    : state_{std::move(brandId), std::move(projectId), std::move(base)} {}
-
-const std::string& InterceptApiClient::brandId() const noexcept {
-    return state_.brandId;
-}
-const std::string& InterceptApiClient::projectId() const noexcept {
-    return state_.projectId;
-}
-const ServiceClientBase& InterceptApiClient::base() const noexcept {
-    return state_.base;
-}
+    : ProjectClient(std::move(brandId), std::move(projectId), std::move(base)) {}
 
 // Not coroutines themselves: the tasks they answer hold the client's state, not the client.
 concurrency::Task<std::expected<ApiInterceptDefinition, ApiError>> InterceptApiClient::getInterceptDefinition(
@@ -34,7 +24,8 @@ concurrency::Task<std::vector<ApiInterceptDefinition>> InterceptApiClient::getIn
 }
 
 concurrency::Task<std::expected<ApiInterceptDefinition, ApiError>> InterceptApiClient::fetch(
-    State state, std::string projectId, std::string interceptId, std::int64_t interceptRevision) {
+    ProjectClientState state, std::string projectId, std::string interceptId,
+    std::int64_t interceptRevision) {
     std::optional<ApiError> failure;
     try {
         const ProjectIdentity project = state.identity();
@@ -66,7 +57,7 @@ concurrency::Task<std::expected<ApiInterceptDefinition, ApiError>> InterceptApiC
 }
 
 concurrency::Task<std::vector<ApiInterceptDefinition>> InterceptApiClient::fetchAll(
-    State state, ApiSdkConfigResponse configuration) {
+    ProjectClientState state, ApiSdkConfigResponse configuration) {
     using Fetched = std::expected<ApiInterceptDefinition, ApiError>;
     std::vector<ApiInterceptDefinition> definitions;
     if (configuration.interceptsList.empty()) co_return definitions;

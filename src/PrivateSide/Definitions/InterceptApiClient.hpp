@@ -34,7 +34,7 @@ public:
 
 /// Asks the core service for definitions, for the brand and project of one configuration. Immutable:
 /// every request's task holds a copy of the client's state, so the client may go away before it runs.
-class InterceptApiClient final : public InterceptApiClientProtocol {
+class InterceptApiClient final : public InterceptApiClientProtocol, public ProjectClient {
 public:
     static constexpr std::string_view schemaVersion = "interceptV2";
     static constexpr std::string_view failureMessage =
@@ -55,18 +55,12 @@ public:
     concurrency::Task<std::vector<ApiInterceptDefinition>> getInterceptDefinitions(
         ApiSdkConfigResponse configuration) override;
 
-    const std::string& brandId() const noexcept;
-    const std::string& projectId() const noexcept;
-    const ServiceClientBase& base() const noexcept;
-
 private:
-    using State = ProjectClientState;
     static concurrency::Task<std::expected<ApiInterceptDefinition, ApiError>> fetch(
-        State state, std::string projectId, std::string interceptId, std::int64_t interceptRevision);
+        ProjectClientState state, std::string projectId, std::string interceptId,
+        std::int64_t interceptRevision);
     static concurrency::Task<std::vector<ApiInterceptDefinition>> fetchAll(
-        State state, ApiSdkConfigResponse configuration);
-
-    State state_;
+        ProjectClientState state, ApiSdkConfigResponse configuration);
 };
 
 }  // namespace tvm

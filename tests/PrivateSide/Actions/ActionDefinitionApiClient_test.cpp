@@ -27,6 +27,13 @@ constexpr const char* kSurvey =
     R"({"bigTovenmarkSurveyDefinition":{"bigTovenmarkSurveyId":"BTS_1",)"
     R"("options":{"surveyId":"SV_1","surveyUrl":"https://survey.example.test/SV_1"}}})";
 constexpr const char* kForm = R"({"nativeAppFeedbackDefinition":{"id":"F"}})";
+constexpr const char* kNativeForm =
+    R"({"nativeAppFeedback2Definition":{"nativeAppFeedback2Id":"F","surveyConnection":null,)"
+    R"("structure":{"pages":[]},"theme":{"colorTheme":{"light":{"surface":"#FFFFFF","onSurface":"#000000",)"
+    R"("onSurfaceVariant":"#000000","accent":"#000000","onAccent":"#FFFFFF","accentContainer":"#FFFFFF",)"
+    R"("onAccentContainer":"#000000","outline":"#000000","inputSurface":"#FFFFFF"},"dark":{"surface":"#000000",)"
+    R"("onSurface":"#FFFFFF","onSurfaceVariant":"#FFFFFF","accent":"#FFFFFF","onAccent":"#000000",)"
+    R"("accentContainer":"#000000","onAccentContainer":"#FFFFFF","outline":"#FFFFFF","inputSurface":"#000000"}}}}})";
 
 class ActionDefinitionApiClientTest : public testing::Test {
 protected:
@@ -34,8 +41,8 @@ protected:
         uikit::UIDevice::current().setSystemVersion("12.4");
         const auto started = emu.start();
         ASSERT_TRUE(started) << started.error();
-        for (const char* kind : {"nativeappfeedback", "nativeappfeedback2"})
-            emu.setFixture(std::string("actions/") + kind + "/A1.json", kForm);
+        emu.setFixture("actions/nativeappfeedback/A1.json", kForm);
+        emu.setFixture("actions/nativeappfeedback2/A1.json", kNativeForm);
         emu.setFixture("actions/bigtovenmarksurvey/A1.json", kSurvey);
     }
 

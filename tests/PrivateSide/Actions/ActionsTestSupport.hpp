@@ -148,6 +148,7 @@ struct Presentation {
     tvm::EmbeddedDataValues embeddedData;
     bool onMainThread = false;
     bool withReporter = false;
+    std::optional<tvm::NAFDefinition> form = std::nullopt;  // the native form as handed over
 };
 
 /// Every presenter kind at once, answering as scripted and recording each call.
@@ -178,7 +179,7 @@ public:
         }
         if (const auto* form = std::get_if<tvm::NAFDefinition>(&request.definition)) {
             co_return record({"naf", form->nativeAppFeedbackId, request.root, "", request.languageCode,
-                              request.embeddedData, onMain, request.eventReporter != nullptr});
+                              request.embeddedData, onMain, request.eventReporter != nullptr, *form});
         }
         const auto& survey = std::get<tvm::BTSDefinition>(request.definition);
         co_return record({"bts", survey.bigTovenmarkSurveyId, request.root, request.interceptId,

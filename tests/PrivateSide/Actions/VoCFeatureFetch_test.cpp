@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,7 +156,7 @@ TEST_F(VoCFeatureFetchTest, AFailedFetchFailsEveryDisplayWithItsReason) {
         {"plain http address",
          {.body = survey("http://survey.example.test/SV_A")},
          "Cannot cast from String to URL type."},
-        {"a native form, not read yet", {}, "Cannot cast from ", ActionType::nativeAppFeedback},
+        {"a native form in the first version's shape", {}, "Decoding error.", ActionType::nativeAppFeedback},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,4 +190,106 @@ TEST_F(VoCFeatureFetchTest, AFailedFetchFailsEveryDisplayWithItsReason) {
         EXPECT_EQ(rig.log->count("Action definition fetch was cancelled"), 0u);
         EXPECT_TRUE(rig.presenters->calls().empty());
     }
+}
+
+namespace {
+
+std::string formFixture(const char* name) {
+    std::ifstream file(std::filesystem::path(TVM_TEST_FIXTURES_DIR) / "forms" / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::optional<std::array<int, 4>> bytesOf(const uikit::UIColorRef& color, uikit::UIUserInterfaceStyle style) {
+    const auto components = color->rgbaComponents(uikit::UITraitCollection{style});
+    if (!components) return std::nullopt;
+    std::array<int, 4> out{};
+    for (std::size_t index = 0; index < 4; ++index)
+        out[index] = static_cast<int>((*components)[index] * 255.0 + 0.5);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(VoCFeatureFetchTest, ANativeFormIsFetchedMappedAndHandedToItsDisplay) {
+    const std::string document = formFixture("checkout.json");
+    ASSERT_FALSE(document.empty());
+    emu.setFixture("actions/nativeappfeedback2/N.json", document);
+    feature->prefetch({{"N", ActionType::nativeAppFeedback}}, {});
+
+    EXPECT_EQ(run(feature->displayNAF("N", "I1")), DisplayResult(DisplaySuccess{}));
+    const auto requests = emu.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].path(), "/mobile-sdk/v1/projects/P1/nativeappfeedback2/N");
+
+    const auto calls = rig.presenters->calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].kind, "naf");
+    EXPECT_EQ(calls[0].definitionId, "NAF_e2e");
+    EXPECT_EQ(calls[0].language, "DE");
+    EXPECT_TRUE(calls[0].withReporter);
+    ASSERT_TRUE(calls[0].form.has_value());
+    const NAFDefinition& form = *calls[0].form;
+    EXPECT_EQ(form.surveyId, "SV_e2e");
+    EXPECT_TRUE(form.surveyConnection ==
+                AnyJSONValue::object(
+                    {{"surveyId", AnyJSONValue::string("SV_e2e")},
+                     {"brandId", AnyJSONValue::string("b1")},
+                     {"weights", AnyJSONValue::array({AnyJSONValue::integer(1), AnyJSONValue::real(2.5),
+                                                      AnyJSONValue::integer(3)})}}));
+    // The form's own colours, light and dark.
+    EXPECT_EQ(bytesOf(form.theme.colors.accent, uikit::UIUserInterfaceStyle::light),
+              (std::array<int, 4>{0x0B, 0x6E, 0x4F, 255}));
+    EXPECT_EQ(bytesOf(form.theme.colors.accent, uikit::UIUserInterfaceStyle::dark),
+              (std::array<int, 4>{0x7F, 0xD8, 0xB0, 255}));
+
+    // The pages, built for the display's language from the definition it was handed.
+    const auto pages = form.apiDefinition.mapNAFPages(calls[0].language, *rig.log);
+    ASSERT_TRUE(pages.has_value());
+    EXPECT_EQ(pages->first, "NAF_e2e");
+    std::vector<std::string> pageIds;
+    for (const auto& page : pages->second) pageIds.push_back(page.id);
+    EXPECT_EQ(pageIds, (std::vector<std::string>{"PG_rating", "PG_reason", "PG_thanks"}));
+    EXPECT_EQ(pages->second[0].elements,
+              (std::vector<NAFElement>{{NPSQuestion{
+                  "QID1", {"Wie wahrscheinlich ist es, dass Sie uns weiterempfehlen?", "", ""}, 0, 10}}}));
+    EXPECT_EQ(pages->second[0].footer, (NAFFooter{{{NAFAdvanceButton{"BTN1", "Weiter"}}}}));
+    std::vector<std::string> reasonIds;
+    for (const auto& element : pages->second[1].elements) reasonIds.push_back(element.id());
+    EXPECT_EQ(reasonIds, (std::vector<std::string>{"QID2", "QID3", "QID4"}));
+    EXPECT_EQ(std::get<TextChoiceQuestion>(pages->second[1].elements[0].value).buttonVariant,
+              TextChoiceButtonVariant::filled);
+
+    EXPECT_EQ(rig.storage->keys(),
+              (std::vector<std::string>{"lastInterceptImpression:I1", "surveyTaken:SV_e2e"}));
+    EXPECT_TRUE(rig.log->errors().empty());
+}
+
+TEST_F(VoCFeatureFetchTest, ANativeFormWithABadColourIsShownInTheDefaultTheme) {
+    auto document = nlohmann::json::parse(formFixture("checkout.json"));
+    document["nativeAppFeedback2Definition"]["theme"]["colorTheme"]["dark"]["outline"] = "#8D919";
+    document["nativeAppFeedback2Definition"]["surveyConnection"] = nullptr;
+    emu.setFixture("actions/nativeappfeedback2/N.json", document.dump());
+    feature->prefetch({{"N", ActionType::nativeAppFeedback}}, {});
+
+    EXPECT_EQ(run(feature->displayNAF("N", "I1")), DisplayResult(DisplaySuccess{}));
+    const auto calls = rig.presenters->calls();
+    ASSERT_EQ(calls.size(), 1u);
+    ASSERT_TRUE(calls[0].form.has_value());
+    const auto& colors = calls[0].form->theme.colors;
+    const auto& defaults = defaultNAFTheme().colors;
+    EXPECT_EQ(colors.surface, defaults.surface);
+    EXPECT_EQ(colors.accent, defaults.accent);
+    EXPECT_EQ(colors.outline, defaults.outline);
+    EXPECT_EQ(calls[0].form->surveyId, std::nullopt);
+    EXPECT_TRUE(calls[0].form->surveyConnection.isNull());
+
+    // The mapping's line, then the display's own for the missing survey id.
+    std::vector<std::string> errors;
+    for (const auto& line : rig.log->errors()) errors.push_back(line.message);
+    EXPECT_EQ(errors, (std::vector<std::string>{"Failed to map NAF theme. Falling back to the default theme.",
+                                                "Missing surveyId for NAF; skipping surveyTaken timestamp"}));
+    const auto themeLines = rig.log->linesWith("Failed to map NAF theme. Falling back to the default theme.");
+    ASSERT_EQ(themeLines.size(), 1u);
+    EXPECT_EQ(themeLines[0].metadata, (LogMetadata{{"error", "invalidThemeColor(hex: \"#8D919\")"}}));
+    EXPECT_EQ(rig.storage->keys(), (std::vector<std::string>{"lastInterceptImpression:I1"}));
 }

@@ -61,6 +61,12 @@ public:
     /// This value as an object; fails unless it is one.
     JsonObjectReader object() const;
 
+    /// This value as a tolerant list: it must be an array, and each entry is decoded as `T` on its own;
+    /// an entry that does not decode is dropped without a trace, the others are kept in order. For the
+    /// lists that must survive content this version does not understand.
+    template <typename T>
+    std::vector<T> tolerantList() const;
+
     /// Fails the decoding at this value.
     [[noreturn]] void fail(std::string_view reason) const;
     /// Fails with "expected <what>, found <the JSON type>".
@@ -169,6 +175,23 @@ T JsonValue::as() const {
     } else {
         return fromJson(*this, std::type_identity<T>{});
     }
+}
+
+template <typename T>
+std::vector<T> JsonValue::tolerantList() const {
+    expectArray();
+    std::vector<T> result;
+    result.reserve(json_->size());
+    std::size_t index = 0;
+    for (const auto& element : *json_) {
+        try {
+            result.push_back(JsonValue(element, elementPath(path_, index)).as<T>());
+        } catch (const JsonDecodingFailure&) {
+            // Dropped on purpose: the rest of the list stays usable.
+        }
+        ++index;
+    }
+    return result;
 }
 
 }  // namespace tvm

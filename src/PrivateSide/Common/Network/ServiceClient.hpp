@@ -46,6 +46,20 @@ struct ProjectClientState {
     ProjectIdentity identity() const { return ProjectIdentity{projectId, brandId}; }
 };
 
+/// What every client of one project has: its state, and the accessors that tests read.
+class ProjectClient {
+public:
+    const std::string& brandId() const noexcept { return state_.brandId; }
+    const std::string& projectId() const noexcept { return state_.projectId; }
+    const ServiceClientBase& base() const noexcept { return state_.base; }
+
+protected:
+    ProjectClient(std::string brandId, std::string projectId, ServiceClientBase base)
+        : state_{std::move(brandId), std::move(projectId), std::move(base)} {}
+
+    ProjectClientState state_;
+};
+
 /// The query items every service request starts with, in order: "T_CLIENT_VERSION",
 /// "T_DEVICE_OS_VERSION" (the device's system version, read on the main actor), "T_CLIENT_TYPE", and the
 /// project's two items when `project` is given. Await it at once: it reads its arguments where they are

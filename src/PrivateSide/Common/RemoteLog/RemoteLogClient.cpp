@@ -9,11 +9,11 @@
 namespace tvm {
 
 RemoteLogClient::RemoteLogClient(std::string brandId, std::string projectId, ServiceClientBase base)
-    : state_{std::move(brandId), std::move(projectId), std::move(base)} {}
+    : ProjectClient(std::move(brandId), std::move(projectId), std::move(base)) {}
 
 namespace {
 
-concurrency::Task<std::expected<ApiResponse<PostLogResponse>, ApiError>> postLog(RemoteLogClient::State state,
+concurrency::Task<std::expected<ApiResponse<PostLogResponse>, ApiError>> postLog(ProjectClientState state,
                                                                                  std::string payload,
                                                                                  std::string level) {
     const std::string& domain = state.base.settings.legacyServiceDomain;

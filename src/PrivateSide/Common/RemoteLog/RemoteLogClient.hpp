@@ -20,7 +20,7 @@ namespace tvm {
 /// Posts one remote log payload as a form to the legacy service's log endpoint, under the project's own
 /// host. One attempt per payload; nothing is retried. Immutable: each post's task holds a copy of the
 /// client's state.
-class RemoteLogClient {
+class RemoteLogClient final : public ProjectClient {
 public:
     static constexpr std::string_view logPath = "/VistrelEngine/Ajax.php";
 
@@ -31,15 +31,6 @@ public:
     /// `invalidURL` after the line "Invalid URL.".
     concurrency::Task<std::expected<ApiResponse<PostLogResponse>, ApiError>> sendLog(std::string payload,
                                                                                      std::string level);
-
-    const std::string& brandId() const noexcept { return state_.brandId; }
-    const std::string& projectId() const noexcept { return state_.projectId; }
-    const ServiceClientBase& base() const noexcept { return state_.base; }
-
-    using State = ProjectClientState;
-
-private:
-    State state_;
 };
 
 }  // namespace tvm

@@ -79,6 +79,15 @@ nlohmann::json toJson(const Sample& sample) {
     return std::move(object).take();
 }
 
+// A model whose list drops the entries it cannot read.
+struct Shelf {
+    std::vector<Item> items{};
+};
+
+Shelf fromJson(const JsonValue& value, std::type_identity<Shelf>) {
+    return {value.object().required<JsonValue>("items").tolerantList<Item>()};
+}
+
 // A model whose own encoding refuses.
 struct Unwritable {};
 nlohmann::json toJson(const Unwritable&) {
@@ -206,6 +215,38 @@ TEST_F(JSONCodecTest, DecodedNumbersKeepTheirValue) {
     EXPECT_FALSE(decode<std::int64_t>("9223372036854775808"));
     EXPECT_FALSE(decode<std::int64_t>("9.3e18"));
     EXPECT_FALSE(decode<double>("1e400"));  // not a finite real
+}
+
+TEST_F(JSONCodecTest, ATolerantListKeepsTheEntriesThatDecodeInOrder) {
+    using codectest::Item;
+    using codectest::Shelf;
+    struct Case {
+        const char* json;
+        std::optional<std::vector<Item>> items;  // none: the document fails
+    };
+    const std::vector<Case> cases{
+        {R"({"items":[{"name":"a"},{"name":1},null,"b",{},{"name":"c","x":2},[{"name":"d"}]]})",
+         std::vector<Item>{{"a"}, {"c"}}},
+        {R"({"items":[null,{"name":null}]})", std::vector<Item>{}},
+        {R"({"items":[]})", std::vector<Item>{}},
+        {R"({"items":{"name":"a"}})", std::nullopt},
+        {R"({"items":"a"})", std::nullopt},
+        {R"({"items":null})", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        log->clear();
+        const auto shelf = decode<Shelf>(c.json);
+        if (c.items) {
+            ASSERT_TRUE(shelf.has_value());
+            EXPECT_EQ(shelf->items, *c.items);
+            // Dropped entries leave no trace.
+            EXPECT_TRUE(log->lines().empty());
+        } else {
+            ASSERT_FALSE(shelf.has_value());
+            EXPECT_EQ(expectOneDecodingLine(*log).rfind("items: ", 0), 0u);
+        }
+    }
 }
 
 TEST_F(JSONCodecTest, EmptyResponseAcceptsEveryDocumentAndNothingElse) {
