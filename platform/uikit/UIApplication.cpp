@@ -37,11 +37,17 @@ const objc::Class& UIApplication::classObject() {
                 if (arguments.size() < 4) return false;
                 const auto* action = std::any_cast<std::string>(&arguments[0]);
                 const auto* target = std::any_cast<std::shared_ptr<objc::Object>>(&arguments[1]);
-                if (action == nullptr || target == nullptr || !*target ||
-                    !(*target)->respondsToSelector(*action)) {
-                    return false;
+                if (action == nullptr || target == nullptr) return false;
+                std::shared_ptr<objc::Object> receiver = *target;
+                if (!receiver) {
+                    // No target: the responder chain from the first responder picks the receiver.
+                    auto responder = UIResponder::currentFirstResponder();
+                    while (responder && !responder->respondsToSelector(*action))
+                        responder = responder->next();
+                    receiver = responder;
                 }
-                const auto sent = objc::send(**target, *action, {arguments[2], arguments[3]});
+                if (!receiver || !receiver->respondsToSelector(*action)) return false;
+                const auto sent = objc::send(*receiver, *action, {arguments[2], arguments[3]});
                 return sent.has_value();
             });
         return created;

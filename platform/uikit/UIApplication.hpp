@@ -48,8 +48,10 @@ public:
 
     /// Sends `action` to `target` on behalf of `sender`, through the method table (so an exchanged
     /// implementation sees every control action). The platform's own implementation sends the action
-    /// message to the target with the sender and the event as arguments; a missing target, or one that
-    /// does not respond to the action, answers false. Main thread.
+    /// message to the target with the sender and the event as arguments; a target that does not respond
+    /// to the action answers false. With no target, the action goes to the first responder, else to the
+    /// first of its next responders that responds to it; with none that does (or no first responder),
+    /// it answers false. Main thread.
     bool sendAction(const std::string& action, const std::shared_ptr<objc::Object>& target,
                     const std::shared_ptr<objc::Object>& sender, const std::shared_ptr<UIEvent>& event);
 

@@ -1,5 +1,7 @@
 #include "platform/uikit/UIResponder.hpp"
 
+#include <any>
+
 #include "platform/objc/Runtime.hpp"
 #include "platform/uikit/MainThreadChecker.hpp"
 
@@ -15,9 +17,22 @@ std::weak_ptr<UIResponder>& firstResponder() {
 }  // namespace
 
 const objc::Class& UIResponder::classObject() {
-    static const objc::Class& cls =
-        objc::classNamed("UIResponder", *objc::Runtime::shared().lookUpClass(objc::Runtime::rootClassName));
+    static const objc::Class& cls = []() -> const objc::Class& {
+        objc::Class& created = objc::classNamed(
+            "UIResponder", *objc::Runtime::shared().lookUpClass(objc::Runtime::rootClassName));
+        created.addInstanceMethod(resignFirstResponderSelector,
+                                  [](objc::Object& self, const objc::Arguments&) -> std::any {
+                                      auto* responder = dynamic_cast<UIResponder*>(&self);
+                                      return responder != nullptr && responder->resignFirstResponder();
+                                  });
+        return created;
+    }();
     return cls;
+}
+
+std::shared_ptr<UIResponder> UIResponder::currentFirstResponder() {
+    checkMainThread("+[UIResponder currentFirstResponder]");
+    return firstResponder().lock();
 }
 
 UIResponder::~UIResponder() = default;

@@ -1,0 +1,407 @@
+#include "platform/swiftui/View.hpp"
+
+#include <fmt/format.h>
+#include <utility>
+
+namespace swiftui {
+
+struct View::Data {
+    NodeKind kind = NodeKind::empty;
+    Props props;
+    std::vector<View> children;
+    std::vector<Modifier> modifiers;
+};
+
+std::string_view kindName(NodeKind kind) {
+    switch (kind) {
+        case NodeKind::empty:
+            return "EmptyView";
+        case NodeKind::component:
+            return "Component";
+        case NodeKind::vStack:
+            return "VStack";
+        case NodeKind::hStack:
+            return "HStack";
+        case NodeKind::zStack:
+            return "ZStack";
+        case NodeKind::text:
+            return "Text";
+        case NodeKind::image:
+            return "Image";
+        case NodeKind::button:
+            return "Button";
+        case NodeKind::spacer:
+            return "Spacer";
+        case NodeKind::progressView:
+            return "ProgressView";
+        case NodeKind::scrollView:
+            return "ScrollView";
+        case NodeKind::representable:
+            return "Representable";
+        case NodeKind::color:
+            return "Color";
+        case NodeKind::shape:
+            return "Shape";
+        case NodeKind::geometryReader:
+            return "GeometryReader";
+        case NodeKind::viewThatFits:
+            return "ViewThatFits";
+        case NodeKind::layout:
+            return "Layout";
+        case NodeKind::toolbarItem:
+            return "ToolbarItem";
+    }
+    return "View";
+}
+
+View::View() : View(NodeKind::empty, std::monostate{}, {}) {}
+
+View::View(NodeKind kind, Props props, std::vector<View> children)
+    : data_(std::make_shared<const Data>(Data{kind, std::move(props), std::move(children), {}})) {}
+
+View View::vStack(std::vector<View> children, std::optional<CGFloat> spacing, HorizontalAlignment alignment) {
+    return View(NodeKind::vStack, StackProps{spacing, Alignment{alignment, VerticalAlignment::center}},
+                std::move(children));
+}
+
+View View::hStack(std::vector<View> children, std::optional<CGFloat> spacing, VerticalAlignment alignment) {
+    return View(NodeKind::hStack, StackProps{spacing, Alignment{HorizontalAlignment::center, alignment}},
+                std::move(children));
+}
+
+View View::zStack(std::vector<View> children, Alignment alignment) {
+    return View(NodeKind::zStack, StackProps{std::nullopt, alignment}, std::move(children));
+}
+
+View View::text(std::string text) {
+    TextProps props;
+    props.text = std::move(text);
+    return View(NodeKind::text, std::move(props), {});
+}
+
+View View::image(std::string name, CGSize size) {
+    return View(NodeKind::image, ImageProps{std::move(name), false, false, size}, {});
+}
+
+View View::systemImage(std::string name, CGSize size) {
+    return View(NodeKind::image, ImageProps{std::move(name), true, false, size}, {});
+}
+
+View View::button(std::function<void()> action, View label) {
+    return View(NodeKind::button, ButtonProps{std::move(action), {}, false}, {std::move(label)});
+}
+
+View View::button(std::string title, std::function<void()> action) {
+    return button(std::move(action), text(std::move(title)));
+}
+
+View View::spacer(std::optional<CGFloat> minLength) {
+    return View(NodeKind::spacer, SpacerProps{minLength}, {});
+}
+
+View View::progressView(std::optional<double> fraction) {
+    return View(NodeKind::progressView, ProgressProps{fraction}, {});
+}
+
+View View::scrollView(View content, Axis axis, bool showsIndicators) {
+    return View(NodeKind::scrollView, ScrollProps{axis, showsIndicators}, {std::move(content)});
+}
+
+View View::representable(std::string typeName,
+                         std::function<std::shared_ptr<uikit::UIView>(ViewContext&)> make,
+                         std::function<void(uikit::UIView&, ViewContext&)> update) {
+    return View(NodeKind::representable,
+                RepresentableProps{std::move(typeName), std::move(make), std::move(update), {}}, {});
+}
+
+View View::color(Color color) {
+    return View(NodeKind::color, ColorProps{std::move(color)}, {});
+}
+
+View View::shape(ShapeRef shape, std::optional<Color> fill) {
+    return View(NodeKind::shape, ShapeProps{std::move(shape), std::move(fill), std::nullopt, 1, false}, {});
+}
+
+View View::strokeBorder(ShapeRef shape, Color color, CGFloat lineWidth) {
+    return View(NodeKind::shape,
+                ShapeProps{std::move(shape), std::nullopt, std::move(color), lineWidth, true}, {});
+}
+
+View View::geometryReader(std::function<View(const GeometryProxy&)> content) {
+    return View(NodeKind::geometryReader, GeometryProps{std::move(content)}, {});
+}
+
+View View::viewThatFits(std::vector<View> children, Axes axes) {
+    return View(NodeKind::viewThatFits, ViewThatFitsProps{axes, 0}, std::move(children));
+}
+
+View View::layout(std::shared_ptr<const Layout> layout, std::vector<View> children) {
+    return View(NodeKind::layout, LayoutProps{std::move(layout)}, std::move(children));
+}
+
+View View::component(std::string name, std::function<View(ViewContext&)> body) {
+    return View(NodeKind::component, ComponentProps{std::move(name), std::move(body)}, {});
+}
+
+View View::toolbarItem(ToolbarItemPlacement placement, View content) {
+    return View(NodeKind::toolbarItem, ToolbarItemProps{placement}, {std::move(content)});
+}
+
+View View::withModifier(Modifier modifier) const {
+    auto copy = std::make_shared<Data>(*data_);
+    copy->modifiers.push_back(std::move(modifier));
+    View result;
+    result.data_ = std::move(copy);
+    return result;
+}
+
+View View::padding(EdgeInsets insets) const {
+    return withModifier(modifier::Padding{insets});
+}
+View View::frame(FrameOptions options) const {
+    return withModifier(modifier::Frame{options});
+}
+View View::background(View view, Alignment alignment) const {
+    return withModifier(modifier::Background{std::move(view), alignment});
+}
+View View::overlay(View view, Alignment alignment) const {
+    return withModifier(modifier::Overlay{std::move(view), alignment});
+}
+View View::foregroundColor(Color color) const {
+    return withModifier(modifier::ForegroundColor{std::move(color)});
+}
+View View::font(Font font) const {
+    return withModifier(modifier::FontModifier{font});
+}
+View View::lineLimit(std::optional<int> limit) const {
+    return withModifier(modifier::LineLimit{limit});
+}
+View View::multilineTextAlignment(TextAlignment alignment) const {
+    return withModifier(modifier::MultilineTextAlignment{alignment});
+}
+View View::opacity(double value) const {
+    return withModifier(modifier::Opacity{value});
+}
+View View::cornerRadius(CGFloat radius) const {
+    return withModifier(modifier::CornerRadius{radius});
+}
+View View::clipShape(ShapeRef shape) const {
+    return withModifier(modifier::ClipShape{std::move(shape)});
+}
+View View::contentShape(ShapeRef shape) const {
+    return withModifier(modifier::ContentShape{std::move(shape)});
+}
+View View::disabled(bool disabled) const {
+    return withModifier(modifier::Disabled{disabled});
+}
+View View::id(std::string identity) const {
+    return withModifier(modifier::Id{std::move(identity)});
+}
+View View::accessibilityIdentifier(std::string identifier) const {
+    return withModifier(modifier::AccessibilityIdentifier{std::move(identifier)});
+}
+View View::accessibilityLabel(std::string label) const {
+    return withModifier(modifier::AccessibilityLabel{std::move(label)});
+}
+View View::accessibilityAddTraits(AccessibilityTraits traits) const {
+    return withModifier(modifier::AccessibilityTraitsChange{traits, AccessibilityTraits::none});
+}
+View View::accessibilityRemoveTraits(AccessibilityTraits traits) const {
+    return withModifier(modifier::AccessibilityTraitsChange{AccessibilityTraits::none, traits});
+}
+View View::accessibilityHidden(bool hidden) const {
+    return withModifier(modifier::AccessibilityHidden{hidden});
+}
+View View::accessibilityElement(AccessibilityChildBehavior children) const {
+    return withModifier(modifier::AccessibilityElement{children});
+}
+View View::hidden() const {
+    return withModifier(modifier::Hidden{});
+}
+View View::focused(Binding<bool> focus) const {
+    return withModifier(modifier::Focused{std::move(focus)});
+}
+View View::onTapGesture(std::function<void()> action, int count) const {
+    return withModifier(modifier::OnTapGesture{count, std::move(action)});
+}
+View View::toolbar(std::vector<View> items) const {
+    return withModifier(modifier::Toolbar{std::move(items)});
+}
+View View::animation(std::string curve, double duration, std::string trigger) const {
+    return withModifier(modifier::Animation{std::move(curve), duration, std::move(trigger)});
+}
+View View::buttonStyle(ButtonStyleRef style) const {
+    return withModifier(modifier::ButtonStyleModifier{std::move(style)});
+}
+
+NodeKind View::kind() const {
+    return data_->kind;
+}
+const Props& View::props() const {
+    return data_->props;
+}
+const std::vector<View>& View::children() const {
+    return data_->children;
+}
+const std::vector<View::Modifier>& View::modifiers() const {
+    return data_->modifiers;
+}
+
+// Node
+
+std::optional<std::string> Node::accessibilityIdentifier() const {
+    if (const auto* found = modifier<modifier::AccessibilityIdentifier>()) return found->value;
+    return std::nullopt;
+}
+
+std::optional<std::string> Node::accessibilityLabel() const {
+    if (const auto* found = modifier<modifier::AccessibilityLabel>()) return found->value;
+    return std::nullopt;
+}
+
+std::optional<std::string> Node::explicitId() const {
+    if (const auto* found = modifier<modifier::Id>()) return found->value;
+    return std::nullopt;
+}
+
+AccessibilityTraits Node::accessibilityTraits() const {
+    unsigned traits = kind == NodeKind::button ? static_cast<unsigned>(AccessibilityTraits::isButton) : 0U;
+    for (const auto& each : modifiers) {
+        if (const auto* change = std::get_if<modifier::AccessibilityTraitsChange>(&each)) {
+            traits |= static_cast<unsigned>(change->added);
+            traits &= ~static_cast<unsigned>(change->removed);
+        }
+    }
+    return static_cast<AccessibilityTraits>(traits);
+}
+
+double Node::opacity() const {
+    double value = 1;
+    for (const auto& each : modifiers) {
+        if (const auto* found = std::get_if<modifier::Opacity>(&each)) value *= found->value;
+    }
+    return value;
+}
+
+std::optional<std::string> Node::text() const {
+    if (const auto* props = get<TextProps>()) return props->text;
+    return std::nullopt;
+}
+
+namespace {
+
+void visit(const Node& node, const std::function<bool(const Node&)>& body) {
+    if (!body(node)) return;
+    for (const auto& child : node.children) visit(*child, body);
+    for (const auto& attachment : node.attachments) visit(*attachment.node, body);
+}
+
+bool pathTo(const Node& node, std::string_view identifier, std::vector<const Node*>& path) {
+    path.push_back(&node);
+    if (node.accessibilityIdentifier() == identifier) return true;
+    for (const auto& child : node.children) {
+        if (pathTo(*child, identifier, path)) return true;
+    }
+    for (const auto& attachment : node.attachments) {
+        if (pathTo(*attachment.node, identifier, path)) return true;
+    }
+    path.pop_back();
+    return false;
+}
+
+std::string quotedText(std::string_view text) {
+    std::string result = "\"";
+    for (const char c : text) {
+        if (c == '\n') {
+            result += "\\n";
+        } else {
+            if (c == '"' || c == '\\') result += '\\';
+            result += c;
+        }
+    }
+    return result + "\"";
+}
+
+std::string describe(const Node& node) {
+    std::string line(kindName(node.kind));
+    if (const auto* component = node.get<ComponentProps>()) line += " " + component->name;
+    if (const auto* text = node.get<TextProps>()) line += " " + quotedText(text->text);
+    if (const auto* image = node.get<ImageProps>()) line += " " + quotedText(image->name);
+    if (const auto* shape = node.get<ShapeProps>(); shape && shape->shape) line += " " + shape->shape->name();
+    if (const auto* layout = node.get<LayoutProps>(); layout && layout->layout)
+        line += " " + layout->layout->name();
+    if (const auto* representable = node.get<RepresentableProps>()) line += " " + representable->typeName;
+    if (const auto identifier = node.accessibilityIdentifier()) line += " #" + *identifier;
+    if (const auto identity = node.explicitId()) line += " id=" + *identity;
+    if (const auto label = node.accessibilityLabel()) line += " label=" + quotedText(*label);
+    std::vector<std::string> states;
+    const auto traits = node.accessibilityTraits();
+    if (contains(traits, AccessibilityTraits::isHeader)) states.emplace_back("header");
+    if (contains(traits, AccessibilityTraits::isSelected)) states.emplace_back("selected");
+    if (!node.isEnabled() && node.kind == NodeKind::button) states.emplace_back("disabled");
+    if (const auto* button = node.get<ButtonProps>(); button && button->isPressed)
+        states.emplace_back("pressed");
+    if (node.isHidden()) states.emplace_back("hidden");
+    if (!states.empty()) line += fmt::format(" [{}]", fmt::join(states, ", "));
+    return line;
+}
+
+void outlineInto(const Node& node, int depth, bool sizes, std::string& out, std::string_view prefix = {}) {
+    out.append(static_cast<std::size_t>(depth) * 2, ' ');
+    out += prefix;
+    out += describe(node);
+    if (sizes) out += fmt::format(" @ {}x{}", node.frame.size.width, node.frame.size.height);
+    out += '\n';
+    for (const auto& child : node.children) outlineInto(*child, depth + 1, sizes, out);
+    for (const auto& attachment : node.attachments) {
+        const char* role = attachment.role == Node::Role::background ? "background: "
+                           : attachment.role == Node::Role::overlay  ? "overlay: "
+                                                                     : "toolbar: ";
+        outlineInto(*attachment.node, depth + 1, sizes, out, role);
+    }
+}
+
+}  // namespace
+
+const Node* Node::find(std::string_view accessibilityIdentifier) const {
+    const auto path = pathTo(accessibilityIdentifier);
+    return path.empty() ? nullptr : path.back();
+}
+
+std::vector<const Node*> Node::pathTo(std::string_view accessibilityIdentifier) const {
+    std::vector<const Node*> path;
+    if (!swiftui::pathTo(*this, accessibilityIdentifier, path)) path.clear();
+    return path;
+}
+
+const Node* Node::findFirst(NodeKind wanted) const {
+    const auto all = findAll(wanted);
+    return all.empty() ? nullptr : all.front();
+}
+
+std::vector<const Node*> Node::findAll(NodeKind wanted) const {
+    return findAll([wanted](const Node& node) { return node.kind == wanted; });
+}
+
+std::vector<const Node*> Node::findAll(const std::function<bool(const Node&)>& matches) const {
+    std::vector<const Node*> found;
+    visit(*this, [&](const Node& node) {
+        if (matches(node)) found.push_back(&node);
+        return true;
+    });
+    return found;
+}
+
+std::vector<std::string> Node::texts() const {
+    std::vector<std::string> found;
+    for (const auto* node : findAll(NodeKind::text)) found.push_back(*node->text());
+    return found;
+}
+
+std::string outline(const Node& node, bool sizes) {
+    std::string out;
+    outlineInto(node, 0, sizes, out);
+    return out;
+}
+
+}  // namespace swiftui

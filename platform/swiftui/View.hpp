@@ -1,0 +1,551 @@
+#pragma once
+
+// Views as data. A `View` describes some interface: a kind (stack, text, button, ...), its
+// children and the modifiers applied to it, in order, as data. A `ViewGraph` renders a view into a tree
+// of `Node`s: components are evaluated with their environment and state, sizes are worked out for the
+// offered size, preferences are combined. Tests read the nodes and drive them (tap a button).
+
+#include <any>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/swiftui/Environment.hpp"
+#include "platform/swiftui/Layout.hpp"
+#include "platform/swiftui/Preference.hpp"
+#include "platform/swiftui/State.hpp"
+#include "platform/swiftui/Style.hpp"
+
+namespace uikit {
+class UIView;
+}
+
+namespace swiftui {
+
+class View;
+class ViewContext;
+struct Node;
+
+enum class NodeKind {
+    empty,
+    component,
+    vStack,
+    hStack,
+    zStack,
+    text,
+    image,
+    button,
+    spacer,
+    progressView,
+    scrollView,
+    representable,
+    color,
+    shape,
+    geometryReader,
+    viewThatFits,
+    layout,
+    toolbarItem,
+};
+/// "VStack", "Text", ...
+std::string_view kindName(NodeKind kind);
+
+enum class Axis { horizontal, vertical };
+enum class Axes : unsigned { horizontal = 1, vertical = 2, both = 3 };
+
+enum class AccessibilityTraits : unsigned {
+    none = 0,
+    isButton = 1,
+    isHeader = 2,
+    isSelected = 4,
+    isImage = 8,
+    isStaticText = 16,
+};
+constexpr AccessibilityTraits operator|(AccessibilityTraits a, AccessibilityTraits b) {
+    return static_cast<AccessibilityTraits>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+constexpr bool contains(AccessibilityTraits set, AccessibilityTraits traits) {
+    return (static_cast<unsigned>(set) & static_cast<unsigned>(traits)) == static_cast<unsigned>(traits);
+}
+enum class AccessibilityChildBehavior { ignore, contain, combine };
+enum class ToolbarItemPlacement { automatic, topBarLeading, topBarTrailing, bottomBar, keyboard };
+
+namespace modifier {
+struct Padding;
+struct Frame;
+struct Background;
+struct Overlay;
+struct ForegroundColor;
+struct FontModifier;
+struct LineLimit;
+struct MultilineTextAlignment;
+struct Opacity;
+struct CornerRadius;
+struct ClipShape;
+struct ContentShape;
+struct Disabled;
+struct Id;
+struct AccessibilityIdentifier;
+struct AccessibilityLabel;
+struct AccessibilityTraitsChange;
+struct AccessibilityHidden;
+struct AccessibilityElement;
+struct Hidden;
+struct Focused;
+struct OnTapGesture;
+struct Toolbar;
+struct Animation;
+struct ButtonStyleModifier;
+struct EnvironmentWrite;
+struct PreferenceWrite;
+struct OnPreferenceChange;
+}  // namespace modifier
+
+/// What a geometry reader's content is told: the size the reader was given.
+struct GeometryProxy {
+    CGSize size;
+};
+
+/// What a button style makes its body from.
+struct ButtonStyleConfiguration;
+
+/// How a button looks: its body built from the label and the pressed state. Immutable and shared.
+class ButtonStyle {
+public:
+    virtual ~ButtonStyle() = default;
+    virtual std::string name() const = 0;
+    virtual View makeBody(const ButtonStyleConfiguration& configuration) const = 0;
+};
+using ButtonStyleRef = std::shared_ptr<const ButtonStyle>;
+
+/// The button style buttons below use; none: the label as it is.
+struct ButtonStyleKey {
+    using Value = ButtonStyleRef;
+    static Value defaultValue() { return nullptr; }
+};
+/// The text attributes the environment carries down to the texts below.
+struct FontKey {
+    using Value = Font;
+    static Value defaultValue() { return Font::body(); }
+};
+struct ForegroundColorKey {
+    using Value = std::optional<Color>;  // none: the primary label colour
+    static Value defaultValue() { return std::nullopt; }
+};
+struct LineLimitKey {
+    using Value = std::optional<int>;
+    static Value defaultValue() { return std::nullopt; }
+};
+struct MultilineTextAlignmentKey {
+    using Value = TextAlignment;
+    static Value defaultValue() { return TextAlignment::leading; }
+};
+
+// The properties of each kind of node, as a view describes them and a node shows them once rendered.
+
+struct StackProps {
+    std::optional<CGFloat> spacing;  // none: 8
+    Alignment alignment;             // the cross axis' part applies
+};
+struct TextProps {
+    std::string text;
+    // Resolved from the environment when rendered:
+    Font font;
+    CGFloat pointSize = 0;
+    std::optional<Color> color;
+    TextAlignment alignment = TextAlignment::leading;
+    std::optional<int> lineLimit;
+};
+struct ImageProps {
+    std::string name;
+    bool systemName = false;
+    bool resizable = false;
+    CGSize size{24, 24};  // the image's own size
+};
+struct ButtonProps {
+    std::function<void()> action;
+    // Resolved when rendered:
+    std::string styleName;
+    bool isPressed = false;
+};
+struct SpacerProps {
+    std::optional<CGFloat> minLength;  // none: 8
+};
+struct ProgressProps {
+    std::optional<double> fraction;  // none: indeterminate
+};
+struct ScrollProps {
+    Axis axis = Axis::vertical;
+    bool showsIndicators = true;
+};
+struct RepresentableProps {
+    std::string typeName;
+    std::function<std::shared_ptr<uikit::UIView>(ViewContext&)> make;
+    std::function<void(uikit::UIView&, ViewContext&)> update;
+    std::shared_ptr<uikit::UIView> view;  // made once per identity, when rendered
+};
+struct ColorProps {
+    Color color;
+};
+struct ShapeProps {
+    ShapeRef shape;
+    std::optional<Color> fill;
+    std::optional<Color> stroke;
+    CGFloat lineWidth = 1;
+    bool strokeInside = false;  // a border: the shape inset by half the line width, then stroked
+};
+struct GeometryProps {
+    std::function<View(const GeometryProxy&)> content;
+};
+struct ViewThatFitsProps {
+    Axes axes = Axes::both;
+    std::size_t chosen = 0;  // resolved when rendered
+};
+struct LayoutProps {
+    std::shared_ptr<const Layout> layout;
+};
+struct ComponentProps {
+    std::string name;
+    std::function<View(ViewContext&)> body;
+};
+struct ToolbarItemProps {
+    ToolbarItemPlacement placement = ToolbarItemPlacement::automatic;
+};
+
+using Props = std::variant<std::monostate, StackProps, TextProps, ImageProps, ButtonProps, SpacerProps,
+                           ProgressProps, ScrollProps, RepresentableProps, ColorProps, ShapeProps,
+                           GeometryProps, ViewThatFitsProps, LayoutProps, ComponentProps, ToolbarItemProps>;
+
+/// A view: a shared, immutable description. Modifier functions answer a new view.
+class View {
+public:
+    /// Nothing.
+    View();
+
+    static View vStack(std::vector<View> children, std::optional<CGFloat> spacing = {},
+                       HorizontalAlignment alignment = HorizontalAlignment::center);
+    static View hStack(std::vector<View> children, std::optional<CGFloat> spacing = {},
+                       VerticalAlignment alignment = VerticalAlignment::center);
+    static View zStack(std::vector<View> children, Alignment alignment = {});
+    static View text(std::string text);
+    static View image(std::string name, CGSize size = {24, 24});
+    static View systemImage(std::string name, CGSize size = {24, 24});
+    static View button(std::function<void()> action, View label);
+    static View button(std::string title, std::function<void()> action);
+    static View spacer(std::optional<CGFloat> minLength = {});
+    static View progressView(std::optional<double> fraction = {});
+    static View scrollView(View content, Axis axis = Axis::vertical, bool showsIndicators = true);
+    /// A UIKit view in the tree: `make` runs once per identity, `update` at every render.
+    static View representable(std::string typeName,
+                              std::function<std::shared_ptr<uikit::UIView>(ViewContext&)> make,
+                              std::function<void(uikit::UIView&, ViewContext&)> update = {});
+    static View color(Color color);
+    static View shape(ShapeRef shape, std::optional<Color> fill);
+    /// The outline of `shape` drawn inside it (`strokeBorder`).
+    static View strokeBorder(ShapeRef shape, Color color, CGFloat lineWidth);
+    static View geometryReader(std::function<View(const GeometryProxy&)> content);
+    /// Shows the first child whose ideal size along `axes` fits the offered size, else the last.
+    static View viewThatFits(std::vector<View> children, Axes axes = Axes::both);
+    static View layout(std::shared_ptr<const Layout> layout, std::vector<View> children);
+    /// A view of its own type: `body` is evaluated at each render with the environment and state of the
+    /// place the view has in the tree.
+    static View component(std::string name, std::function<View(ViewContext&)> body);
+    static View toolbarItem(ToolbarItemPlacement placement, View content);
+
+    // Modifiers, as data, in the order applied (the last is the outermost).
+
+    View padding(CGFloat length = 16) const { return padding(Edges::all, length); }
+    View padding(Edges edges, CGFloat length) const { return padding(EdgeInsets::on(edges, length)); }
+    View padding(EdgeInsets insets) const;
+    struct FrameOptions {
+        std::optional<CGFloat> width{};
+        std::optional<CGFloat> height{};
+        std::optional<CGFloat> minWidth{};
+        std::optional<CGFloat> maxWidth{};
+        std::optional<CGFloat> minHeight{};
+        std::optional<CGFloat> maxHeight{};
+        Alignment alignment{};
+    };
+    View frame(FrameOptions options) const;
+    View frame(std::optional<CGFloat> width, std::optional<CGFloat> height, Alignment alignment = {}) const {
+        return frame(FrameOptions{width, height, {}, {}, {}, {}, alignment});
+    }
+    View background(View view, Alignment alignment = {}) const;
+    View background(Color color) const { return background(View::color(std::move(color))); }
+    View overlay(View view, Alignment alignment = {}) const;
+    View foregroundColor(Color color) const;
+    View font(Font font) const;
+    View lineLimit(std::optional<int> limit) const;
+    View multilineTextAlignment(TextAlignment alignment) const;
+    View opacity(double value) const;
+    View cornerRadius(CGFloat radius) const;
+    View clipShape(ShapeRef shape) const;
+    View contentShape(ShapeRef shape) const;
+    View disabled(bool disabled) const;
+    /// An explicit identity: per-view state below starts over when it changes.
+    View id(std::string identity) const;
+    View accessibilityIdentifier(std::string identifier) const;
+    View accessibilityLabel(std::string label) const;
+    View accessibilityAddTraits(AccessibilityTraits traits) const;
+    View accessibilityRemoveTraits(AccessibilityTraits traits) const;
+    View accessibilityHidden(bool hidden) const;
+    View accessibilityElement(AccessibilityChildBehavior children) const;
+    View hidden() const;
+    View focused(Binding<bool> focus) const;
+    View onTapGesture(std::function<void()> action, int count = 1) const;
+    View toolbar(std::vector<View> items) const;
+    /// Recorded only: nothing is animated.
+    View animation(std::string curve, double duration, std::string trigger) const;
+    View buttonStyle(ButtonStyleRef style) const;
+
+    template <EnvironmentKey K>
+    View environment(typename K::Value value) const;
+    /// Sets the preference `K` of this view's subtree (in place of what its descendants set).
+    template <PreferenceKey K>
+    View preference(typename K::Value value) const;
+    /// Calls `action` with the subtree's value of `K` after the render that first gives it a value other
+    /// than the default, and after every render that changes it.
+    template <PreferenceKey K>
+    View onPreferenceChange(std::function<void(const typename K::Value&)> action) const;
+
+    using Modifier = std::variant<
+        modifier::Padding, modifier::Frame, modifier::Background, modifier::Overlay,
+        modifier::ForegroundColor, modifier::FontModifier, modifier::LineLimit,
+        modifier::MultilineTextAlignment, modifier::Opacity, modifier::CornerRadius, modifier::ClipShape,
+        modifier::ContentShape, modifier::Disabled, modifier::Id, modifier::AccessibilityIdentifier,
+        modifier::AccessibilityLabel, modifier::AccessibilityTraitsChange, modifier::AccessibilityHidden,
+        modifier::AccessibilityElement, modifier::Hidden, modifier::Focused, modifier::OnTapGesture,
+        modifier::Toolbar, modifier::Animation, modifier::ButtonStyleModifier, modifier::EnvironmentWrite,
+        modifier::PreferenceWrite, modifier::OnPreferenceChange>;
+
+    View withModifier(Modifier modifier) const;
+
+    NodeKind kind() const;
+    const Props& props() const;
+    const std::vector<View>& children() const;
+    const std::vector<Modifier>& modifiers() const;
+
+private:
+    struct Data;
+    View(NodeKind kind, Props props, std::vector<View> children);
+    std::shared_ptr<const Data> data_;
+};
+
+namespace modifier {
+
+struct Padding {
+    EdgeInsets insets;
+};
+struct Frame {
+    View::FrameOptions options;
+};
+struct Background {
+    View view;
+    Alignment alignment;
+};
+struct Overlay {
+    View view;
+    Alignment alignment;
+};
+struct ForegroundColor {
+    Color color;
+};
+struct FontModifier {
+    Font font;
+};
+struct LineLimit {
+    std::optional<int> limit;
+};
+struct MultilineTextAlignment {
+    TextAlignment alignment;
+};
+struct Opacity {
+    double value;
+};
+struct CornerRadius {
+    CGFloat radius;
+};
+struct ClipShape {
+    ShapeRef shape;
+};
+struct ContentShape {
+    ShapeRef shape;
+};
+struct Disabled {
+    bool disabled;
+};
+struct Id {
+    std::string value;
+};
+struct AccessibilityIdentifier {
+    std::string value;
+};
+struct AccessibilityLabel {
+    std::string value;
+};
+struct AccessibilityTraitsChange {
+    AccessibilityTraits added;
+    AccessibilityTraits removed;
+};
+struct AccessibilityHidden {
+    bool hidden;
+};
+struct AccessibilityElement {
+    AccessibilityChildBehavior children;
+};
+struct Hidden {};
+struct Focused {
+    Binding<bool> focus;
+};
+struct OnTapGesture {
+    int count;
+    std::function<void()> action;
+};
+struct Toolbar {
+    std::vector<View> items;
+};
+struct Animation {
+    std::string curve;
+    double duration;
+    std::string trigger;
+};
+struct ButtonStyleModifier {
+    ButtonStyleRef style;
+};
+struct EnvironmentWrite {
+    std::string key;
+    std::function<void(EnvironmentValues&)> apply;
+};
+struct PreferenceWrite {
+    std::string key;
+    std::function<void(PreferenceValues&)> apply;
+};
+struct OnPreferenceChange {
+    std::string key;
+    std::function<std::any(const PreferenceValues&)> read;
+    std::function<bool(const std::any&, const std::any&)> equal;
+    std::any defaultValue;
+    std::function<void(const std::any&)> action;
+};
+
+}  // namespace modifier
+
+template <EnvironmentKey K>
+View View::environment(typename K::Value value) const {
+    return withModifier(modifier::EnvironmentWrite{
+        typeid(K).name(), [value](EnvironmentValues& values) { values.set<K>(value); }});
+}
+
+template <PreferenceKey K>
+View View::preference(typename K::Value value) const {
+    return withModifier(modifier::PreferenceWrite{
+        typeid(K).name(), [value](PreferenceValues& values) { values.set<K>(value); }});
+}
+
+template <PreferenceKey K>
+View View::onPreferenceChange(std::function<void(const typename K::Value&)> action) const {
+    using Value = typename K::Value;
+    return withModifier(modifier::OnPreferenceChange{
+        typeid(K).name(), [](const PreferenceValues& values) { return std::any(values.get<K>()); },
+        [](const std::any& a, const std::any& b) {
+            const auto* x = std::any_cast<Value>(&a);
+            const auto* y = std::any_cast<Value>(&b);
+            return x != nullptr && y != nullptr && *x == *y;
+        },
+        std::any(Value(K::defaultValue())),
+        [action](const std::any& value) {
+            if (const auto* typed = std::any_cast<Value>(&value)) action(*typed);
+        }});
+}
+
+struct ButtonStyleConfiguration {
+    View label;
+    bool isPressed = false;
+};
+
+/// A rendered view: what a test reads. Immutable once the render that made it is over; children and
+/// attachments are shared between renders only within one render.
+struct Node {
+    NodeKind kind = NodeKind::empty;
+    Props props;
+    std::vector<View::Modifier> modifiers;
+    std::vector<std::shared_ptr<const Node>> children;
+    /// Backgrounds, overlays and toolbar items, in the order of their modifiers.
+    enum class Role { background, overlay, toolbar };
+    struct Attachment {
+        Role role;
+        std::shared_ptr<const Node> node;
+    };
+    std::vector<Attachment> attachments;
+    /// The environment the view's content was rendered with.
+    EnvironmentValues environment;
+    /// The identity: the structural path, with explicit ids in place of positions.
+    std::string path;
+    /// In the parent's content coordinates; the size with every modifier (padding, frame, ...).
+    CGRect frame;
+    /// Where the content sits within the frame, and its size.
+    CGPoint contentOrigin;
+    CGSize contentSize;
+    /// What the subtree hands up.
+    PreferenceValues preferences;
+    /// What each `onPreferenceChange` of the view saw in this render.
+    struct PreferenceObservation {
+        std::string key;  // the watch's identity: the node's path and the modifier's position
+        std::any value;
+        std::any defaultValue;
+        std::function<bool(const std::any&, const std::any&)> equal;
+        std::function<void(const std::any&)> action;
+    };
+    std::vector<PreferenceObservation> preferenceObservations;
+
+    template <typename P>
+    const P* get() const {
+        return std::get_if<P>(&props);
+    }
+    /// The last modifier of type `M`, or null.
+    template <typename M>
+    const M* modifier() const {
+        for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) {
+            if (const auto* found = std::get_if<M>(&*it)) return found;
+        }
+        return nullptr;
+    }
+    std::optional<std::string> accessibilityIdentifier() const;
+    std::optional<std::string> accessibilityLabel() const;
+    std::optional<std::string> explicitId() const;
+    AccessibilityTraits accessibilityTraits() const;
+    bool isEnabled() const { return environment.get<IsEnabledKey>(); }
+    bool isHidden() const { return modifier<modifier::Hidden>() != nullptr; }
+    /// The product of the view's own opacity modifiers.
+    double opacity() const;
+    /// The text of a Text node, else none.
+    std::optional<std::string> text() const;
+
+    /// Depth first, this node first, children before attachments.
+    const Node* find(std::string_view accessibilityIdentifier) const;
+    const Node* findFirst(NodeKind kind) const;
+    std::vector<const Node*> findAll(NodeKind kind) const;
+    std::vector<const Node*> findAll(const std::function<bool(const Node&)>& matches) const;
+    /// The nodes from this one down to the first whose accessibility identifier is `identifier`; empty
+    /// when there is none.
+    std::vector<const Node*> pathTo(std::string_view accessibilityIdentifier) const;
+    /// Every text shown below, in order.
+    std::vector<std::string> texts() const;
+};
+
+/// A readable outline of a rendered tree: one node a line, indented two spaces a level, with its kind,
+/// its name or text, its identifiers and its states, e.g.
+///
+///     VStack
+///       Text "Title" #title [header]
+///       Button #send [disabled]
+///         Text "Send"
+///
+/// Attachments follow the children, introduced by "background:", "overlay:" or "toolbar:". With
+/// `sizes`, each line ends with the node's size ("@ 120x48").
+std::string outline(const Node& node, bool sizes = false);
+
+}  // namespace swiftui

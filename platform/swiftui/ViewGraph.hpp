@@ -1,0 +1,135 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/swiftui/View.hpp"
+
+namespace swiftui {
+
+namespace detail {
+struct GraphImpl;
+}
+
+/// A request to scroll so that the view with `id` shows, recorded by a `ScrollViewProxy`.
+struct ScrollRequest {
+    std::string id;
+    std::optional<UnitPoint> anchor;
+    friend bool operator==(const ScrollRequest&, const ScrollRequest&) = default;
+};
+
+/// Scrolls the scroll views of a graph to an identified view; here it records the requests
+/// (`ViewGraph::scrollRequests`). Safe to keep in an action after the graph is gone (it then records
+/// nothing).
+class ScrollViewProxy {
+public:
+    explicit ScrollViewProxy(std::weak_ptr<detail::GraphImpl> graph) : graph_(std::move(graph)) {}
+    void scrollTo(std::string id, std::optional<UnitPoint> anchor = {}) const;
+
+private:
+    std::weak_ptr<detail::GraphImpl> graph_;
+};
+
+/// What a component's body is evaluated with: the environment of its place in the tree, and the state
+/// kept under its identity.
+class ViewContext {
+public:
+    const EnvironmentValues& environment() const { return environment_; }
+    template <EnvironmentKey K>
+    typename K::Value get() const {
+        return environment_.get<K>();
+    }
+
+    /// The body's next state slot (slots are numbered in the order the body asks for them), made with
+    /// `initial` the first time this identity asks. A slot asked for with another type starts over.
+    template <typename T>
+    State<T> state(T initial) {
+        const auto key = slotKey();
+        auto typed = std::dynamic_pointer_cast<detail::StateBox<T>>(findState(key));
+        if (!typed) {
+            typed = std::make_shared<detail::StateBox<T>>(std::move(initial));
+            storeState(key, typed);
+        }
+        return State<T>(typed);
+    }
+    /// Focus state: false until a focused view (or a test) sets it.
+    FocusState focusState() { return state<bool>(false); }
+    /// Re-renders the graph whenever `model` publishes a change (for as long as a render observes it).
+    void observe(const std::shared_ptr<ObservableObject>& model);
+    ScrollViewProxy scrollViewProxy() const;
+    /// The identity of the view being evaluated.
+    const std::string& path() const { return path_; }
+
+private:
+    friend struct detail::GraphImpl;
+    ViewContext(detail::GraphImpl& graph, EnvironmentValues environment, std::string path)
+        : graph_(graph), environment_(std::move(environment)), path_(std::move(path)) {}
+
+    std::string slotKey() { return path_ + "|state" + std::to_string(nextSlot_++); }
+    std::shared_ptr<detail::StateBoxBase> findState(const std::string& key);
+    void storeState(const std::string& key, std::shared_ptr<detail::StateBoxBase> box);
+
+    detail::GraphImpl& graph_;
+    EnvironmentValues environment_;
+    std::string path_;
+    int nextSlot_ = 0;
+};
+
+/// Renders a root view into a tree of nodes and keeps it current: a change of published state the tree
+/// observes, of per-view state, of the root, the environment or the offered size re-renders it at once
+/// (changes made while rendering, or inside a driven action, render once afterwards). After each render
+/// the preference-change actions run; what they change renders again (at most 16 renders in a row,
+/// then a fault is logged). Per-view state whose identity no longer shows is dropped. No exception
+/// escapes: a body, action or callback that throws is logged and stands for nothing. Main thread only.
+class ViewGraph {
+public:
+    explicit ViewGraph(View root = {}, EnvironmentValues environment = {}, ProposedViewSize proposal = {});
+    ~ViewGraph();
+    ViewGraph(const ViewGraph&) = delete;
+    ViewGraph& operator=(const ViewGraph&) = delete;
+
+    /// The rendered tree (rendered first when something changed).
+    const Node& root();
+    std::shared_ptr<const Node> tree();
+
+    const View& rootView() const;
+    void setRootView(View root);
+    const EnvironmentValues& environment() const;
+    void setEnvironment(EnvironmentValues environment);
+    template <EnvironmentKey K>
+    void setEnvironmentValue(typename K::Value value) {
+        auto values = environment();
+        values.set<K>(std::move(value));
+        setEnvironment(std::move(values));
+    }
+    ProposedViewSize proposal() const;
+    void setProposal(ProposedViewSize proposal);
+    /// The root's size for `proposal`, leaving the rendered tree as it is.
+    CGSize sizeThatFits(const ProposedViewSize& proposal);
+
+    std::size_t renderCount() const;
+    /// `outline(root())`.
+    std::string outline(bool sizes = false);
+
+    // Drivers for tests and hosts.
+
+    /// Taps the view with this accessibility identifier: the nearest enabled button on the way up from
+    /// it runs its action, else the nearest tap gesture of one tap. Answers whether something ran
+    /// (false for an unknown identifier, or a disabled or hidden button).
+    bool tap(std::string_view accessibilityIdentifier);
+    /// Holds the finger down on (or lifts it from) the button with this identifier, so its style shows
+    /// it pressed. Answers whether there is such a button.
+    bool setPressed(std::string_view accessibilityIdentifier, bool pressed);
+    /// What the scroll view proxies were asked, in order.
+    std::vector<ScrollRequest> scrollRequests() const;
+
+private:
+    std::shared_ptr<detail::GraphImpl> impl_;
+};
+
+}  // namespace swiftui

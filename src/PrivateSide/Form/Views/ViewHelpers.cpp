@@ -1,0 +1,38 @@
+#include "PrivateSide/Form/Views/ViewHelpers.hpp"
+
+#include <fmt/format.h>
+
+#include "platform/uikit/UIApplication.hpp"
+#include "platform/uikit/UIResponder.hpp"
+
+namespace tvm {
+
+swiftui::View readHeight(const swiftui::View& view, std::function<void(CGFloat)> onChange) {
+    const auto reader = swiftui::View::geometryReader([](const swiftui::GeometryProxy& proxy) {
+        return swiftui::View::color(swiftui::Color::clear())
+            .preference<HeightPreferenceKey>(proxy.size.height);
+    });
+    return view.background(reader, swiftui::Alignment::center())
+        .onPreferenceChange<HeightPreferenceKey>([onChange = std::move(onChange)](const CGFloat& height) {
+            if (onChange) onChange(height);
+        });
+}
+
+void dismissKeyboard() {
+    (void)uikit::UIApplication::shared().sendAction(uikit::UIResponder::resignFirstResponderSelector, nullptr,
+                                                    nullptr, nullptr);
+}
+
+swiftui::View hideKeyboardOnTap(const swiftui::View& view) {
+    return view.onTapGesture([] { dismissKeyboard(); }, 1);
+}
+
+std::string RoundedCornersShape::name() const {
+    return fmt::format("RoundedCornersShape({}, {})", static_cast<unsigned>(corners), radius);
+}
+
+uikit::UIBezierPath RoundedCornersShape::path(swiftui::CGRect rect) const {
+    return uikit::UIBezierPath::roundedRect(rect, corners, {radius, radius});
+}
+
+}  // namespace tvm
