@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -31,6 +32,41 @@ struct NAFAnswer {
     std::variant<Choices, Number, Text> value;
 
     bool operator==(const NAFAnswer&) const = default;
+};
+
+/// What a question reports to its page: an answer given, or an answer taken back.
+struct NAFQuestionEvent {
+    struct Answered {
+        std::string elementId;
+        NAFAnswer answer;
+
+        bool operator==(const Answered&) const = default;
+    };
+    struct Cleared {
+        std::string elementId;
+
+        bool operator==(const Cleared&) const = default;
+    };
+
+    std::variant<Answered, Cleared> value;
+
+    static NAFQuestionEvent answered(std::string elementId, NAFAnswer answer) {
+        return {Answered{std::move(elementId), std::move(answer)}};
+    }
+    static NAFQuestionEvent cleared(std::string elementId) { return {Cleared{std::move(elementId)}}; }
+    const std::string& elementId() const {
+        return std::visit([](const auto& event) -> const std::string& { return event.elementId; }, value);
+    }
+
+    bool operator==(const NAFQuestionEvent&) const = default;
+};
+
+/// One element's answer as a page hands it on when it is left.
+struct NAFElementAnswer {
+    std::string elementId;
+    NAFAnswer answer;
+
+    bool operator==(const NAFElementAnswer&) const = default;
 };
 
 }  // namespace tvm
