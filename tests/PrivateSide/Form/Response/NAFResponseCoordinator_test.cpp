@@ -268,3 +268,18 @@ TEST_F(NAFResponseTest, OperationsPutInOrderOutliveTheForm) {
     ASSERT_EQ(submissions.size(), 1u);
     EXPECT_EQ(submittedIds(submissions[0]), std::vector<std::string>{"E_open"});
 }
+
+TEST_F(NAFResponseTest, AHostileSessionIdFromTheServiceIsNeverUsedInAPath) {
+    emu.script("POST", surveytest::kSessionsRoute, {.body = R"({"sessionId":"../../admin?x=1#"})"});
+    coordinator->start();
+    coordinator->record({number("E1", 1)});
+    ASSERT_TRUE(settle());
+
+    ASSERT_EQ(emu.requests().size(), 1u);
+    EXPECT_EQ(emu.requests()[0].path(), kSessions);
+    EXPECT_EQ(log->count("Invalid URL."), 1u);
+    const auto failed = log->linesWith("Failed to submit NAF answers.");
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].metadata,
+              (LogMetadata{{"elementIds", "E1"}, {"error", "requestFailed(Invalid url.)"}}));
+}
