@@ -51,7 +51,8 @@ protected:
     /// The element ids of a submission, in the order sent.
     static std::vector<std::string> submittedIds(const emulator::RecordedRequest& request) {
         std::vector<std::string> ids;
-        for (const auto& answer : bodyOf(request).at("answers")) ids.push_back(answer.at("elementId"));
+        const auto body = bodyOf(request);
+        for (const auto& answer : body.at("answers")) ids.push_back(answer.at("elementId"));
         return ids;
     }
 

@@ -165,9 +165,12 @@ TEST_F(SurveyTakingApiClientTest, FailuresReachTheCallerAsRequestFailedAndAreNot
          {.dropConnection = true},
          ApiError::networkError(std::nullopt)},
     };
-    const auto api = client();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // A client of its own per case: the session's transport resends a request once when a reused
+        // keep-alive connection dies before any reply, which a dropped reply after an earlier case would
+        // provoke (a transport matter, not this client's).
+        const auto api = client();
         emu.clearScripts();
         emu.clearRequests();
         emu.script("POST", c.route, c.reply);
