@@ -16,6 +16,7 @@ const Node& UIHostingController::renderedTree() {
 }
 
 void UIHostingController::viewWillLayoutSubviews() {
+    if (sheet_) sheet_->layoutPresentedView();
     offerViewSize();
 }
 

@@ -74,6 +74,7 @@ void UISheetPresentationController::animateChanges(const std::function<void()>& 
     } catch (...) {
         sheetLog().fault("An exception left the changes of animateChanges; it was ignored.");
     }
+    layoutPresentedView();
 }
 
 CGFloat UISheetPresentationController::maximumDetentValue() const {
@@ -163,6 +164,13 @@ bool UISheetPresentationController::attemptInteractiveDismissal() {
         if (delegate && self) delegate->presentationControllerDidDismiss(*self);
     });
     return true;
+}
+
+void UISheetPresentationController::layoutPresentedView() {
+    const auto presented = presented_.lock();
+    const auto view = presented ? presented->viewIfLoaded() : nullptr;
+    if (!view || !presented->presentingViewController() || presented->isBeingDismissed()) return;
+    view->setFrame(frameOfPresentedViewInContainerView());
 }
 
 }  // namespace uikit

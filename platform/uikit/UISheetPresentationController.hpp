@@ -128,6 +128,11 @@ public:
     /// the dismissal completes, and true is answered.
     bool attemptInteractiveDismissal();
 
+    /// While the controller is presented, gives its view the sheet's frame (the container and the window
+    /// share coordinates), as the platform lays a sheet out; done at presentation and after each
+    /// `animateChanges`.
+    void layoutPresentedView();
+
 private:
     /// The container's bounds while the controller is presented.
     std::optional<CGRect> containerBounds() const;

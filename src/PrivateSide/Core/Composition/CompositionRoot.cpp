@@ -30,6 +30,8 @@
 #include "PrivateSide/Definitions/InterceptApiClient.hpp"
 #include "PrivateSide/Definitions/SdkConfigApiClient.hpp"
 #include "PrivateSide/Engine/EvaluationEngineFactory.hpp"
+#include "PrivateSide/Form/Presentation/NAFEventReporter.hpp"
+#include "PrivateSide/Form/Presentation/NAFSheetViewModel.hpp"
 #include "PrivateSide/Reporting/BrevolaEventReportingApiClient.hpp"
 #include "PrivateSide/Reporting/StreamEventReporter.hpp"
 #include "platform/foundation/Bundle.hpp"
@@ -78,14 +80,42 @@ FeatureServices makeFeatureServices(const Environment& environment,
     };
 }
 
+std::shared_ptr<NAFPresenter> makeNAFPresenter(const Environment& environment,
+                                               std::shared_ptr<NAFFormFactory> formFactory) {
+    auto sheetViewModelFactory = [logger = environment.logger] {
+        return std::make_shared<NAFSheetViewModel>(logger);
+    };
+    return std::make_shared<NAFPresenter>(std::move(formFactory), std::move(sheetViewModelFactory),
+                                          environment.logger);
+}
+
+void addNAFPresenter(std::map<ActionType, std::shared_ptr<ActionPresenting>>& presenters,
+                     const Environment& environment, std::shared_ptr<NAFFormFactory> formFactory) {
+    presenters[ActionType::nativeAppFeedback] = makeNAFPresenter(environment, std::move(formFactory));
+}
+
+VoCFeatureImpl::NAFEventReporterProvider makeNAFEventReporterProvider(const Environment& environment) {
+    return [reporter = environment.interactionReporter, wallClock = environment.wallClock](
+               const std::string& interceptId,
+               const std::string& actionId) -> std::shared_ptr<NAFEventReporting> {
+        return std::make_shared<NAFEventReporter>(reporter, interceptId, actionId, wallClock);
+    };
+}
+
 std::shared_ptr<VoCFeatureImpl> makeVoCFeature(const Environment& environment, std::string brandId,
                                                std::string projectId, std::weak_ptr<uikit::UIWindow> window,
                                                const FeatureServices& featureServices) {
+    VoCFeatureImpl::Services services;
+    services.presenters = featureServices.presenters;
+    // The form factory holds the run's brand and project, so each run has a presenter of its own.
+    if (featureServices.nafFormFactoryProvider) {
+        if (auto formFactory = featureServices.nafFormFactoryProvider(brandId, projectId))
+            addNAFPresenter(services.presenters, environment, std::move(formFactory));
+    }
+    services.nafEventReporterProvider = makeNAFEventReporterProvider(environment);
     auto client = std::make_shared<ActionDefinitionApiClient>(std::move(brandId), std::move(projectId),
                                                               environment.makeServiceClientBase());
-    VoCFeatureImpl::Services services;
     services.definitionFetch = VoCFeatureImpl::fetchingWith(std::move(client));
-    services.presenters = featureServices.presenters;
     services.languageProvider = featureServices.languageProvider;
     services.internalPersistedStorage = environment.internalStorage;
     services.embeddedDataProcessor = featureServices.embeddedDataProcessor;

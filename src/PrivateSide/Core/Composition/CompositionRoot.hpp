@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -9,6 +11,8 @@
 #include "PrivateSide/Core/Composition/Environment.hpp"
 #include "PrivateSide/Core/CoreOrchestrator.hpp"
 #include "PrivateSide/Core/DetectorsOrchestrator.hpp"
+#include "PrivateSide/Form/Flow/NAFFormViewModel.hpp"
+#include "PrivateSide/Form/Presentation/NAFPresenter.hpp"
 
 namespace uikit {
 class UIWindow;
@@ -33,16 +37,34 @@ std::shared_ptr<CoreOrchestratorProtocol> makeCoreOrchestrator();
 /// environment's stream, clocks and main actor. Started later by the detection task.
 std::shared_ptr<DetectorsOrchestrator> makeDetectorsOrchestrator(const Environment& environment);
 
+/// The form factory of one start-up run, for the run's brand and project.
+using NAFFormFactoryProvider =
+    std::function<std::shared_ptr<NAFFormFactory>(const std::string& brandId, const std::string& projectId)>;
+
 /// What every start-up run's feedback feature shares, built once: the language provider, the
-/// embedded-data processor, one presenter per kind of action that has one, and the native alert's
-/// presenter and reporter.
+/// embedded-data processor, one presenter per kind of action that has one, the native alert's
+/// presenter and reporter, and how each run makes its form factory (none: native forms are refused).
 struct FeatureServices {
     std::shared_ptr<LanguageProvider> languageProvider;
     std::shared_ptr<EmbeddedDataProcessor> embeddedDataProcessor;
     std::map<ActionType, std::shared_ptr<ActionPresenting>> presenters;
     std::shared_ptr<NativeAlertPresenting> nativeAlertPresenter;
     std::shared_ptr<NativeAlertEventReporting> nativeAlertEventReporter;
+    NAFFormFactoryProvider nafFormFactoryProvider{};
 };
+
+/// The native form's presenter on `formFactory`, making each display's sheet view model with the
+/// environment's logger and logging through it.
+std::shared_ptr<NAFPresenter> makeNAFPresenter(const Environment& environment,
+                                               std::shared_ptr<NAFFormFactory> formFactory);
+
+/// Registers the native form's presenter on `formFactory` for native-form actions in `presenters`.
+void addNAFPresenter(std::map<ActionType, std::shared_ptr<ActionPresenting>>& presenters,
+                     const Environment& environment, std::shared_ptr<NAFFormFactory> formFactory);
+
+/// A new `NAFEventReporter` for each display of a form, reporting through the environment's
+/// interaction reporter and dated by its clock.
+VoCFeatureImpl::NAFEventReporterProvider makeNAFEventReporterProvider(const Environment& environment);
 
 /// The feature services of the framework on `environment`.
 FeatureServices makeFeatureServices(const Environment& environment,
@@ -50,7 +72,9 @@ FeatureServices makeFeatureServices(const Environment& environment,
                                     std::shared_ptr<EmbeddedDataProcessor> embeddedDataProcessor);
 
 /// The feedback feature of one start-up run: an action-definition client for the run's brand and
-/// project, the shared feature services, the environment's storage and clock, the window.
+/// project, the shared feature services (with the native form's presenter on this run's form factory,
+/// when there is a provider), a form event reporter per display, the environment's storage and clock,
+/// the window.
 std::shared_ptr<VoCFeatureImpl> makeVoCFeature(const Environment& environment, std::string brandId,
                                                std::string projectId, std::weak_ptr<uikit::UIWindow> window,
                                                const FeatureServices& featureServices);

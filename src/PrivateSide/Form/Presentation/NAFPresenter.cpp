@@ -1,0 +1,80 @@
+#include "PrivateSide/Form/Presentation/NAFPresenter.hpp"
+
+#include <utility>
+#include <variant>
+
+#include "PrivateSide/Form/Presentation/NAFSheetHostingController.hpp"
+#include "platform/uikit/UIView.hpp"
+#include "platform/uikit/UIViewController.hpp"
+#include "platform/uikit/UIWindow.hpp"
+
+namespace tvm {
+
+NAFPresenter::NAFPresenter(std::shared_ptr<NAFFormFactory> formFactory,
+                           SheetViewModelFactory sheetViewModelFactory,
+                           std::shared_ptr<TovenmarkLogProtocol> logger)
+    : formFactory_(std::move(formFactory)),
+      sheetViewModelFactory_(std::move(sheetViewModelFactory)),
+      logger_(std::move(logger)) {}
+
+bool NAFPresenter::present(const NAFDefinition& definition,
+                           const std::shared_ptr<uikit::UIViewController>& viewController,
+                           std::shared_ptr<NAFEventReporting> eventReporter, const std::string& languageCode,
+                           const EmbeddedDataValues& embeddedData) {
+    if (!viewController || !eventReporter) return false;
+    if (viewController->isBeingDismissed()) return false;
+    if (viewController->isBeingPresented()) return false;
+    if (!viewController->view()->window()) return false;
+    if (viewController->presentedViewController()) return false;
+
+    auto form = formFactory_->makeForm(definition, languageCode, embeddedData, eventReporter);
+    if (!form) {
+        logger_->logError(LogTag::voc, "Failed to build NAF form.", {{"error", form.error().description()}},
+                          true);
+        return false;
+    }
+    auto formViewModel = form->viewModel;
+    if (!formViewModel) return false;
+
+    auto sheetViewModel = sheetViewModelFactory_ ? sheetViewModelFactory_() : nullptr;
+    if (!sheetViewModel) sheetViewModel = std::make_shared<NAFSheetViewModel>(logger_);
+    auto controller =
+        NAFSheetHostingController::make(sheetViewModel, definition.theme, std::move(form->view));
+
+    // The form's end: its reports, then the sheet goes if it is still there. Held by the form, so the
+    // sheet is referred to weakly.
+    std::weak_ptr<NAFSheetHostingController> weakController = controller;
+    formViewModel->onEnd = [eventReporter, weakController](NAFFormOutcome outcome) {
+        switch (outcome) {
+            case NAFFormOutcome::finished:
+                eventReporter->reportSubmit();
+                break;
+            case NAFFormOutcome::dismissed:
+                eventReporter->reportDismiss();
+                break;
+            case NAFFormOutcome::failed:
+                break;
+        }
+        if (auto shown = weakController.lock()) shown->dismiss(true);
+    };
+    // The close button only asks: the form decides how it ends, and its end dismisses the sheet.
+    sheetViewModel->onRequestDismiss = [formViewModel] { formViewModel->close(); };
+
+    auto presentationCompletion = [logger = logger_, eventReporter] {
+        logger->logInfo(LogTag::voc, "NAF displayed.");
+        eventReporter->reportDisplay();
+    };
+    viewController->present(controller, true, std::move(presentationCompletion));
+    // Opened while the sheet animates in.
+    formViewModel->startResponseSession();
+    return true;
+}
+
+concurrency::Task<bool> NAFPresenter::present(ActionDisplayRequest request) {
+    const auto* definition = std::get_if<NAFDefinition>(&request.definition);
+    if (!definition) co_return false;
+    co_return present(*definition, request.root, request.eventReporter, request.languageCode,
+                      request.embeddedData);
+}
+
+}  // namespace tvm

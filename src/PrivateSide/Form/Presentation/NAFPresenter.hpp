@@ -1,0 +1,61 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "PrivateSide/Actions/ActionPresenters.hpp"
+#include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
+#include "PrivateSide/Form/Flow/NAFFormViewModel.hpp"
+#include "PrivateSide/Form/Presentation/NAFSheetViewModel.hpp"
+
+namespace uikit {
+class UIViewController;
+}  // namespace uikit
+
+namespace tvm {
+
+/// Shows a native form over a host controller.
+class NAFPresenting {
+public:
+    virtual ~NAFPresenting() = default;
+    /// Main thread. Answers whether the form's sheet is being presented over `viewController`.
+    virtual bool present(const NAFDefinition& definition,
+                         const std::shared_ptr<uikit::UIViewController>& viewController,
+                         std::shared_ptr<NAFEventReporting> eventReporter, const std::string& languageCode,
+                         const EmbeddedDataValues& embeddedData) = 0;
+};
+
+/// Shows one native form at a time per host controller as a sheet, and ties the form's end, the sheet's
+/// close button and the display's reports together. Keeps nothing of a display: the form, its sheet and
+/// their callbacks live as long as the presented sheet.
+class NAFPresenter final : public NAFPresenting, public ActionPresenting {
+public:
+    /// A fresh sheet view model, one per display.
+    using SheetViewModelFactory = std::function<std::shared_ptr<NAFSheetViewModel>()>;
+
+    NAFPresenter(std::shared_ptr<NAFFormFactory> formFactory, SheetViewModelFactory sheetViewModelFactory,
+                 std::shared_ptr<TovenmarkLogProtocol> logger);
+
+    /// Refuses (false, no line) when `viewController` is being dismissed or presented, has no window or
+    /// already presents a controller; refuses with "Failed to build NAF form." when the factory fails.
+    /// Otherwise presents the sheet, animated, starts opening the survey session and answers true;
+    /// "NAF displayed." and the display report follow when the presentation has completed. The form's
+    /// end reports submit (finished) or dismiss (dismissed, unless engaged or submitted) and dismisses
+    /// the sheet if it still exists; the close button asks the form to close.
+    bool present(const NAFDefinition& definition,
+                 const std::shared_ptr<uikit::UIViewController>& viewController,
+                 std::shared_ptr<NAFEventReporting> eventReporter, const std::string& languageCode,
+                 const EmbeddedDataValues& embeddedData) override;
+
+    /// The feature's road in: a request whose definition is not a native form's, or that has no root
+    /// controller or no event reporter, is refused.
+    concurrency::Task<bool> present(ActionDisplayRequest request) override;
+
+private:
+    std::shared_ptr<NAFFormFactory> formFactory_;
+    SheetViewModelFactory sheetViewModelFactory_;
+    std::shared_ptr<TovenmarkLogProtocol> logger_;
+};
+
+}  // namespace tvm

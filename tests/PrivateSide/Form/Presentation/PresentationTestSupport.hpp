@@ -1,0 +1,161 @@
+#pragma once
+
+#include <chrono>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "PrivateSide/Actions/ActionPresenters.hpp"
+#include "PrivateSide/Form/Flow/NAFFormViewModel.hpp"
+#include "PrivateSide/Reporting/BrevolaEventReporter.hpp"
+#include "platform/concurrency/MainLoop.hpp"
+#include "platform/uikit/UIViewController.hpp"
+#include "platform/uikit/UIWindow.hpp"
+
+namespace presentationtest {
+
+inline bool settleUntil(const std::function<bool()>& predicate) {
+    return concurrency::MainLoop::shared().runUntil(predicate, std::chrono::seconds(5));
+}
+
+/// What happened, in order, across the doubles of one test ("log:...", "report:...", "session", ...).
+struct Journal {
+    std::vector<std::string> entries;
+    void add(std::string entry) { entries.push_back(std::move(entry)); }
+};
+
+/// A logger writing its lines into a journal as "info:<message>" or "error:<message>".
+class JournalLog final : public tvm::TovenmarkLogProtocol {
+public:
+    explicit JournalLog(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
+    void logInfo(tvm::LogTag, std::string_view message, const tvm::LogMetadata& = {}) override {
+        journal_->add("info:" + std::string(message));
+    }
+    void logError(tvm::LogTag, std::string_view message, const tvm::LogMetadata& = {}, bool = true) override {
+        journal_->add("error:" + std::string(message));
+    }
+    void logLifecycle(bool, std::string_view) override {}
+
+private:
+    std::shared_ptr<Journal> journal_;
+};
+
+/// A form's reporter writing "report:<operation>" into a journal (no deduplication of its own).
+class JournalReporter final : public tvm::NAFEventReporting {
+public:
+    explicit JournalReporter(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
+    void reportDisplay() override { journal_->add("report:display"); }
+    void reportEngage() override { journal_->add("report:engage"); }
+    void reportSubmit() override { journal_->add("report:submit"); }
+    void reportDismiss() override { journal_->add("report:dismiss"); }
+
+private:
+    std::shared_ptr<Journal> journal_;
+};
+
+/// The form's view model as the presenter sees it: records close and the session start.
+class FormViewModelDouble final : public tvm::NAFFormViewModel {
+public:
+    explicit FormViewModelDouble(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
+    void close() override {
+        ++closes;
+        journal_->add("close");
+    }
+    void startResponseSession() override {
+        ++sessionStarts;
+        journal_->add("session");
+    }
+    /// Ends the form as the real view model does: calls `onEnd` with the outcome.
+    void end(tvm::NAFFormOutcome outcome) {
+        if (onEnd) onEnd(outcome);
+    }
+
+    int closes = 0;
+    int sessionStarts = 0;
+
+private:
+    std::shared_ptr<Journal> journal_;
+};
+
+/// Builds a form whose view is a text with the identifier "form_content", or fails.
+class FormFactoryDouble final : public tvm::NAFFormFactory {
+public:
+    explicit FormFactoryDouble(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
+
+    std::expected<tvm::NAFForm, tvm::NAFError> makeForm(
+        const tvm::NAFDefinition& definition, const std::string& languageCode,
+        const tvm::EmbeddedDataValues& embeddedData,
+        std::shared_ptr<tvm::NAFEventReporting> eventReporter) override {
+        calls.push_back(Call{definition.nativeAppFeedbackId, languageCode, embeddedData, eventReporter});
+        if (failure) return std::unexpected(*failure);
+        made = std::make_shared<FormViewModelDouble>(journal_);
+        return tvm::NAFForm{made, swiftui::View::text("The form").accessibilityIdentifier("form_content")};
+    }
+
+    struct Call {
+        std::string formId;
+        std::string languageCode;
+        tvm::EmbeddedDataValues embeddedData;
+        std::shared_ptr<tvm::NAFEventReporting> eventReporter;
+    };
+    std::vector<Call> calls;
+    std::optional<tvm::NAFError> failure;
+    std::shared_ptr<FormViewModelDouble> made;
+
+private:
+    std::shared_ptr<Journal> journal_;
+};
+
+/// The interaction reporter, keeping every event it is handed, from any thread.
+class RecordingInteractionReporter final : public tvm::BrevolaEventReporter {
+public:
+    std::shared_ptr<tvm::BrevolaEventReportingApiClient> apiClient() const override { return nullptr; }
+    void setApiClient(std::shared_ptr<tvm::BrevolaEventReportingApiClient>) override {}
+    void report(const tvm::ReportingEvent& event) noexcept override {
+        std::lock_guard lock(mutex_);
+        events_.push_back(event);
+    }
+    std::vector<tvm::ReportingEvent> events() const {
+        std::lock_guard lock(mutex_);
+        return events_;
+    }
+    std::vector<tvm::OperationCategory> operations() const {
+        std::vector<tvm::OperationCategory> out;
+        for (const auto& event : events()) out.push_back(event.operation);
+        return out;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<tvm::ReportingEvent> events_;
+};
+
+/// A shown window of 400 × 800 points whose root controller presents.
+struct Stage {
+    std::shared_ptr<uikit::UIViewController> root = std::make_shared<uikit::UIViewController>();
+    std::shared_ptr<uikit::UIWindow> window = [this] {
+        auto made = std::make_shared<uikit::UIWindow>(uikit::CGRect::make(0, 0, 400, 800));
+        made->setHidden(false);
+        made->setRootViewController(root);
+        return made;
+    }();
+
+    /// Presents `controller` from the root and waits for the presentation to complete.
+    void present(const std::shared_ptr<uikit::UIViewController>& controller) {
+        bool presented = false;
+        root->present(controller, true, [&presented] { presented = true; });
+        if (!settleUntil([&] { return presented; }))
+            throw std::runtime_error("the presentation did not complete");
+    }
+    /// Waits until the root presents nothing any more.
+    bool settleDismissed() {
+        return settleUntil([&] { return root->presentedViewController() == nullptr; });
+    }
+};
+
+}  // namespace presentationtest
