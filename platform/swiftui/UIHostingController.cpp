@@ -17,6 +17,7 @@ const Node& UIHostingController::renderedTree() {
 
 void UIHostingController::viewWillLayoutSubviews() {
     offerViewSize();
+    graph_.root();  // what is laid out on screen is drawn, so its views appear (and their tasks start)
 }
 
 void UIHostingController::offerViewSize() {
