@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PrivateSide/Core/Composition/CompositionRoot.hpp"
+#include "PrivateSide/WebSurvey/BTSContentView.hpp"
 #include "PrivateSide/WebSurvey/BTSPresenter.hpp"
 #include "PrivateSide/WebSurvey/WebSurveyTestSupport.hpp"
 #include "platform/concurrency/Task.hpp"

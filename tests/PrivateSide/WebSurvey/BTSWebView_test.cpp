@@ -242,8 +242,8 @@ TEST(BTSWebViewNavigationCoordinator, NewWindowsOpenOutsideAndLoadsArePassedOn) 
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0].message, "BTS web view provisional navigation failed.");
     EXPECT_EQ(errors[0].metadata.at(0).first, "reason");
-    EXPECT_EQ(errors[0].metadata.at(0).second,
-              foundation::URLError{foundation::URLErrorCode::cannotFindHost, ""}.text());
+    const foundation::URLError notFound{foundation::URLErrorCode::cannotFindHost, ""};
+    EXPECT_EQ(errors[0].metadata.at(0).second, notFound.text());
     EXPECT_EQ(errors[1].message, "BTS web view navigation failed.");
     EXPECT_TRUE(errors[0].sendRemote && errors[1].sendRemote);
 }
