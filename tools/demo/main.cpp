@@ -142,9 +142,14 @@ private:
 };
 
 // The user closes the web survey shown over `root` with its close button; false when none is shown.
+// It waits until the survey has finished coming up, as a dismissal during the presentation is refused.
 bool closeSurvey(const std::shared_ptr<uikit::UIViewController>& root) {
-    auto survey = std::dynamic_pointer_cast<swiftui::UIHostingController>(root->presentedViewController());
-    return survey && survey->graph().tap("t_tvm_btsCloseButton");
+    std::shared_ptr<swiftui::UIHostingController> survey;
+    auto shown = [&root, &survey] {
+        survey = std::dynamic_pointer_cast<swiftui::UIHostingController>(root->presentedViewController());
+        return survey && !survey->isBeingPresented();
+    };
+    return concurrency::MainLoop::shared().runUntil(shown, 5s) && survey->graph().tap("t_tvm_btsCloseButton");
 }
 
 // A screen of the demo app: a titled controller whose view holds one button.
