@@ -18,6 +18,7 @@ const Node& UIHostingController::renderedTree() {
 void UIHostingController::viewWillLayoutSubviews() {
     if (sheet_) sheet_->layoutPresentedView();
     offerViewSize();
+    graph_.root();  // what is laid out on screen is drawn, so its views appear (and their tasks start)
 }
 
 void UIHostingController::offerViewSize() {

@@ -54,6 +54,8 @@ std::string_view kindName(NodeKind kind) {
             return "TextField";
         case NodeKind::textEditor:
             return "TextEditor";
+        case NodeKind::navigationStack:
+            return "NavigationStack";
     }
     return "View";
 }
@@ -170,6 +172,20 @@ View View::textEditor(Binding<std::string> text) {
     return View(NodeKind::textEditor, std::move(props), {});
 }
 
+View View::navigationStack(View content) {
+    return View(NodeKind::navigationStack, std::monostate{}, {std::move(content)});
+}
+
+View View::representable(std::string typeName, std::function<std::shared_ptr<void>()> makeCoordinator,
+                         std::function<std::shared_ptr<uikit::UIView>(ViewContext&)> make,
+                         std::function<void(uikit::UIView&, ViewContext&)> update,
+                         std::function<void(uikit::UIView&, const std::shared_ptr<void>&)> dismantle) {
+    RepresentableProps props{std::move(typeName), std::move(make), std::move(update), {}};
+    props.makeCoordinator = std::move(makeCoordinator);
+    props.dismantle = std::move(dismantle);
+    return View(NodeKind::representable, std::move(props), {});
+}
+
 View View::withModifier(Modifier modifier) const {
     auto copy = std::make_shared<Data>(*data_);
     copy->modifiers.push_back(std::move(modifier));
@@ -255,6 +271,51 @@ View View::animation(std::string curve, double duration, std::string trigger) co
 }
 View View::buttonStyle(ButtonStyleRef style) const {
     return withModifier(modifier::ButtonStyleModifier{std::move(style)});
+}
+
+View View::imageWith(const std::function<void(ImageProps&)>& change) const {
+    if (!std::holds_alternative<ImageProps>(data_->props)) return *this;
+    auto copy = std::make_shared<Data>(*data_);
+    change(std::get<ImageProps>(copy->props));
+    View result;
+    result.data_ = std::move(copy);
+    return result;
+}
+
+View View::resizable() const {
+    return imageWith([](ImageProps& props) { props.resizable = true; });
+}
+
+View View::renderingModeTemplate() const {
+    return imageWith([](ImageProps& props) { props.isTemplate = true; });
+}
+
+View View::scaledToFit() const {
+    return imageWith([](ImageProps& props) { props.scaledToFit = true; });
+}
+
+View View::ignoresSafeArea(Edges edges) const {
+    return withModifier(modifier::IgnoresSafeArea{edges});
+}
+
+View View::interactiveDismissDisabled(bool disabled) const {
+    return withModifier(modifier::InteractiveDismissDisabled{disabled});
+}
+
+View View::preferredColorScheme(ColorScheme scheme) const {
+    return withModifier(modifier::PreferredColorScheme{scheme});
+}
+
+View View::navigationBarTitleDisplayMode(TitleDisplayMode mode) const {
+    return withModifier(modifier::NavigationBarTitleDisplayMode{mode});
+}
+
+View View::controlSize(ControlSize size) const {
+    return withModifier(modifier::ControlSizeModifier{size});
+}
+
+View View::task(std::function<void()> action, TaskPriority priority) const {
+    return withModifier(modifier::TaskModifier{priority, std::move(action)});
 }
 
 NodeKind View::kind() const {

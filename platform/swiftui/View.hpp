@@ -51,6 +51,7 @@ enum class NodeKind {
     toolbarItem,
     textField,
     textEditor,
+    navigationStack,
 };
 /// "VStack", "Text", ...
 std::string_view kindName(NodeKind kind);
@@ -74,6 +75,9 @@ constexpr bool contains(AccessibilityTraits set, AccessibilityTraits traits) {
 }
 enum class AccessibilityChildBehavior { ignore, contain, combine };
 enum class ToolbarItemPlacement { automatic, topBarLeading, topBarTrailing, bottomBar, keyboard };
+enum class TaskPriority { high, userInitiated, medium, low, utility, background };
+enum class TitleDisplayMode { automatic, inlineMode, large };
+enum class ControlSize { mini, small, regular, large };
 
 namespace modifier {
 struct Padding;
@@ -105,6 +109,12 @@ struct EnvironmentWrite;
 struct PreferenceWrite;
 struct OnPreferenceChange;
 struct OnChange;
+struct IgnoresSafeArea;
+struct InteractiveDismissDisabled;
+struct PreferredColorScheme;
+struct NavigationBarTitleDisplayMode;
+struct ControlSizeModifier;
+struct TaskModifier;
 }  // namespace modifier
 
 /// What a geometry reader's content is told: the size the reader was given.
@@ -176,7 +186,9 @@ struct ImageProps {
     std::string name;
     bool systemName = false;
     bool resizable = false;
-    CGSize size{24, 24};  // the image's own size
+    CGSize size{24, 24};       // the image's own size
+    bool isTemplate = false;   // drawn in the foreground colour instead of its own
+    bool scaledToFit = false;  // a resizable image keeps its aspect ratio inside what it is offered
 };
 struct ButtonProps {
     std::function<void()> action;
@@ -199,6 +211,12 @@ struct RepresentableProps {
     std::function<std::shared_ptr<uikit::UIView>(ViewContext&)> make;
     std::function<void(uikit::UIView&, ViewContext&)> update;
     std::shared_ptr<uikit::UIView> view;  // made once per identity, when rendered
+    /// Made once per identity before `make` (which reads it from `ViewContext::coordinator`), kept with
+    /// the view; none when not given.
+    std::function<std::shared_ptr<void>()> makeCoordinator{};
+    /// Runs when the identity stops showing (or the graph goes away), with the view and its coordinator.
+    std::function<void(uikit::UIView&, const std::shared_ptr<void>&)> dismantle{};
+    std::shared_ptr<void> coordinator{};  // resolved when rendered
 };
 struct ColorProps {
     Color color;
@@ -290,6 +308,14 @@ public:
     static View textField(std::string placeholder, Binding<std::string> text, std::optional<Axis> axis = {});
     /// A text editor: a scrolling region of several lines editing `text`, without a placeholder.
     static View textEditor(Binding<std::string> text);
+    /// A navigation container showing `content` with its navigation bar (one column).
+    static View navigationStack(View content);
+    /// A UIKit view with a companion object (`makeCoordinator`, made before `make`) and a last step
+    /// (`dismantle`) when the view leaves the tree.
+    static View representable(std::string typeName, std::function<std::shared_ptr<void>()> makeCoordinator,
+                              std::function<std::shared_ptr<uikit::UIView>(ViewContext&)> make,
+                              std::function<void(uikit::UIView&, ViewContext&)> update,
+                              std::function<void(uikit::UIView&, const std::shared_ptr<void>&)> dismantle);
 
     // Modifiers, as data, in the order applied (the last is the outermost).
 
@@ -336,6 +362,21 @@ public:
     /// Recorded only: nothing is animated.
     View animation(std::string curve, double duration, std::string trigger) const;
     View buttonStyle(ButtonStyleRef style) const;
+    /// Image options; other views stay as they are.
+    View resizable() const;
+    View renderingModeTemplate() const;
+    View scaledToFit() const;
+    /// Recorded only: there are no safe areas here.
+    View ignoresSafeArea(Edges edges = Edges::all) const;
+    /// Whether the system's interactive dismissal (a swipe down) of the presented screen is off.
+    View interactiveDismissDisabled(bool disabled = true) const;
+    /// The colour scheme the screen is drawn in, whatever the device's: the subtree reads it.
+    View preferredColorScheme(ColorScheme scheme) const;
+    View navigationBarTitleDisplayMode(TitleDisplayMode mode) const;
+    View controlSize(ControlSize size) const;
+    /// Runs `action` on the main loop, on a later turn, each time the view appears (shows in a render
+    /// after a render without it).
+    View task(std::function<void()> action, TaskPriority priority = TaskPriority::userInitiated) const;
 
     /// Extra space between lines of the texts and text inputs below.
     View lineSpacing(CGFloat spacing) const { return environment<LineSpacingKey>(spacing); }
@@ -364,7 +405,9 @@ public:
         modifier::AccessibilityLabel, modifier::AccessibilityTraitsChange, modifier::AccessibilityHidden,
         modifier::AccessibilityElement, modifier::Hidden, modifier::Focused, modifier::OnTapGesture,
         modifier::Toolbar, modifier::Animation, modifier::ButtonStyleModifier, modifier::EnvironmentWrite,
-        modifier::PreferenceWrite, modifier::OnPreferenceChange, modifier::OnChange>;
+        modifier::PreferenceWrite, modifier::OnPreferenceChange, modifier::OnChange,
+        modifier::IgnoresSafeArea, modifier::InteractiveDismissDisabled, modifier::PreferredColorScheme,
+        modifier::NavigationBarTitleDisplayMode, modifier::ControlSizeModifier, modifier::TaskModifier>;
 
     View withModifier(Modifier modifier) const;
 
@@ -376,6 +419,7 @@ public:
 private:
     struct Data;
     View(NodeKind kind, Props props, std::vector<View> children);
+    View imageWith(const std::function<void(ImageProps&)>& change) const;
     std::shared_ptr<const Data> data_;
 };
 
@@ -479,6 +523,25 @@ struct OnChange {
     std::any value;
     std::function<bool(const std::any&, const std::any&)> equal;
     std::function<void(const std::any&)> action;
+};
+struct IgnoresSafeArea {
+    Edges edges;
+};
+struct InteractiveDismissDisabled {
+    bool disabled;
+};
+struct PreferredColorScheme {
+    ColorScheme scheme;
+};
+struct NavigationBarTitleDisplayMode {
+    TitleDisplayMode mode;
+};
+struct ControlSizeModifier {
+    ControlSize size;
+};
+struct TaskModifier {
+    TaskPriority priority;
+    std::function<void()> action;
 };
 
 }  // namespace modifier

@@ -9,7 +9,10 @@
 
 #include <fmt/format.h>
 
+#include <boost/asio/post.hpp>
 #include "platform/foundation/StringUnicode.hpp"
+
+#include "platform/concurrency/MainLoop.hpp"
 #include "platform/oslog/Logger.hpp"
 #include "platform/swiftui/TextInputResponder.hpp"
 #include "platform/uikit/MainThreadChecker.hpp"
@@ -104,6 +107,19 @@ namespace detail {
 
 using PreferenceWatch = Node::PreferenceObservation;
 
+// A representable's view and companion, kept under its identity; dismantled when the identity stops
+// showing or the graph goes away.
+struct RepresentableBox final : StateBoxBase {
+    std::shared_ptr<uikit::UIView> view;
+    std::shared_ptr<void> coordinator;
+    std::function<void(uikit::UIView&, const std::shared_ptr<void>&)> dismantle;
+
+    ~RepresentableBox() override {
+        if (view && dismantle)
+            callOut([&] { dismantle(*view, coordinator); }, "Dismantling a representable view");
+    }
+};
+
 struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     View root;
     EnvironmentValues environment;
@@ -124,6 +140,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     std::map<std::string, std::any> changeValues;   // the last value each `onChange` saw
     std::string focusedPath;                        // the focused text input; empty: none
     std::shared_ptr<TextInputResponder> responder;  // first responder while a text input is focused
+    std::set<std::string> appearedTasks;            // the task modifiers showing in the last render
 
     // One render pass: nodes by identity and proposal (a node's subtree depends on nothing else within
     // a pass), and the preference watches of each node made.
@@ -152,6 +169,37 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
             syncFocus();
             --batchDepth;
         }
+        startAppearedTasks();
+    }
+
+    void collectTasks(const Node& node,
+                      std::vector<std::pair<std::string, std::function<void()>>>& out) const {
+        for (std::size_t i = 0; i < node.modifiers.size(); ++i) {
+            if (const auto* task = std::get_if<modifier::TaskModifier>(&node.modifiers[i]))
+                out.emplace_back(fmt::format("{}|task{}", node.path, i), task->action);
+        }
+        for (const auto& child : node.children) collectTasks(*child, out);
+        for (const auto& attachment : node.attachments) collectTasks(*attachment.node, out);
+    }
+
+    // A task modifier that shows now and did not in the previous render starts, on a later turn of the
+    // main loop, unless its view has gone by then.
+    void startAppearedTasks() {
+        std::vector<std::pair<std::string, std::function<void()>>> tasks;
+        if (tree) collectTasks(*tree, tasks);
+        std::set<std::string> showing;
+        for (auto& [key, action] : tasks) {
+            showing.insert(key);
+            if (appearedTasks.contains(key) || !action) continue;
+            std::weak_ptr<GraphImpl> weakGraph = weak_from_this();
+            auto start = [weakGraph, key, action] {
+                const auto graph = weakGraph.lock();
+                if (!graph || !graph->appearedTasks.contains(key)) return;
+                callOut(action, "A view's task");
+            };
+            boost::asio::post(concurrency::MainLoop::shared().executor(), std::move(start));
+        }
+        appearedTasks = std::move(showing);
     }
 
     void endBatch() {
@@ -326,6 +374,10 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
                 if (disabled->disabled) values.set<IsEnabledKey>(false);
             });
         }
+        if (const auto* scheme = std::get_if<modifier::PreferredColorScheme>(&current)) {
+            return withEnvironment(
+                [&](EnvironmentValues& values) { values.set<ColorSchemeKey>(scheme->scheme); });
+        }
         if (const auto* style = std::get_if<modifier::ButtonStyleModifier>(&current)) {
             return withEnvironment(
                 [&](EnvironmentValues& values) { values.set<ButtonStyleKey>(style->style); });
@@ -427,21 +479,31 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
                 auto& props = std::get<RepresentableProps>(node.props);
                 ViewContext context(*this, env, node.path);
                 const auto key = node.path + "|view";
-                auto made = std::dynamic_pointer_cast<StateBox<std::shared_ptr<uikit::UIView>>>(
-                    context.findState(key));
+                auto made = std::dynamic_pointer_cast<RepresentableBox>(context.findState(key));
                 if (!made) {
-                    std::shared_ptr<uikit::UIView> created;
+                    made = std::make_shared<RepresentableBox>();
+                    if (props.makeCoordinator)
+                        callOut([&] { made->coordinator = props.makeCoordinator(); }, "Making a coordinator");
+                    context.coordinator_ = made->coordinator;
                     if (props.make)
-                        callOut([&] { created = props.make(context); }, "Making a representable view");
-                    made = std::make_shared<StateBox<std::shared_ptr<uikit::UIView>>>(created);
+                        callOut([&] { made->view = props.make(context); }, "Making a representable view");
+                    made->dismantle = props.dismantle;
                     context.storeState(key, made);
                 }
-                props.view = made->value;
+                context.coordinator_ = made->coordinator;
+                props.view = made->view;
+                props.coordinator = made->coordinator;
                 if (props.view && props.update) {
                     callOut([&] { props.update(*props.view, context); }, "Updating a representable view");
                 }
                 const CGSize own = props.view ? props.view->frame().size : CGSize{};
                 return finish(offered.replacingUnspecifiedDimensions(own));
+            }
+            case NodeKind::navigationStack: {
+                if (!children.empty())
+                    node.children.push_back(render(children.front(), env, node.path + "/0", offered));
+                return finish(node.children.empty() ? offered.replacingUnspecifiedDimensions()
+                                                    : node.children.front()->frame.size);
             }
             case NodeKind::button: {
                 auto& props = std::get<ButtonProps>(node.props);

@@ -64,6 +64,11 @@ public:
     ScrollViewProxy scrollViewProxy() const;
     /// The identity of the view being evaluated.
     const std::string& path() const { return path_; }
+    /// The companion object of the representable being made or updated (its `makeCoordinator`), or null.
+    template <typename T>
+    std::shared_ptr<T> coordinator() const {
+        return std::static_pointer_cast<T>(coordinator_);
+    }
 
 private:
     friend struct detail::GraphImpl;
@@ -78,6 +83,7 @@ private:
     EnvironmentValues environment_;
     std::string path_;
     int nextSlot_ = 0;
+    std::shared_ptr<void> coordinator_;
 };
 
 /// Renders a root view into a tree of nodes and keeps it current: a change of published state the tree

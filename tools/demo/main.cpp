@@ -24,6 +24,7 @@
 #include "platform/foundation/UserDefaults.hpp"
 #include "platform/objc/Object.hpp"
 #include "platform/oslog/LogSink.hpp"
+#include "platform/swiftui/UIHostingController.hpp"
 #include "platform/uikit/UIApplication.hpp"
 #include "platform/uikit/UIControl.hpp"
 #include "platform/uikit/UIViewController.hpp"
@@ -140,6 +141,17 @@ private:
     bool failed_ = false;
 };
 
+// The user closes the web survey shown over `root` with its close button; false when none is shown.
+// It waits until the survey has finished coming up, as a dismissal during the presentation is refused.
+bool closeSurvey(const std::shared_ptr<uikit::UIViewController>& root) {
+    std::shared_ptr<swiftui::UIHostingController> survey;
+    auto shown = [&root, &survey] {
+        survey = std::dynamic_pointer_cast<swiftui::UIHostingController>(root->presentedViewController());
+        return survey && !survey->isBeingPresented();
+    };
+    return concurrency::MainLoop::shared().runUntil(shown, 5s) && survey->graph().tap("t_tvm_btsCloseButton");
+}
+
 // A screen of the demo app: a titled controller whose view holds one button.
 class DemoScreen final : public uikit::UIViewController {
 public:
@@ -247,7 +259,7 @@ int run(const EmulatorAddress& emulator) {
     script.pump(200ms);
 
     // Intercept "SI_demo_checkout": the Checkout screen, then the pay button, then a web survey.
-    const Expected checkoutDisplayed{"\"SI_demo_checkout\"", "Failed to display BTS survey"};
+    const Expected checkoutDisplayed{"BTS displayed.", "BTS_demo_checkout"};
     auto checkout = [&script, &navigation, &window, homeScreen, checkoutScreen] {
         if (navigation->topViewController() == checkoutScreen) {
             say("user goes back to Home");
@@ -263,9 +275,13 @@ int run(const EmulatorAddress& emulator) {
                  "intercept SI_demo_checkout went Checkout screen -> pay_button -> action checkoutSurvey "
                  "(survey BTS_demo_checkout)");
     script.check(payments > 0, "the host's own action ran for the taps on pay_button");
+    say("the web survey covers the screen; the user closes it");
+    script.check(closeSurvey(navigation) && script.waitFor({"BTS closed.", "BTS_demo_checkout"}),
+                 "the survey BTS_demo_checkout was closed with its close button");
+    script.pump(200ms);
 
     // Intercept "SI_demo_purchase": the "plan" property and a sampling draw, then the custom event.
-    const Expected purchaseDisplayed{"\"SI_demo_purchase\"", "Failed to display BTS survey"};
+    const Expected purchaseDisplayed{"BTS displayed.", "BTS_demo_purchase"};
     auto purchase = [] {
         say("user completes a purchase (custom event \"purchase_completed\")");
         Tovenmark::reportEvent("purchase_completed");
@@ -273,9 +289,10 @@ int run(const EmulatorAddress& emulator) {
     script.check(script.actUntil(purchase, purchaseDisplayed),
                  "intercept SI_demo_purchase went plan = premium and sampling -> purchase_completed -> "
                  "action purchaseSurvey (survey BTS_demo_purchase)");
+    say("the user closes the purchase survey too");
+    script.check(closeSurvey(navigation) && script.waitFor({"BTS closed.", "BTS_demo_purchase"}),
+                 "the survey BTS_demo_purchase was closed with its close button");
     script.pump(300ms);
-    say("no screen presenter exists in this build yet: every display answers that nothing could be "
-        "presented, so each evaluation that reached its action ends as a failed display and starts over");
 
     // Background and foreground: the whole start-up run again.
     const std::size_t startsBefore = script.count({"SDK successfully initialized."});
@@ -288,11 +305,10 @@ int run(const EmulatorAddress& emulator) {
                  "the return to the foreground ran the start-up again");
     script.pump(300ms);
 
-    say("summary: intercept -> action reached (each time refused by the missing presenter)");
-    for (const char* intercept : {"SI_demo_checkout", "SI_demo_purchase", "SI_demo_sampled_out"}) {
-        const std::string quoted = std::string("\"") + intercept + "\"";
-        const std::size_t times = script.count({quoted, "Failed to display"});
-        say("  " + std::string(intercept) + ": " + std::to_string(times) + (times == 1 ? " time" : " times"));
+    say("summary: web surveys shown");
+    for (const char* survey : {"BTS_demo_checkout", "BTS_demo_purchase"}) {
+        const std::size_t times = script.count({"BTS displayed.", survey});
+        say("  " + std::string(survey) + ": " + std::to_string(times) + (times == 1 ? " time" : " times"));
     }
     script.check(script.count({"\"SI_demo_sampled_out\"", "Failed to display"}) == 0,
                  "the sampled-out intercept never reached its action");

@@ -343,6 +343,12 @@ struct Emulator::Impl {
             const auto& reply = it->reply;
             return Answer{reply.status, reply.body, reply.headers, reply.delay, reply.dropConnection};
         }
+        if (auto page = surveyPage(method, path)) {
+            Answer answer;
+            answer.body = std::move(*page);
+            answer.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+            return answer;
+        }
         for (const auto& route : fixtureRoutes()) {
             if (!methodMatches(route.method, method)) continue;
             auto params = matchPath(route.pattern, path);

@@ -117,3 +117,27 @@ std::string fixtureName(std::string_view fixture, const PathParams& params) {
 }
 
 }  // namespace emulator
+
+namespace emulator {
+
+std::optional<std::string> surveyPage(std::string_view method, std::string_view path) {
+    if (method != "GET" && method != "POST") return std::nullopt;
+    const auto params = matchPath(kSurveyPagePattern, path);
+    if (!params || params->empty()) return std::nullopt;
+    const std::string& surveyId = params->front().second;
+    const bool safe = std::ranges::all_of(surveyId, [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+               c == '_' || c == '~' || c == '-';
+    });
+    if (!safe) return std::nullopt;
+    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head><meta charset=\"utf-8\"><title>Survey " + surveyId +
+           "</title></head>\n<body>\n<div id=\"t\"></div>\n<form id=\"survey\" method=\"post\">\n"
+           "<p>How was your visit?</p>\n<button type=\"submit\" name=\"answer\" "
+           "value=\"good\">Good</button>\n"
+           "</form>\n<script>document.getElementById('survey').addEventListener('submit', function() {\n"
+           "  window.postMessage('TovenmarkEOS', window.location.origin);\n});</script>\n"
+           "<p data-survey-id=\"" +
+           surveyId + "\">Survey " + surveyId + "</p>\n</body>\n</html>\n";
+}
+
+}  // namespace emulator

@@ -41,3 +41,16 @@ std::string expandTemplate(std::string_view text, const PathParams& params, std:
 std::string fixtureName(std::string_view fixture, const PathParams& params);
 
 }  // namespace emulator
+
+namespace emulator {
+
+/// The web survey's page, which the survey definitions' "surveyUrl" point at: GET or POST
+/// "/web-survey/{surveyId}". Answered by the emulator itself (no fixture), unless a script matches first.
+inline constexpr std::string_view kSurveyPagePattern = "/web-survey/{surveyId}";
+
+/// The page for `method` and `path` when they name the survey page: a small HTML document naming the
+/// survey, whose form posts back to the page and whose script tells the window when the survey ends.
+/// None for another route or an id outside [A-Za-z0-9._~-].
+std::optional<std::string> surveyPage(std::string_view method, std::string_view path);
+
+}  // namespace emulator

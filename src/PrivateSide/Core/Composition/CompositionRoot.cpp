@@ -34,6 +34,7 @@
 #include "PrivateSide/Form/Presentation/NAFSheetViewModel.hpp"
 #include "PrivateSide/Reporting/BrevolaEventReportingApiClient.hpp"
 #include "PrivateSide/Reporting/StreamEventReporter.hpp"
+#include "PrivateSide/WebSurvey/BTSPresenter.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/uikit/UIApplication.hpp"
@@ -73,7 +74,9 @@ FeatureServices makeFeatureServices(const Environment& environment,
     return FeatureServices{
         .languageProvider = std::move(languageProvider),
         .embeddedDataProcessor = std::move(embeddedDataProcessor),
-        .presenters = {},
+        .presenters = {{ActionType::bigTovenmarkSurvey,
+                        std::make_shared<BTSPresenter>(environment.interactionReporter, environment.logger,
+                                                       environment.wallClock)}},
         .nativeAlertPresenter = std::make_shared<NativeAlertPresenter>(environment.logger),
         .nativeAlertEventReporter = std::make_shared<NativeAlertEventReporter>(
             environment.interactionReporter, environment.wallClock),

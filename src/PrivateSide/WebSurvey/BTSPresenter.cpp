@@ -1,0 +1,133 @@
+#include "PrivateSide/WebSurvey/BTSPresenter.hpp"
+
+#include <exception>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "PrivateSide/WebSurvey/BTSContentView.hpp"
+#include "platform/concurrency/Continuation.hpp"
+#include "platform/swiftui/UIHostingController.hpp"
+#include "platform/uikit/UIView.hpp"
+#include "platform/uikit/UIViewController.hpp"
+#include "platform/uikit/UIWindow.hpp"
+
+namespace tvm {
+
+std::vector<std::uint8_t> makeSurveyBody(const std::string& languageCode,
+                                         const EmbeddedDataValues& embeddedData,
+                                         const std::shared_ptr<TovenmarkLogProtocol>& logger) {
+    try {
+        nlohmann::json document = nlohmann::json::object();  // keys kept sorted
+        for (const auto& [key, value] : embeddedData) document[key] = value;
+        document["T_Language"] = languageCode;
+        const std::string text = document.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
+        std::vector<std::uint8_t> bytes;
+        bytes.reserve(text.size() + text.size() / 8);
+        for (const char c : text) {
+            // "/" only occurs inside strings in JSON text, so escaping every one is exact.
+            if (c == '/') bytes.push_back(static_cast<std::uint8_t>('\\'));
+            bytes.push_back(static_cast<std::uint8_t>(c));
+        }
+        return bytes;
+    } catch (const std::exception& error) {
+        if (logger)
+            logger->logError(LogTag::voc, "Failed to encode BTS survey body", {{"error", error.what()}},
+                             true);
+    } catch (...) {
+        if (logger)
+            logger->logError(LogTag::voc, "Failed to encode BTS survey body", {{"error", "unknown error"}},
+                             true);
+    }
+    return {};
+}
+
+foundation::URLRequest makeSurveyRequest(const foundation::URL& surveyURL, std::vector<std::uint8_t> body) {
+    foundation::URLRequest request(surveyURL, foundation::URLRequest::CachePolicy::useProtocolCachePolicy,
+                                   std::chrono::seconds(60));
+    request.setHTTPMethod("POST");
+    request.setValue("application/json; charset=UTF-8", "Content-Type");
+    request.setHTTPBody(std::move(body));
+    return request;
+}
+
+BTSPresenter::BTSPresenter(std::shared_ptr<BrevolaEventReporter> eventReporter,
+                           std::shared_ptr<TovenmarkLogProtocol> logger, WallClock wallClock)
+    : eventReporter_(std::move(eventReporter)),
+      logger_(std::move(logger)),
+      wallClock_(std::move(wallClock)) {}
+
+std::shared_ptr<BTSViewModel> BTSPresenter::makeViewModel(const BTSDefinition& definition,
+                                                          const std::string& interceptId,
+                                                          const std::string& langCode,
+                                                          const EmbeddedDataValues& embeddedData) const {
+    auto reporter = std::make_shared<BTSEventReporter>(definition.bigTovenmarkSurveyId, interceptId,
+                                                       eventReporter_, wallClock_);
+    const BTSViewModel::Configuration configuration{definition.bigTovenmarkSurveyId,
+                                                    definition.options.surveyURL, langCode, embeddedData,
+                                                    definition.options.completionCloseMode};
+    auto bridge = BTSJavaScriptBridge::make(configuration.surveyURL, logger_);
+    auto coordinator = std::make_shared<BTSWebViewNavigationCoordinator>(logger_);
+    BTSViewModel::Dependencies dependencies;
+    dependencies.surveyRequest =
+        makeSurveyRequest(configuration.surveyURL,
+                          makeSurveyBody(configuration.languageCode, configuration.embeddedData, logger_));
+    dependencies.javaScriptBridge = std::move(bridge);
+    dependencies.navigationCoordinator = std::move(coordinator);
+    dependencies.btsId = configuration.btsId;
+    dependencies.completionCloseMode = configuration.completionCloseMode;
+    dependencies.eventReporter = std::move(reporter);
+    dependencies.externalURLOpener = externalURLOpener_;
+    dependencies.isVoiceOverRunning = isVoiceOverRunning_;
+    dependencies.logger = logger_;
+    return BTSViewModel::make(std::move(dependencies));
+}
+
+std::shared_ptr<swiftui::UIHostingController> BTSPresenter::makeHostingController(
+    const std::shared_ptr<BTSViewModel>& viewModel) {
+    auto controller = std::make_shared<swiftui::UIHostingController>(BTSContentView{viewModel}.view());
+    controller->setModalInPresentation(true);
+    controller->setOverrideUserInterfaceStyle(uikit::UIUserInterfaceStyle::light);
+    controller->setModalPresentationStyle(uikit::UIModalPresentationStyle::overFullScreen);
+    controller->setModalPresentationCapturesStatusBarAppearance(true);
+    std::weak_ptr<swiftui::UIHostingController> weakController = controller;
+    viewModel->onRequestDismiss = [weakController] {
+        if (auto shown = weakController.lock()) shown->dismiss(true);
+    };
+    return controller;
+}
+
+concurrency::Task<bool> BTSPresenter::present(BTSDefinition definition,
+                                              std::shared_ptr<uikit::UIViewController> root,
+                                              std::string interceptId, std::string langCode,
+                                              EmbeddedDataValues embeddedData) {
+    auto viewModel = makeViewModel(definition, interceptId, langCode, embeddedData);
+    auto controller = makeHostingController(viewModel);
+
+    if (!root || root->isBeingDismissed() || root->isBeingPresented()) co_return false;
+    const auto rootView = root->view();
+    if (!rootView || !rootView->window()) co_return false;
+    if (root->presentedViewController()) co_return false;
+
+    std::shared_ptr<uikit::UIViewController> presented = controller;
+    auto start = [root, presented](concurrency::Continuation<bool> continuation) {
+        root->present(presented, true, [continuation]() mutable { continuation.tryResume(true); });
+    };
+    std::function<void()> onCancel;  // the wait ends; the presentation goes on
+    auto completed = co_await concurrency::withContinuation<bool>(std::move(start), std::move(onCancel));
+    if (completed) co_return true;
+    // The waiting task was cancelled: the survey still shows if the presentation went ahead.
+    co_return root->presentedViewController() == presented;
+}
+
+concurrency::Task<bool> BTSPresenter::present(ActionDisplayRequest request) {
+    auto* definition = std::get_if<BTSDefinition>(&request.definition);
+    if (definition == nullptr) co_return false;
+    auto presentation =
+        present(std::move(*definition), std::move(request.root), std::move(request.interceptId),
+                std::move(request.languageCode), std::move(request.embeddedData));
+    const bool shown = co_await std::move(presentation);
+    co_return shown;
+}
+
+}  // namespace tvm

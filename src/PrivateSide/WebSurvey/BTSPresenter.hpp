@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PrivateSide/Actions/ActionPresenters.hpp"
+#include "PrivateSide/Actions/BTSDefinition.hpp"
+#include "PrivateSide/Actions/EmbeddedDataProcessor.hpp"
+#include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
+#include "PrivateSide/Common/Time/WallClock.hpp"
+#include "PrivateSide/Reporting/BrevolaEventReporter.hpp"
+#include "PrivateSide/WebSurvey/BTSViewModel.hpp"
+#include "platform/concurrency/Task.hpp"
+#include "platform/foundation/URLRequest.hpp"
+
+namespace swiftui {
+class UIHostingController;
+}  // namespace swiftui
+
+namespace uikit {
+class UIViewController;
+}  // namespace uikit
+
+namespace tvm {
+
+/// Shows web surveys.
+class BTSPresenting {
+public:
+    virtual ~BTSPresenting() = default;
+    /// Main actor. Answers true once the survey is on screen, false when it was refused.
+    virtual concurrency::Task<bool> present(BTSDefinition definition,
+                                            std::shared_ptr<uikit::UIViewController> root,
+                                            std::string interceptId, std::string langCode,
+                                            EmbeddedDataValues embeddedData) = 0;
+};
+
+/// The survey page's request body: the embedded data with "T_Language" set to `languageCode` (in place
+/// of an embedded value under that key), as compact JSON with sorted keys and "/" written "\/". When it
+/// cannot be written (a text that is not UTF-8), one error line and an empty body.
+std::vector<std::uint8_t> makeSurveyBody(const std::string& languageCode,
+                                         const EmbeddedDataValues& embeddedData,
+                                         const std::shared_ptr<TovenmarkLogProtocol>& logger);
+
+/// The page request: POST to `surveyURL`, the default cache policy, 60 s, "Content-Type" =
+/// "application/json; charset=UTF-8" and `body`; nothing else.
+foundation::URLRequest makeSurveyRequest(const foundation::URL& surveyURL, std::vector<std::uint8_t> body);
+
+/// Presents a web survey over the full screen from the host's root controller, and answers once it is
+/// on screen; the survey's own objects (view model, reporter, bridge, coordinator) then run it. Keeps
+/// nothing per survey. Registered as the feedback feature's presenter of web surveys.
+class BTSPresenter final : public BTSPresenting, public ActionPresenting {
+public:
+    BTSPresenter(std::shared_ptr<BrevolaEventReporter> eventReporter,
+                 std::shared_ptr<TovenmarkLogProtocol> logger, WallClock wallClock);
+
+    /// Refuses (false, no line) when `root` is being dismissed, being presented, has no view in a
+    /// window, or already presents something. Otherwise presents the survey animated and answers true
+    /// when the presentation has completed (or, if the waiting task is cancelled first, whether the
+    /// survey is being presented).
+    concurrency::Task<bool> present(BTSDefinition definition, std::shared_ptr<uikit::UIViewController> root,
+                                    std::string interceptId, std::string langCode,
+                                    EmbeddedDataValues embeddedData) override;
+    /// The feedback feature's entry: a web-survey definition goes to the call above; any other is refused.
+    concurrency::Task<bool> present(ActionDisplayRequest request) override;
+
+    /// The survey's view model for `definition`, with its reporter, bridge, coordinator and request.
+    std::shared_ptr<BTSViewModel> makeViewModel(const BTSDefinition& definition,
+                                                const std::string& interceptId, const std::string& langCode,
+                                                const EmbeddedDataValues& embeddedData) const;
+
+    /// The screen for `viewModel` in a full-screen controller: modal in presentation, light, over the
+    /// full screen, capturing the status bar; the view model's `onRequestDismiss` dismisses it (held
+    /// weakly), animated.
+    static std::shared_ptr<swiftui::UIHostingController> makeHostingController(
+        const std::shared_ptr<BTSViewModel>& viewModel);
+
+    /// Test seams: what every new view model opens outside links with and asks about the screen reader.
+    void setExternalURLOpener(BTSViewModel::ExternalURLOpener opener) {
+        externalURLOpener_ = std::move(opener);
+    }
+    void setVoiceOverCheck(BTSViewModel::VoiceOverCheck check) { isVoiceOverRunning_ = std::move(check); }
+
+private:
+    std::shared_ptr<BrevolaEventReporter> eventReporter_;
+    std::shared_ptr<TovenmarkLogProtocol> logger_;
+    WallClock wallClock_;
+    BTSViewModel::ExternalURLOpener externalURLOpener_ = BTSViewModel::defaultExternalURLOpener();
+    BTSViewModel::VoiceOverCheck isVoiceOverRunning_ = BTSViewModel::defaultVoiceOverCheck();
+};
+
+}  // namespace tvm

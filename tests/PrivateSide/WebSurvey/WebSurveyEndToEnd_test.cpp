@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "PrivateSide/Definitions/DefinitionsTestSupport.hpp"
+#include "PrivateSide/WebSurvey/BTSContentView.hpp"
+#include "PrivateSide/WebSurvey/WebSurveyTestSupport.hpp"
+#include "platform/foundation/URLSessionImpl.hpp"
+#include "platform/swiftui/UIHostingController.hpp"
+#include "platform/uikit/UIApplication.hpp"
+#include "platform/uikit/UIDevice.hpp"
+#include "platform/webkit/WKWebView.hpp"
+#include "support/FrameworkRig.hpp"
+#include "tools/emulator/Emulator.hpp"
+
+namespace {
+
+using namespace tvm;
+using namespace std::chrono_literals;
+
+// After the custom event "show" the intercept shows the web survey "BTS_1".
+const char* kSurveyGraph =
+    R"({"INIT":{"type":"INIT","id":"INIT","nextNodes":["SHOW"]},)"
+    R"("SHOW":{"type":"EVALUATION","id":"SHOW","evaluationType":"CUSTOM_EVENT","nextNodes":["ACT"],)"
+    R"("condition":{"type":"CONDITION","condition":{"property":"name","operator":"EQ",)"
+    R"("operand":{"valueType":"STRING","value":"show"}}}},)"
+    R"("ACT":{"type":"ACTION","id":"ACT","actionType":"BigTovenmarkSurvey","actionId":"BTS_1"}})";
+
+struct TemporaryFile {
+    explicit TemporaryFile(const std::string& contents)
+        : path(std::filesystem::temp_directory_path() / ("bts-ca-" + std::to_string(::getpid()) + ".pem")) {
+        std::ofstream(path) << contents;
+    }
+    ~TemporaryFile() { std::filesystem::remove(path); }
+    std::filesystem::path path;
+};
+
+struct PageLoaderReset {
+    ~PageLoaderReset() { webkit::WKWebView::setPageLoader(nullptr); }
+};
+
+}  // namespace
+
+TEST(WebSurveyEndToEnd, AnInterceptShowsTheSurveyWhosePageIsPostedAndWhoseTapsAreReported) {
+    uikit::UIDevice::current().setSystemVersion("17.2");
+    auto certificate = emulator::generateSelfSignedCertificate();
+    ASSERT_TRUE(certificate) << certificate.error();
+    emulator::Emulator::Options options;
+    options.tls = true;  // survey addresses are https only
+    options.certificatePem = certificate->certificatePem;
+    options.privateKeyPem = certificate->privateKeyPem;
+    emulator::Emulator emu(options);
+    ASSERT_TRUE(emu.start());
+    TemporaryFile caFile(certificate->certificatePem);
+    foundation::URLSessionConfiguration configuration;
+    configuration.caFile = caFile.path.string();
+    auto session = std::make_shared<foundation::URLSessionImpl>(configuration);
+    PageLoaderReset resetLoader;
+    webkit::WKWebView::setPageLoader(session);
+
+    emu.setFixture("report.json", "{}");
+    emu.setFixture("sdkconfig.json",
+                   R"({"brandId":"B1","projectId":"P1","brandDc":"fra1","interceptsList":[)"
+                   R"({"interceptName":"n","interceptId":"SI_web","interceptRevision":1}]})");
+    auto intercept = definitionstest::definitionWithNodes(kSurveyGraph, "SI_web");
+    const std::string noActions = R"("actions":[])";
+    intercept.replace(intercept.find(noActions), noActions.size(),
+                      R"("actions":[{"actionType":"BigTovenmarkSurvey","actionId":"BTS_1"}])");
+    emu.setFixture("intercepts/SI_web.json", intercept);
+    emu.setFixture("actions/bigtovenmarksurvey/BTS_1.json",
+                   R"({"bigTovenmarkSurveyDefinition":{"bigTovenmarkSurveyId":"BTS_1",)"
+                   R"("options":{"surveyId":"SV_web","surveyUrl":"{{baseUrl}}/web-survey/SV_web"}}})");
+
+    auto log = std::make_shared<tvmtest::RecordingLog>();
+    auto center = std::make_shared<foundation::NotificationCenter>();
+    auto environment = tvmtest::makeTestEnvironment(emu.baseUrl(), log);
+    environment.makeNetworkClient = [session, log]() -> std::shared_ptr<NetworkClientProtocol> {
+        return std::make_shared<NetworkClient>(session, log);
+    };
+    auto orchestrator = std::make_shared<CoreOrchestrator>(tvmtest::makeTestServices(environment, center));
+    websurveytest::HostWindow host;
+    auto& loop = concurrency::MainLoop::shared();
+
+    orchestrator->initialize("key", host.window, TovenmarkConfiguration(false, false, false));
+    ASSERT_TRUE(loop.runUntil([&] { return log->count("SDK successfully initialized.") == 1; }, 20s));
+    ASSERT_TRUE(
+        loop.runUntil([&] { return log->count("Processing of evaluation node SHOW started") == 1; }, 20s));
+
+    orchestrator->eventReporter()->reportEvent("show");
+    std::shared_ptr<swiftui::UIHostingController> screen;
+    ASSERT_TRUE(loop.runUntil(
+        [&] {
+            screen =
+                std::dynamic_pointer_cast<swiftui::UIHostingController>(host.root->presentedViewController());
+            return screen && !screen->isBeingPresented();
+        },
+        20s))
+        << log->messages().size();
+    EXPECT_EQ(screen->modalPresentationStyle(), uikit::UIModalPresentationStyle::overFullScreen);
+
+    // The page was asked for with a POST that carries the survey's language.
+    emulator::RecordedRequest page;
+    ASSERT_TRUE(loop.runUntil(
+        [&] {
+            for (const auto& request : emu.requests()) {
+                if (request.path() == "/web-survey/SV_web") page = request;
+            }
+            return !page.method.empty();
+        },
+        20s));
+    EXPECT_EQ(page.method, "POST");
+    EXPECT_EQ(page.header("Content-Type"), "application/json; charset=UTF-8");
+    const auto body = nlohmann::json::parse(page.body);
+    EXPECT_TRUE(body.contains("T_Language")) << page.body;
+
+    // The page loaded: the web view shows and the indicator has gone.
+    ASSERT_TRUE(loop.runUntil(
+        [&] { return screen->renderedTree().findFirst(swiftui::NodeKind::progressView) == nullptr; }, 20s))
+        << screen->graph().outline();
+    const auto* representable = screen->renderedTree().findFirst(swiftui::NodeKind::representable);
+    ASSERT_NE(representable, nullptr);
+    EXPECT_EQ(representable->opacity(), 1.0);
+    auto webView =
+        std::dynamic_pointer_cast<webkit::WKWebView>(representable->get<swiftui::RepresentableProps>()->view);
+    ASSERT_NE(webView, nullptr);
+
+    // The user taps inside the page, then closes the survey.
+    EXPECT_TRUE(webView->simulateScriptMessage("btsBridge", "firstTap",
+                                               {true, {}, {"https", "127.0.0.1", emu.port()}}));
+    webView.reset();
+    representable = nullptr;
+    ASSERT_TRUE(screen->graph().tap(kBTSCloseButtonIdentifier));
+    std::weak_ptr<swiftui::UIHostingController> weakScreen = screen;
+    screen.reset();
+    ASSERT_TRUE(loop.runUntil([&] { return host.root->presentedViewController() == nullptr; }, 20s));
+    EXPECT_TRUE(loop.runUntil([&] { return weakScreen.expired(); }, 5s));
+    EXPECT_EQ(log->count("BTS closed."), 1u);
+
+    // Display and engage went to the reporting service, each with the intercept and the survey; no dismiss
+    // after a tap in the page.
+    std::multiset<std::string> operations;
+    const auto reported = [&] {
+        operations.clear();
+        for (const auto& request : emu.requests()) {
+            if (request.path() != "/brevola-reporting-service/report") continue;
+            const auto report = nlohmann::json::parse(request.body);
+            for (const auto& event : report.at("events")) {
+                const auto& segments = event.at("segments");
+                if (segments.size() != 2 || segments.at(1).at("category") != "action") continue;
+                EXPECT_EQ(segments,
+                          nlohmann::json::parse(R"([{"category":"intercept","type":"CustomerDefined",)"
+                                                R"("identifier":"SI_web"},)"
+                                                R"({"category":"action","type":"BigTovenmarkSurvey",)"
+                                                R"("identifier":"BTS_1"}])"));
+                operations.insert(event.at("operation").get<std::string>());
+            }
+        }
+        return operations.size() >= 2;
+    };
+    ASSERT_TRUE(loop.runUntil(reported, 20s));
+    loop.runUntil([] { return false; }, 300ms);
+    reported();
+    EXPECT_EQ(operations, (std::multiset<std::string>{"display", "engage"}));
+
+    center->post(uikit::UIApplication::didEnterBackgroundNotification);
+    EXPECT_TRUE(loop.runUntil(
+        [&] {
+            return orchestrator->pendingLifecycleJobs() == 0 &&
+                   orchestrator->activeEvaluationTaskCount() == 0;
+        },
+        20s));
+}
