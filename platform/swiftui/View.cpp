@@ -233,6 +233,9 @@ View View::animation(std::string curve, double duration, std::string trigger) co
 View View::buttonStyle(ButtonStyleRef style) const {
     return withModifier(modifier::ButtonStyleModifier{std::move(style)});
 }
+View View::fixedSize(bool horizontal, bool vertical) const {
+    return withModifier(modifier::FixedSize{horizontal, vertical});
+}
 
 NodeKind View::kind() const {
     return data_->kind;

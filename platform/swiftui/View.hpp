@@ -102,6 +102,7 @@ struct ButtonStyleModifier;
 struct EnvironmentWrite;
 struct PreferenceWrite;
 struct OnPreferenceChange;
+struct FixedSize;
 }  // namespace modifier
 
 /// What a geometry reader's content is told: the size the reader was given.
@@ -268,6 +269,9 @@ public:
         std::optional<CGFloat> minHeight{};
         std::optional<CGFloat> maxHeight{};
         Alignment alignment{};
+        /// The length taken when the parent proposes none (the ideal length), within the bounds above.
+        std::optional<CGFloat> idealWidth{};
+        std::optional<CGFloat> idealHeight{};
     };
     View frame(FrameOptions options) const;
     View frame(std::optional<CGFloat> width, std::optional<CGFloat> height, Alignment alignment = {}) const {
@@ -300,6 +304,9 @@ public:
     /// Recorded only: nothing is animated.
     View animation(std::string curve, double duration, std::string trigger) const;
     View buttonStyle(ButtonStyleRef style) const;
+    /// Proposes nothing along the fixed axes, so the view takes its ideal length there whatever it is
+    /// offered.
+    View fixedSize(bool horizontal, bool vertical) const;
 
     template <EnvironmentKey K>
     View environment(typename K::Value value) const;
@@ -319,7 +326,7 @@ public:
         modifier::AccessibilityLabel, modifier::AccessibilityTraitsChange, modifier::AccessibilityHidden,
         modifier::AccessibilityElement, modifier::Hidden, modifier::Focused, modifier::OnTapGesture,
         modifier::Toolbar, modifier::Animation, modifier::ButtonStyleModifier, modifier::EnvironmentWrite,
-        modifier::PreferenceWrite, modifier::OnPreferenceChange>;
+        modifier::PreferenceWrite, modifier::OnPreferenceChange, modifier::FixedSize>;
 
     View withModifier(Modifier modifier) const;
 
@@ -429,6 +436,10 @@ struct OnPreferenceChange {
     std::function<bool(const std::any&, const std::any&)> equal;
     std::any defaultValue;
     std::function<void(const std::any&)> action;
+};
+struct FixedSize {
+    bool horizontal;
+    bool vertical;
 };
 
 }  // namespace modifier
