@@ -174,12 +174,11 @@ TEST(TextChoiceGrid, RightToLeftMirrorsTheColumns) {
 
 TEST(TextChoiceGrid, EveryRowIsAsTallAsTheTallestOptionOfAllRows) {
     const TextChoiceGridLayout grid(16);
-    const Items items({{40, 48}, {40, 48}, {40, 48}, {40, 90}});  // the tall one is alone in row 2
-    const auto size = layOut(grid, ProposedViewSize{400, std::nullopt}, items);
-    EXPECT_EQ(grid.columnLayout({40, 40, 40, 40}, 400).columns, 2)
-        << "4 options in 4 columns, balanced to 2 rows of 2";
+    const Items items({{40, 48}, {40, 48}, {40, 48}, {40, 90}});  // the tall one is in the second row
+    const auto size = layOut(grid, ProposedViewSize{150, std::nullopt}, items);
+    EXPECT_EQ(grid.columnLayout({40, 40, 40, 40}, 150).columns, 2);
     EXPECT_EQ(size.height, 90 * 2 + 16);
-    EXPECT_EQ(items.proposal(0).height, 90);
+    EXPECT_EQ(items.proposal(0).height, 90) << "the first row's cells too";
     EXPECT_EQ(items.origin(2).y, 90 + 16);
 }
 
