@@ -318,3 +318,82 @@ TEST(TextChoiceViews, ALongLabelIsCutToOneLine) {
     EXPECT_NEAR(label->contentSize.height, 18 * 1.2, 1e-9) << "one line of the button's font";
     EXPECT_EQ(absoluteFrame(graph->root(), optionId(0)).size.width, 148);
 }
+
+namespace {
+
+// The frame of the text input box holding the editing area `identifier`, in the root's coordinates.
+CGRect inputFrame(const Node& root, std::string_view identifier) {
+    const auto path = root.pathTo(identifier);
+    CGPoint origin{};
+    for (const auto* node : path) {
+        origin.x += node->frame.origin.x;
+        origin.y += node->frame.origin.y;
+        if (const auto* component = node->get<swiftui::ComponentProps>();
+            component && component->name == "TovenmarkTextInputView")
+            return {origin, node->frame.size};
+        origin.x += node->contentOrigin.x;
+        origin.y += node->contentOrigin.y;
+    }
+    ADD_FAILURE() << "no text input holds " << identifier;
+    return {};
+}
+
+}  // namespace
+
+TEST(TextChoiceViews, TheOpenTextInputShowsUnderTheListWhileItsOptionIsChosen) {
+    for (const bool landscape : {false, true}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        const ScopedPlatformVersion version(kIOS16);
+        auto model = makeModel({{"a", "Apple", false}, {"b", "Pear", false}, {"c", "Other", true}});
+        std::vector<NAFQuestionEvent> events;
+        model->onEvent = [&events](const NAFQuestionEvent& event) { events.push_back(event); };
+        auto graph = contentGraph(model, landscape, 400);
+        EXPECT_EQ(graph->root().find("t_tvm_naf_otherText"), nullptr);
+
+        ASSERT_TRUE(graph->tap("t_tvm_naf_textChoice_other"));
+        const auto& root = graph->root();
+        ASSERT_NE(root.find("t_tvm_naf_otherText"), nullptr) << graph->outline();
+        const auto lastOption = absoluteFrame(root, optionId(1));
+        const auto box = inputFrame(root, "t_tvm_naf_otherText");
+        EXPECT_NEAR(box.origin.y, lastOption.origin.y + lastOption.size.height + (landscape ? 8 : 16), 1e-9)
+            << graph->outline(true);
+        EXPECT_EQ(box.origin.x, 0);
+        EXPECT_EQ(box.size.width, 400) << "as wide as the question";
+        EXPECT_GE(box.size.height, 120);
+
+        ASSERT_TRUE(graph->typeText("t_tvm_naf_otherText", " hi\n"));
+        EXPECT_EQ(model->openText(), " hi\n");
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back(), NAFQuestionEvent::answered("Q", NAFAnswer{NAFAnswer::Choices{{"c"}, "hi"}}));
+        EXPECT_EQ(events.size(), 5U) << "the choice, then one answer per typed character";
+
+        ASSERT_TRUE(graph->tap(optionId(0)));
+        EXPECT_EQ(graph->root().find("t_tvm_naf_otherText"), nullptr) << "another choice removes the input";
+        EXPECT_NE(graph->root().find("t_tvm_naf_textChoice_other"), nullptr) << "and brings the button back";
+        ASSERT_TRUE(graph->tap("t_tvm_naf_textChoice_other"));
+        const auto* field = graph->root().find("t_tvm_naf_otherText");
+        ASSERT_NE(field, nullptr);
+        const auto* editing = field->get<swiftui::TextFieldProps>();
+        ASSERT_NE(editing, nullptr) << graph->outline();
+        EXPECT_EQ(editing->value, "") << "the typed text was dropped";
+    }
+}
+
+TEST(TextChoiceViews, TheOpenTextInputKeepsAtMost250Characters) {
+    const ScopedPlatformVersion version(kIOS16);
+    auto model = makeModel({{"c", "Other", true}});
+    std::vector<NAFQuestionEvent> events;
+    model->onEvent = [&events](const NAFQuestionEvent& event) { events.push_back(event); };
+    auto graph = contentGraph(model, false, 390);
+    ASSERT_TRUE(graph->tap("t_tvm_naf_textChoice_other"));
+    ASSERT_TRUE(graph->replaceText("t_tvm_naf_otherText", std::string(250, 'x')));
+    events.clear();
+    ASSERT_TRUE(graph->typeText("t_tvm_naf_otherText", "y"));
+    const auto answer = [](const std::string& text) {
+        return NAFQuestionEvent::answered("Q", NAFAnswer{NAFAnswer::Choices{{"c"}, text}});
+    };
+    EXPECT_EQ(events, (std::vector<NAFQuestionEvent>{answer(std::string(250, 'x') + "y"),
+                                                     answer(std::string(250, 'x'))}))
+        << "the longer text, then the text cut to 250 characters";
+    EXPECT_EQ(model->openText(), std::string(250, 'x'));
+}

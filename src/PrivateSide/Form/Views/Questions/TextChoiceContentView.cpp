@@ -1,11 +1,15 @@
 #include "PrivateSide/Form/Views/Questions/TextChoiceContentView.hpp"
 
 #include <limits>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "PrivateSide/Form/Views/FormEnvironment.hpp"
 #include "PrivateSide/Form/Views/LayoutOrientation.hpp"
+#include "PrivateSide/Form/Views/Questions/OpenTextContentView.hpp"
 #include "PrivateSide/Form/Views/Questions/TextChoiceArrangements.hpp"
+#include "PrivateSide/Form/Views/Questions/TextInputView.hpp"
 #include "platform/swiftui/ViewGraph.hpp"
 
 namespace tvm {
@@ -19,6 +23,33 @@ namespace {
 constexpr CGFloat kUnlimited = std::numeric_limits<CGFloat>::infinity();
 constexpr CGFloat kLandscapeChoiceSpacing = 16;
 
+// The input of a chosen open-text option: it edits the model's typed text through its update rule.
+View openTextInput(const std::shared_ptr<TextChoiceQuestionViewModel>& viewModel, const NAFColors& colors) {
+    std::weak_ptr<TextChoiceQuestionViewModel> model = viewModel;
+    TovenmarkTextInputView input;
+    input.text = swiftui::Binding<std::string>(
+        [model] {
+            const auto alive = model.lock();
+            return alive ? alive->openText() : std::string();
+        },
+        [model](std::string text) {
+            if (const auto alive = model.lock()) alive->updateOpenText(text);
+        });
+    input.placeholder = "";
+    input.colors = {Color(colors.onSurface), Color(colors.onSurfaceVariant), Color(colors.inputSurface),
+                    Color(colors.outline)};
+    input.validation = TovenmarkTextInputView::Validation{250};
+    input.minHeight = 120;
+    input.accessibilityLabel = "";
+    input.accessibilityIdentifier = "t_tvm_naf_otherText";
+    input.scrollAnchor = "tovenmarkTextInput";
+    input.cornerRadius = 8;
+    input.borderWidth = 1;
+    input.counterFontSize = 12;
+    input.counterTopSpacing = 4;
+    return input.view();
+}
+
 }  // namespace
 
 View TextChoiceContentView::view() const {
@@ -30,7 +61,7 @@ View TextChoiceContentView::view() const {
 
         std::vector<View> rows;
         rows.push_back(View::text(model.question().questionText)
-                           .font(swiftui::Font::title3())
+                           .font(questionTitleFont())
                            .foregroundColor(Color(colors.onSurface))
                            .multilineTextAlignment(swiftui::TextAlignment::leading)
                            .frame(View::FrameOptions{.maxWidth = kUnlimited,
@@ -41,6 +72,10 @@ View TextChoiceContentView::view() const {
         rows.push_back(View::spacer().frame(std::nullopt, self.questionToChoicesSpacing));
         rows.push_back(landscape ? TextChoiceLandscapeView{self.viewModel, kLandscapeChoiceSpacing}.view()
                                  : TextChoicePortraitView{self.viewModel}.view());
+        if (const auto selected = model.selectedOption(); selected && selected->isOpenText) {
+            rows.push_back(View::spacer().frame(std::nullopt, landscape ? 8 : 16));
+            rows.push_back(openTextInput(self.viewModel, colors));
+        }
         return View::vStack(std::move(rows), 0, swiftui::HorizontalAlignment::leading)
             .frame(View::FrameOptions{.maxWidth = kUnlimited});
     });
