@@ -272,6 +272,9 @@ View View::animation(std::string curve, double duration, std::string trigger) co
 View View::buttonStyle(ButtonStyleRef style) const {
     return withModifier(modifier::ButtonStyleModifier{std::move(style)});
 }
+View View::fixedSize(bool horizontal, bool vertical) const {
+    return withModifier(modifier::FixedSize{horizontal, vertical});
+}
 
 View View::imageWith(const std::function<void(ImageProps&)>& change) const {
     if (!std::holds_alternative<ImageProps>(data_->props)) return *this;

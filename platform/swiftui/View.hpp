@@ -115,6 +115,7 @@ struct PreferredColorScheme;
 struct NavigationBarTitleDisplayMode;
 struct ControlSizeModifier;
 struct TaskModifier;
+struct FixedSize;
 }  // namespace modifier
 
 /// What a geometry reader's content is told: the size the reader was given.
@@ -330,6 +331,9 @@ public:
         std::optional<CGFloat> minHeight{};
         std::optional<CGFloat> maxHeight{};
         Alignment alignment{};
+        /// The length taken when the parent proposes none (the ideal length), within the bounds above.
+        std::optional<CGFloat> idealWidth{};
+        std::optional<CGFloat> idealHeight{};
     };
     View frame(FrameOptions options) const;
     View frame(std::optional<CGFloat> width, std::optional<CGFloat> height, Alignment alignment = {}) const {
@@ -377,6 +381,9 @@ public:
     /// Runs `action` on the main loop, on a later turn, each time the view appears (shows in a render
     /// after a render without it).
     View task(std::function<void()> action, TaskPriority priority = TaskPriority::userInitiated) const;
+    /// Proposes nothing along the fixed axes, so the view takes its ideal length there whatever it is
+    /// offered.
+    View fixedSize(bool horizontal, bool vertical) const;
 
     /// Extra space between lines of the texts and text inputs below.
     View lineSpacing(CGFloat spacing) const { return environment<LineSpacingKey>(spacing); }
@@ -407,7 +414,8 @@ public:
         modifier::Toolbar, modifier::Animation, modifier::ButtonStyleModifier, modifier::EnvironmentWrite,
         modifier::PreferenceWrite, modifier::OnPreferenceChange, modifier::OnChange,
         modifier::IgnoresSafeArea, modifier::InteractiveDismissDisabled, modifier::PreferredColorScheme,
-        modifier::NavigationBarTitleDisplayMode, modifier::ControlSizeModifier, modifier::TaskModifier>;
+        modifier::NavigationBarTitleDisplayMode, modifier::ControlSizeModifier, modifier::TaskModifier,
+        modifier::FixedSize>;
 
     View withModifier(Modifier modifier) const;
 
@@ -542,6 +550,10 @@ struct ControlSizeModifier {
 struct TaskModifier {
     TaskPriority priority;
     std::function<void()> action;
+};
+struct FixedSize {
+    bool horizontal;
+    bool vertical;
 };
 
 }  // namespace modifier
