@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "PrivateSide/Common/Network/PathSegment.hpp"
+#include "PrivateSide/Legacy/LegacyNAFMapping.hpp"
 
 namespace tvm {
 
@@ -84,9 +85,9 @@ concurrency::Task<std::expected<ActionDefinitionResult, ActionDefinitionError>> 
         case ActionType::legacyNativeAppFeedback: {
             auto reply = co_await client->fetchLegacyNAFDefinition(std::move(actionId));
             if (!reply) co_return Result(std::unexpect, reply.error());
-            // The legacy-format document is not read yet: a fetched one cannot be shown.
-            co_return Result(std::unexpect,
-                             MappingError::castingFailure("ApiLegacyNAFDefinition", "LegacyNAFDefinition"));
+            auto mapped = mapLegacyNAFDefinition(reply->nativeAppFeedbackDefinition);
+            if (!mapped) co_return Result(std::unexpect, std::move(mapped.error()));
+            co_return Result(std::in_place, std::move(*mapped));
         }
         case ActionType::nativeAppFeedback: {
             auto reply = co_await client->fetchNAFDefinition(std::move(actionId));

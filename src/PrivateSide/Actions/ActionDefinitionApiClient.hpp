@@ -15,6 +15,7 @@
 #include "PrivateSide/Common/Network/ApiResponse.hpp"
 #include "PrivateSide/Common/Network/ServiceClient.hpp"
 #include "PrivateSide/Engine/Model/ActionType.hpp"
+#include "PrivateSide/Legacy/ApiLegacyNAFDefinition.hpp"
 #include "platform/concurrency/Task.hpp"
 #include "platform/foundation/URLQueryItem.hpp"
 

@@ -3,8 +3,8 @@
 #include <variant>
 
 #include "PrivateSide/Actions/BTSDefinition.hpp"
-#include "PrivateSide/Actions/LegacyNAFDefinition.hpp"
 #include "PrivateSide/Form/Model/NAFDefinition.hpp"
+#include "PrivateSide/Legacy/LegacyNAFDefinition.hpp"
 
 namespace tvm {
 

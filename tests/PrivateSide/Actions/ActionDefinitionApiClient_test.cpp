@@ -26,7 +26,10 @@ namespace {
 constexpr const char* kSurvey =
     R"({"bigTovenmarkSurveyDefinition":{"bigTovenmarkSurveyId":"BTS_1",)"
     R"("options":{"surveyId":"SV_1","surveyUrl":"https://survey.example.test/SV_1"}}})";
-constexpr const char* kForm = R"({"nativeAppFeedbackDefinition":{"id":"F"}})";
+constexpr const char* kForm =
+    R"({"nativeAppFeedbackDefinition":{"nativeAppFeedbackId":"F","options":{"submitButtonAppearance":)"
+    R"({"buttonTextColor":"#FFFFFF","buttonFillColor":"#000000","buttonText":"Send"},"questions":[],)"
+    R"("surveyVersionId":"SVV_1","localizations":{},"surveyId":"SV_1"}}})";
 constexpr const char* kNativeForm =
     R"({"nativeAppFeedback2Definition":{"nativeAppFeedback2Id":"F","surveyConnection":null,)"
     R"("structure":{"pages":[]},"theme":{"colorTheme":{"light":{"surface":"#FFFFFF","onSurface":"#000000",)"

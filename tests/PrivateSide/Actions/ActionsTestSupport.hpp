@@ -148,7 +148,8 @@ struct Presentation {
     tvm::EmbeddedDataValues embeddedData;
     bool onMainThread = false;
     bool withReporter = false;
-    std::optional<tvm::NAFDefinition> form = std::nullopt;  // the native form as handed over
+    std::optional<tvm::NAFDefinition> form = std::nullopt;          // the native form as handed over
+    std::optional<tvm::LegacyNAFDefinition> legacy = std::nullopt;  // the legacy-format form as handed over
 };
 
 /// Every presenter kind at once, answering as scripted and recording each call.
@@ -175,7 +176,8 @@ public:
         const bool onMain = concurrency::MainLoop::isMainThread();
         if (const auto* legacy = std::get_if<tvm::LegacyNAFDefinition>(&request.definition)) {
             co_return record({"legacy", legacy->nativeAppFeedbackId, request.root, request.interceptId,
-                              request.languageCode, request.embeddedData, onMain, false});
+                              request.languageCode, request.embeddedData, onMain, false, std::nullopt,
+                              *legacy});
         }
         if (const auto* form = std::get_if<tvm::NAFDefinition>(&request.definition)) {
             co_return record({"naf", form->nativeAppFeedbackId, request.root, "", request.languageCode,

@@ -22,7 +22,8 @@ concurrency::Task<FetchResult> answer(FetchResult result) {
 }
 
 const std::map<std::string, ActionDefinitionResult> kDefinitions{
-    {"LEG", LegacyNAFDefinition{"LNAF_1", {"SVV_1", "SV_legacy"}}},
+    {"LEG", LegacyNAFDefinition{.nativeAppFeedbackId = "LNAF_1",
+                                .options = {.surveyVersionId = "SVV_1", .surveyId = "SV_legacy"}}},
     {"NAF", NAFDefinition{"NAF_1", "SV_form"}},
     {"NAF_NOSURVEY", NAFDefinition{"NAF_2", std::nullopt}},
     {"BTS", BTSDefinition{"BTS_1",
