@@ -233,6 +233,15 @@ View View::animation(std::string curve, double duration, std::string trigger) co
 View View::buttonStyle(ButtonStyleRef style) const {
     return withModifier(modifier::ButtonStyleModifier{std::move(style)});
 }
+View View::onAppear(std::function<void()> action) const {
+    return withModifier(modifier::OnAppear{std::move(action)});
+}
+View View::accessibilityFocused(Binding<bool> focus) const {
+    return withModifier(modifier::AccessibilityFocused{std::move(focus)});
+}
+View View::allowsHitTesting(bool enabled) const {
+    return withModifier(modifier::AllowsHitTesting{enabled});
+}
 
 NodeKind View::kind() const {
     return data_->kind;
@@ -342,6 +351,10 @@ std::string describe(const Node& node) {
     if (const auto* button = node.get<ButtonProps>(); button && button->isPressed)
         states.emplace_back("pressed");
     if (node.isHidden()) states.emplace_back("hidden");
+    if (const auto* focus = node.modifier<modifier::AccessibilityFocused>(); focus && focus->focus.get())
+        states.emplace_back("accessibilityFocused");
+    if (const auto* hits = node.modifier<modifier::AllowsHitTesting>(); hits && !hits->enabled)
+        states.emplace_back("noHitTesting");
     if (!states.empty()) line += fmt::format(" [{}]", fmt::join(states, ", "));
     return line;
 }

@@ -102,6 +102,9 @@ struct ButtonStyleModifier;
 struct EnvironmentWrite;
 struct PreferenceWrite;
 struct OnPreferenceChange;
+struct OnAppear;
+struct AccessibilityFocused;
+struct AllowsHitTesting;
 }  // namespace modifier
 
 /// What a geometry reader's content is told: the size the reader was given.
@@ -300,6 +303,13 @@ public:
     /// Recorded only: nothing is animated.
     View animation(std::string curve, double duration, std::string trigger) const;
     View buttonStyle(ButtonStyleRef style) const;
+    /// Runs `action` after the first render that shows this view under its identity (again after it
+    /// stopped showing and shows anew).
+    View onAppear(std::function<void()> action) const;
+    /// Binds the assistive technologies' focus: the view has it while `focus` reads true.
+    View accessibilityFocused(Binding<bool> focus) const;
+    /// With false, taps on the view and everything in it do nothing (`ViewGraph::tap`).
+    View allowsHitTesting(bool enabled) const;
 
     template <EnvironmentKey K>
     View environment(typename K::Value value) const;
@@ -319,7 +329,8 @@ public:
         modifier::AccessibilityLabel, modifier::AccessibilityTraitsChange, modifier::AccessibilityHidden,
         modifier::AccessibilityElement, modifier::Hidden, modifier::Focused, modifier::OnTapGesture,
         modifier::Toolbar, modifier::Animation, modifier::ButtonStyleModifier, modifier::EnvironmentWrite,
-        modifier::PreferenceWrite, modifier::OnPreferenceChange>;
+        modifier::PreferenceWrite, modifier::OnPreferenceChange, modifier::OnAppear,
+        modifier::AccessibilityFocused, modifier::AllowsHitTesting>;
 
     View withModifier(Modifier modifier) const;
 
@@ -429,6 +440,15 @@ struct OnPreferenceChange {
     std::function<bool(const std::any&, const std::any&)> equal;
     std::any defaultValue;
     std::function<void(const std::any&)> action;
+};
+struct OnAppear {
+    std::function<void()> action;
+};
+struct AccessibilityFocused {
+    Binding<bool> focus;
+};
+struct AllowsHitTesting {
+    bool enabled;
 };
 
 }  // namespace modifier

@@ -119,6 +119,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     std::set<const ObservableObject*> observedNow;
     std::map<std::string, std::any> preferenceValues;  // the last value each watch saw
     std::vector<ScrollRequest> scrollRequests;
+    std::set<std::string> appeared;  // the appearance actions of what shows now
 
     // One render pass: nodes by identity and proposal (a node's subtree depends on nothing else within
     // a pass), and the preference watches of each node made.
@@ -143,6 +144,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
             renderPass();
             ++batchDepth;  // what the callbacks change renders in the next turn of this loop
             runPreferenceCallbacks();
+            runAppearCallbacks();
             --batchDepth;
         }
     }
@@ -191,6 +193,28 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
             callOut([&] { watch.action(watch.value); }, "A preference-change action");
         }
         std::erase_if(preferenceValues, [&](const auto& entry) { return !seen.contains(entry.first); });
+    }
+
+    void collectAppearances(const Node& node, std::vector<std::pair<std::string, std::function<void()>>>& out) {
+        for (std::size_t i = 0; i < node.modifiers.size(); ++i) {
+            if (const auto* appear = std::get_if<modifier::OnAppear>(&node.modifiers[i]))
+                out.emplace_back(fmt::format("{}|appear{}", node.path, i), appear->action);
+        }
+        for (const auto& child : node.children) collectAppearances(*child, out);
+        for (const auto& attachment : node.attachments) collectAppearances(*attachment.node, out);
+    }
+
+    // Outer views first; an identity that stopped showing appears anew when it shows again.
+    void runAppearCallbacks() {
+        std::vector<std::pair<std::string, std::function<void()>>> showing;
+        if (tree) collectAppearances(*tree, showing);
+        std::set<std::string> now;
+        for (const auto& [key, action] : showing) {
+            now.insert(key);
+            if (appeared.contains(key) || !action) continue;
+            callOut(action, "An appearance action");
+        }
+        appeared = std::move(now);
     }
 
     std::string childPath(const std::string& parent, std::size_t index, const View& child) const {
@@ -751,6 +775,11 @@ bool ViewGraph::tap(std::string_view accessibilityIdentifier) {
     const auto path = tree->pathTo(accessibilityIdentifier);
     std::function<void()> action;
     if (std::any_of(path.begin(), path.end(), [](const Node* node) { return node->isHidden(); }))
+        return false;
+    if (std::any_of(path.begin(), path.end(), [](const Node* node) {
+            const auto* hits = node->modifier<modifier::AllowsHitTesting>();
+            return hits != nullptr && !hits->enabled;
+        }))
         return false;
     for (auto it = path.rbegin(); it != path.rend() && !action; ++it) {
         const Node& node = **it;

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FlowTestSupport.hpp"
+#include "PrivateSide/Form/Model/NAFTheme.hpp"
+#include "PrivateSide/Form/Views/FormEnvironment.hpp"
+#include "PrivateSide/Form/Views/QuestionTitleFont.hpp"
+#include "PrivateSide/Form/Views/Questions/NAFComponentFactory.hpp"
+#include "PrivateSide/Form/Views/Questions/NAFUnsupportedElementViewModel.hpp"
+#include "platform/foundation/Bundle.hpp"
+#include "platform/foundation/LocalizedString.hpp"
+#include "platform/swiftui/ViewGraph.hpp"
+
+using namespace tvm;
+using namespace flowtest;
+using swiftui::Node;
+using swiftui::NodeKind;
+using swiftui::ViewGraph;
+
+namespace {
+
+class LongerTextViewModel final : public DescriptiveTextQuestionViewModel {
+public:
+    LongerTextViewModel() : DescriptiveTextQuestionViewModel({"D9", "Long"}) {}
+};
+
+TEST(QuestionViewFactory, DispatchesOnTheExactTypeAndRefusesOthersByName) {
+    const NAFComponentFactory factory;
+    auto text = descriptive("D1", "Hi");
+    const auto descriptiveContent = factory.makeContent(text);
+    ASSERT_TRUE(descriptiveContent.has_value());
+    ASSERT_TRUE(std::holds_alternative<DescriptiveTextContentView>(*descriptiveContent));
+    EXPECT_EQ(std::get<DescriptiveTextContentView>(*descriptiveContent).viewModel, text);
+
+    const auto unsupportedContent =
+        factory.makeContent(std::make_shared<NAFUnsupportedElementViewModel>("U1", "MATRIX"));
+    ASSERT_TRUE(unsupportedContent.has_value());
+    ASSERT_TRUE(std::holds_alternative<NAFUnsupportedElementView>(*unsupportedContent));
+    EXPECT_EQ(std::get<NAFUnsupportedElementView>(*unsupportedContent).type, "MATRIX");
+
+    struct Refused {
+        std::shared_ptr<NAFQuestionViewModel> viewModel;
+        std::string typeName;
+    };
+    for (const auto& row : {Refused{question("Q1"), "FakeQuestion"},
+                            Refused{std::make_shared<LongerTextViewModel>(), "LongerTextViewModel"}}) {
+        const auto made = factory.makeView(row.viewModel);
+        ASSERT_FALSE(made.has_value()) << row.typeName;
+        EXPECT_EQ(made.error(), NAFError::unregisteredViewModelType(row.typeName));
+    }
+}
+
+TEST(QuestionViewFactory, QuestionIdentifiersCarryKindAndPosition) {
+    struct Row {
+        NAFQuestionKind kind;
+        int index;
+        std::string identifier;
+    };
+    for (const auto& row : {
+             Row{NAFQuestionKind::nps, 0, "t_tvm_naf_question_nps_0"},
+             Row{NAFQuestionKind::iconChoice, 1, "t_tvm_naf_question_iconChoice_1"},
+             Row{NAFQuestionKind::textChoice, 2, "t_tvm_naf_question_textChoice_2"},
+             Row{NAFQuestionKind::descriptiveText, 3, "t_tvm_naf_question_descriptiveText_3"},
+             Row{NAFQuestionKind::openText, 0, "t_tvm_naf_question_openText_0"},
+             Row{NAFQuestionKind::unsupported, 10, "t_tvm_naf_question_unsupported_10"},
+         }) {
+        EXPECT_EQ(questionAccessibilityIdentifier(row.kind, row.index), row.identifier);
+    }
+}
+
+TEST(QuestionViews, ADescriptiveTextIsACentredHeaderOverTheFullWidth) {
+    const auto theme = defaultNAFTheme();
+    ViewGraph graph(NAFComponentFactory{}.makeView(descriptive("D1", "A closing message over lines")).value());
+    graph.setProposal({200, std::nullopt});
+    const auto* text = graph.root().findFirst(NodeKind::text);
+    ASSERT_NE(text, nullptr);
+    const auto& props = std::get<swiftui::TextProps>(text->props);
+    EXPECT_EQ(props.font, questionTitleFont());
+    EXPECT_EQ(props.font.textStyle, swiftui::TextStyle::title3);
+    EXPECT_EQ(props.color, swiftui::Color(theme.colors.onSurface));
+    EXPECT_EQ(props.alignment, swiftui::TextAlignment::center);
+    EXPECT_EQ(props.lineLimit, std::nullopt);
+    EXPECT_TRUE(swiftui::contains(text->accessibilityTraits(), swiftui::AccessibilityTraits::isHeader));
+    EXPECT_EQ(text->frame.size.width, 200) << graph.outline(true);
+}
+
+TEST(QuestionViews, AnUnsupportedElementShowsItsTypeInBracketsAsCaption) {
+    const auto theme = defaultNAFTheme();
+    ViewGraph graph(NAFUnsupportedElementView{"SLIDER"}.view());
+    const auto* text = graph.root().findFirst(NodeKind::text);
+    ASSERT_NE(text, nullptr);
+    const auto& props = std::get<swiftui::TextProps>(text->props);
+    EXPECT_EQ(props.text, "[SLIDER]");
+    EXPECT_EQ(props.font, swiftui::Font::caption());
+    EXPECT_EQ(props.color, swiftui::Color(theme.colors.onSurfaceVariant));
+}
+
+// A main bundle whose English string table holds `translation` under "[%@]".
+class TranslatedBundle {
+public:
+    explicit TranslatedBundle(const std::string& translation) {
+        directory_ = std::filesystem::temp_directory_path() /
+                     ("tvm-flow-bundle-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        std::filesystem::create_directories(directory_ / "en.lproj");
+        foundation::PropertyListDictionary table;
+        table.set("[%@]", foundation::PropertyListValue(translation));
+        const auto bytes = foundation::PropertyListSerialization::data(foundation::PropertyListValue(table));
+        std::ofstream(directory_ / "en.lproj" / "Localizable.strings", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+        foundation::PropertyListDictionary info;
+        info.set("CFBundleIdentifier", foundation::PropertyListValue(std::string("com.example.host")));
+        info.set("CFBundleDevelopmentRegion", foundation::PropertyListValue(std::string("en")));
+        previous_ = foundation::Bundle::main();
+        foundation::Bundle::setMain(foundation::Bundle::make(info, directory_));
+    }
+    ~TranslatedBundle() {
+        foundation::Bundle::setMain(previous_);
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
+    }
+
+private:
+    std::filesystem::path directory_;
+    std::shared_ptr<const foundation::Bundle> previous_;
+};
+
+TEST(QuestionViews, TheHostsTranslationOfTheBracketsIsFilledInNeverFormatted) {
+    struct Row {
+        std::string translation;
+        std::string shown;
+    };
+    for (const auto& row : {Row{"<%@>", "<SLIDER>"}, Row{"%1$@ (?)", "SLIDER (?)"},
+                            Row{"%s %n %d %@ %@ 100%%", "%s %n %d SLIDER %@ 100%"}}) {
+        TranslatedBundle bundle(row.translation);
+        EXPECT_EQ(NAFUnsupportedElementView::text("SLIDER"), row.shown) << row.translation;
+    }
+}
+
+}  // namespace
