@@ -44,6 +44,12 @@ public:
 
 private:
     struct State;
+
+    // The operations' bodies hold the state, never the manager.
+    static concurrency::Task<void> startSessionWith(std::shared_ptr<State> state, std::string languageCode);
+    static concurrency::Task<void> submitWith(std::shared_ptr<State> state,
+                                              std::vector<SurveyAnswer> answers);
+
     std::shared_ptr<State> state_;
 };
 
