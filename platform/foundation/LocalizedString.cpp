@@ -25,16 +25,17 @@ std::optional<std::string> readTable(const std::filesystem::path& file) {
 
 }  // namespace
 
-std::optional<std::string> localizedString(const Bundle& bundle, std::string_view key, std::string_view table) {
+std::optional<std::string> localizedString(const Bundle& bundle, std::string_view key,
+                                           std::string_view table) {
     if (bundle.bundlePath().empty()) return std::nullopt;
     for (const auto& localization : bundle.preferredLocalizations()) {
-        const auto file =
-            bundle.bundlePath() / (localization + ".lproj") / (std::string(table) + ".strings");
+        const auto file = bundle.bundlePath() / (localization + ".lproj") / (std::string(table) + ".strings");
         const auto bytes = readTable(file);
         if (!bytes) continue;
         const auto list = PropertyListSerialization::propertyList(std::string_view(*bytes));
         if (!list || !list->dictionary()) continue;
-        if (const auto* value = list->dictionary()->find(key); value && value->string()) return *value->string();
+        if (const auto* value = list->dictionary()->find(key); value && value->string())
+            return *value->string();
     }
     return std::nullopt;
 }

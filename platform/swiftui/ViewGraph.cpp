@@ -195,7 +195,8 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         std::erase_if(preferenceValues, [&](const auto& entry) { return !seen.contains(entry.first); });
     }
 
-    void collectAppearances(const Node& node, std::vector<std::pair<std::string, std::function<void()>>>& out) {
+    void collectAppearances(const Node& node,
+                            std::vector<std::pair<std::string, std::function<void()>>>& out) {
         for (std::size_t i = 0; i < node.modifiers.size(); ++i) {
             if (const auto* appear = std::get_if<modifier::OnAppear>(&node.modifiers[i]))
                 out.emplace_back(fmt::format("{}|appear{}", node.path, i), appear->action);

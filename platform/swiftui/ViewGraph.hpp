@@ -84,8 +84,9 @@ private:
 /// observes, of per-view state, of the root, the environment or the offered size re-renders it at once
 /// (changes made while rendering, or inside a driven action, render once afterwards). After each render
 /// the preference-change actions run; what they change renders again (at most 16 renders in a row,
-/// then a fault is logged); then the appearance actions of what shows for the first time. Per-view state whose identity no longer shows is dropped. No exception
-/// escapes: a body, action or callback that throws is logged and stands for nothing. Main thread only.
+/// then a fault is logged); then the appearance actions of what shows for the first time. Per-view state
+/// whose identity no longer shows is dropped. No exception escapes: a body, action or callback that throws is
+/// logged and stands for nothing. Main thread only.
 class ViewGraph {
 public:
     explicit ViewGraph(View root = {}, EnvironmentValues environment = {}, ProposedViewSize proposal = {});

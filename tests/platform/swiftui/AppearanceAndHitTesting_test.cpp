@@ -25,9 +25,9 @@ TEST(ViewAppearance, RunsOncePerIdentityAfterTheRenderThatShowsIt) {
         if (model->showsDetail.get()) {
             children.push_back(View::text("Detail").onAppear([&] { appeared.push_back("detail"); }));
         }
-        return View::vStack(std::move(children))
-            .id("page" + std::to_string(model->page.get()))
-            .onAppear([&] { appeared.push_back("page"); });
+        return View::vStack(std::move(children)).id("page" + std::to_string(model->page.get())).onAppear([&] {
+            appeared.push_back("page");
+        });
     });
     ViewGraph graph(root);
     graph.root();
@@ -40,15 +40,16 @@ TEST(ViewAppearance, RunsOncePerIdentityAfterTheRenderThatShowsIt) {
     EXPECT_EQ(appeared.back(), "detail");
     EXPECT_EQ(appeared.size(), 4u);
     model->page.set(1);  // a new identity: everything below appears again
-    EXPECT_EQ(appeared, (std::vector<std::string>{"page", "title", "detail", "detail", "page", "title", "detail"}));
+    EXPECT_EQ(appeared,
+              (std::vector<std::string>{"page", "title", "detail", "detail", "page", "title", "detail"}));
 }
 
 TEST(ViewAppearance, AStateSetOnAppearanceRendersOnceMore) {
     const auto root = View::component("Focus", [](ViewContext& context) {
         const auto focus = context.focusState();
-        return View::text(focus.get() ? "focused" : "not yet").accessibilityFocused(focus.binding()).onAppear([focus] {
-            focus.set(true);
-        });
+        return View::text(focus.get() ? "focused" : "not yet")
+            .accessibilityFocused(focus.binding())
+            .onAppear([focus] { focus.set(true); });
     });
     ViewGraph graph(root);
     EXPECT_EQ(graph.root().texts(), std::vector<std::string>{"focused"});
@@ -59,8 +60,9 @@ TEST(ViewHitTesting, AViewThatTakesNoTouchesPassesNoTapToWhatItHolds) {
     int taps = 0;
     bool enabled = true;
     const auto make = [&] {
-        return View::vStack({View::button("Inner", [&] { ++taps; }).accessibilityIdentifier("inner"),
-                             View::text("Label").onTapGesture([&] { ++taps; }).accessibilityIdentifier("label")})
+        return View::vStack(
+                   {View::button("Inner", [&] { ++taps; }).accessibilityIdentifier("inner"),
+                    View::text("Label").onTapGesture([&] { ++taps; }).accessibilityIdentifier("label")})
             .allowsHitTesting(enabled);
     };
     ViewGraph graph(make());

@@ -23,16 +23,17 @@ NAFFormFactoryImpl::NAFFormFactoryImpl(std::string brandId, std::string projectI
       delayClock_(std::move(delayClock)),
       mainExecutor_(std::move(mainExecutor)) {}
 
-std::expected<NAFForm, NAFError> NAFFormFactoryImpl::makeForm(const NAFDefinition& definition,
-                                                              const std::string& languageCode,
-                                                              const EmbeddedDataValues& embeddedData,
-                                                              std::shared_ptr<NAFEventReporting> eventReporter) {
+std::expected<NAFForm, NAFError> NAFFormFactoryImpl::makeForm(
+    const NAFDefinition& definition, const std::string& languageCode, const EmbeddedDataValues& embeddedData,
+    std::shared_ptr<NAFEventReporting> eventReporter) {
     ServiceClientBase base = makeClientBase_ ? makeClientBase_() : ServiceClientBase{};
     if (!base.logger) base.logger = logger_;
     auto client = makeSurveyTakingClient(brandId_, projectId_, std::move(base));
-    auto manager = std::make_shared<NAFSurveyResponseManager>(std::move(client), definition.surveyConnection,
-                                                              std::optional<EmbeddedDataValues>(embeddedData), logger_);
-    auto coordinator = std::make_shared<NAFResponseCoordinator>(std::move(manager), languageCode, logger_, mainExecutor_);
+    auto manager =
+        std::make_shared<NAFSurveyResponseManager>(std::move(client), definition.surveyConnection,
+                                                   std::optional<EmbeddedDataValues>(embeddedData), logger_);
+    auto coordinator =
+        std::make_shared<NAFResponseCoordinator>(std::move(manager), languageCode, logger_, mainExecutor_);
 
     auto mapped = definition.apiDefinition.mapNAFPages(languageCode, *logger_);
     if (!mapped) {

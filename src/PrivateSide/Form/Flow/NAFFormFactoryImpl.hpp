@@ -24,14 +24,16 @@ public:
 
     /// `makeClientBase` is asked once per form, so the client type is the one the host has set when the
     /// form is built; `delayClock` times the automatic advance.
-    NAFFormFactoryImpl(std::string brandId, std::string projectId, std::shared_ptr<TovenmarkLogProtocol> logger,
+    NAFFormFactoryImpl(std::string brandId, std::string projectId,
+                       std::shared_ptr<TovenmarkLogProtocol> logger,
                        std::function<ServiceClientBase()> makeClientBase,
                        std::shared_ptr<concurrency::Clock> delayClock = concurrency::SystemClock::shared(),
                        concurrency::Executor mainExecutor = concurrency::MainLoop::shared().executor());
 
     /// A mapping that leaves no page fails with `emptyForm` and the form id, as building the view model
     /// over no page does.
-    std::expected<NAFForm, NAFError> makeForm(const NAFDefinition& definition, const std::string& languageCode,
+    std::expected<NAFForm, NAFError> makeForm(const NAFDefinition& definition,
+                                              const std::string& languageCode,
                                               const EmbeddedDataValues& embeddedData,
                                               std::shared_ptr<NAFEventReporting> eventReporter) override;
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "PrivateSide/Form/Flow/NAFPageView.hpp"
+#include "platform/swiftui/ViewGraph.hpp"
 
 namespace tvm {
 
@@ -10,8 +11,8 @@ swiftui::View NAFFormView::view() const {
     return swiftui::View::component("NAFFormView", [model = viewModel](swiftui::ViewContext& context) {
         if (!model) return swiftui::View();
         context.observe(model);
-        return NAFPageView{model->currentPageViewModel.get(), NAFComponentFactory{}, elementSpacing, footerTopSpacing,
-                           footerElementSpacing}
+        return NAFPageView{model->currentPageViewModel.get(), NAFComponentFactory{}, elementSpacing,
+                           footerTopSpacing, footerElementSpacing}
             .view()
             .id(std::to_string(model->currentPageIndex()));
     });

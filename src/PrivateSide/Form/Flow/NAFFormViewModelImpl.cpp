@@ -18,8 +18,8 @@ struct Overloaded : Handlers... {
 template <typename... Handlers>
 Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
-std::shared_ptr<NAFQuestionViewModel> makeQuestionViewModel(const NAFElement& element,
-                                                            const std::shared_ptr<TovenmarkLogProtocol>& logger) {
+std::shared_ptr<NAFQuestionViewModel> makeQuestionViewModel(
+    const NAFElement& element, const std::shared_ptr<TovenmarkLogProtocol>& logger) {
     (void)logger;
     return std::visit(
         Overloaded{
@@ -51,10 +51,9 @@ std::expected<std::shared_ptr<NAFFormViewModelImpl>, NAFError> NAFFormViewModelI
     std::vector<std::shared_ptr<NAFPageViewModel>> pageViewModels;
     pageViewModels.reserve(pages.size());
     for (const auto& page : pages) {
-        pageViewModels.push_back(NAFPageViewModel::make(page.footer ? page.footer->elements
-                                                                    : std::vector<NAFFooterElement>{},
-                                                        makeQuestionViewModels(page, services.logger),
-                                                        services.logger));
+        pageViewModels.push_back(
+            NAFPageViewModel::make(page.footer ? page.footer->elements : std::vector<NAFFooterElement>{},
+                                   makeQuestionViewModels(page, services.logger), services.logger));
     }
     return make(std::move(formId), std::move(pageViewModels), std::move(services));
 }
@@ -75,7 +74,8 @@ std::expected<std::shared_ptr<NAFFormViewModelImpl>, NAFError> NAFFormViewModelI
     return form;
 }
 
-NAFFormViewModelImpl::NAFFormViewModelImpl(std::string formId, std::vector<std::shared_ptr<NAFPageViewModel>> pages,
+NAFFormViewModelImpl::NAFFormViewModelImpl(std::string formId,
+                                           std::vector<std::shared_ptr<NAFPageViewModel>> pages,
                                            Services services)
     : formId_(std::move(formId)), pageViewModels_(std::move(pages)), services_(std::move(services)) {
     currentPageViewModel.set(pageViewModels_.front());
@@ -99,7 +99,8 @@ void NAFFormViewModelImpl::bindPageCallbacks() {
     }
 }
 
-void NAFFormViewModelImpl::handlePageAdvance(std::vector<NAFElementAnswer> answers, NAFAdvanceTrigger trigger) {
+void NAFFormViewModelImpl::handlePageAdvance(std::vector<NAFElementAnswer> answers,
+                                             NAFAdvanceTrigger trigger) {
     if (!std::holds_alternative<Active>(state_)) return;
     if (services_.eventReporter) services_.eventReporter->reportEngage();
     if (services_.responseCoordinator) services_.responseCoordinator->record(std::move(answers));
@@ -130,8 +131,8 @@ void NAFFormViewModelImpl::scheduleAdvance() {
     std::weak_ptr<NAFFormViewModelImpl> weakSelf =
         std::static_pointer_cast<NAFFormViewModelImpl>(ObservableObject::shared_from_this());
     auto clock = services_.delayClock ? services_.delayClock : concurrency::SystemClock::shared();
-    const auto delay = std::chrono::nanoseconds(static_cast<std::int64_t>(
-        std::min<std::uint64_t>(services_.autoAdvanceDelayNanoseconds, std::chrono::nanoseconds::max().count())));
+    const auto delay = std::chrono::nanoseconds(static_cast<std::int64_t>(std::min<std::uint64_t>(
+        services_.autoAdvanceDelayNanoseconds, std::chrono::nanoseconds::max().count())));
     auto wait = [weakSelf, clock, delay]() -> concurrency::Task<void> {
         auto sleeping = clock->sleep(delay);
         const bool slept = co_await std::move(sleeping);
@@ -154,7 +155,8 @@ void NAFFormViewModelImpl::end(NAFFormOutcome outcome) {
     if (const auto* scheduled = std::get_if<ScheduledAdvance>(&state_)) scheduled->task.cancel();
     state_ = Ended{};
     if (services_.logger) {
-        services_.logger->logInfo(LogTag::voc, "NAF flow ended.", {{"outcome", std::string(rawValue(outcome))}});
+        services_.logger->logInfo(LogTag::voc, "NAF flow ended.",
+                                  {{"outcome", std::string(rawValue(outcome))}});
     }
     if (onEnd) {
         auto handler = onEnd;  // the handler may replace itself

@@ -42,9 +42,8 @@ public:
 
     /// A page view model per page, with a question view model per element; `emptyForm` (logged) when
     /// there is no page.
-    static std::expected<std::shared_ptr<NAFFormViewModelImpl>, NAFError> make(std::string formId,
-                                                                              const std::vector<NAFPage>& pages,
-                                                                              Services services);
+    static std::expected<std::shared_ptr<NAFFormViewModelImpl>, NAFError> make(
+        std::string formId, const std::vector<NAFPage>& pages, Services services);
     /// Over page view models already made.
     static std::expected<std::shared_ptr<NAFFormViewModelImpl>, NAFError> make(
         std::string formId, std::vector<std::shared_ptr<NAFPageViewModel>> pages, Services services);

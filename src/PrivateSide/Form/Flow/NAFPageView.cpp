@@ -7,6 +7,7 @@
 #include "PrivateSide/Form/Views/FormEnvironment.hpp"
 #include "PrivateSide/Form/Views/TovenmarkButtonStyle.hpp"
 #include "platform/concurrency/MainLoop.hpp"
+#include "platform/swiftui/ViewGraph.hpp"
 
 namespace tvm {
 
@@ -31,7 +32,8 @@ View advanceButton(const std::shared_ptr<NAFPageViewModel>& model, const NAFAdva
     // Never disabled: a tap after the advance reaches the page, which ignores it.
     return View::button([model] { model->advance(NAFAdvanceTrigger::advanceButton); },
                         fullWidth(View::text(button.label).lineLimit(1), swiftui::Alignment::center()))
-        .buttonStyle(std::make_shared<TovenmarkButtonStyle>(TovenmarkButtonStyle::Variant::filled, colors, false))
+        .buttonStyle(
+            std::make_shared<TovenmarkButtonStyle>(TovenmarkButtonStyle::Variant::filled, colors, false))
         .accessibilityIdentifier(kNAFAdvanceButtonIdentifier)
         .id(button.id);
 }
@@ -54,9 +56,10 @@ View NAFPageView::view() const {
             if (!made) continue;  // a question without a view is left out; the others show
             View entry = *made;
             if (i == 0) entry = entry.accessibilityFocused(isFirstQuestionFocused.binding());
-            entries.push_back(
-                entry.accessibilityIdentifier(questionAccessibilityIdentifier(question->kind(), static_cast<int>(i)))
-                    .id(question->id()));
+            entries.push_back(entry
+                                  .accessibilityIdentifier(
+                                      questionAccessibilityIdentifier(question->kind(), static_cast<int>(i)))
+                                  .id(question->id()));
         }
         std::vector<View> sections{
             View::vStack(std::move(entries), page.elementSpacing, swiftui::HorizontalAlignment::leading)
@@ -68,17 +71,18 @@ View NAFPageView::view() const {
             for (const auto& element : footer) {
                 buttons.push_back(advanceButton(model, std::get<NAFAdvanceButton>(element.value), theme));
             }
-            sections.push_back(View::vStack(
-                {View::spacer().frame(std::nullopt, page.footerTopSpacing),
-                 View::hStack(std::move(buttons), page.footerElementSpacing, swiftui::VerticalAlignment::center)},
-                0, swiftui::HorizontalAlignment::leading));
+            sections.push_back(View::vStack({View::spacer().frame(std::nullopt, page.footerTopSpacing),
+                                             View::hStack(std::move(buttons), page.footerElementSpacing,
+                                                          swiftui::VerticalAlignment::center)},
+                                            0, swiftui::HorizontalAlignment::leading));
         }
 
         // The focus moves once the page is on screen, after the appearance callback has returned.
         return fullWidth(View::vStack(std::move(sections), 0, swiftui::HorizontalAlignment::leading),
                          swiftui::Alignment::leading())
             .onAppear([isFirstQuestionFocused] {
-                concurrency::MainLoop::shared().post([isFirstQuestionFocused] { isFirstQuestionFocused.set(true); });
+                concurrency::MainLoop::shared().post(
+                    [isFirstQuestionFocused] { isFirstQuestionFocused.set(true); });
             });
     });
 }

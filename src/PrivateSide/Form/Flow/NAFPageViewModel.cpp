@@ -6,7 +6,8 @@
 namespace tvm {
 
 std::shared_ptr<NAFPageViewModel> NAFPageViewModel::make(
-    std::vector<NAFFooterElement> footerElements, std::vector<std::shared_ptr<NAFQuestionViewModel>> questions,
+    std::vector<NAFFooterElement> footerElements,
+    std::vector<std::shared_ptr<NAFQuestionViewModel>> questions,
     std::shared_ptr<TovenmarkLogProtocol> logger) {
     std::shared_ptr<NAFPageViewModel> page(
         new NAFPageViewModel(std::move(footerElements), std::move(questions), std::move(logger)));
@@ -23,7 +24,9 @@ std::shared_ptr<NAFPageViewModel> NAFPageViewModel::make(
 NAFPageViewModel::NAFPageViewModel(std::vector<NAFFooterElement> footerElements,
                                    std::vector<std::shared_ptr<NAFQuestionViewModel>> questions,
                                    std::shared_ptr<TovenmarkLogProtocol> logger)
-    : questions_(std::move(questions)), footerElements_(std::move(footerElements)), logger_(std::move(logger)) {
+    : questions_(std::move(questions)),
+      footerElements_(std::move(footerElements)),
+      logger_(std::move(logger)) {
     std::erase(questions_, nullptr);
 }
 
@@ -62,8 +65,8 @@ void NAFPageViewModel::advance(NAFAdvanceTrigger trigger) {
         return;
     }
     if (logger_) {
-        logger_->logError(LogTag::voc,
-                          "NAF page requested advance with no onAdvance handler set; internal inconsistency.");
+        logger_->logError(
+            LogTag::voc, "NAF page requested advance with no onAdvance handler set; internal inconsistency.");
     }
     didAdvance.set(true);
     if (onFailure) {

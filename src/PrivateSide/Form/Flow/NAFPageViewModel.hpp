@@ -22,9 +22,10 @@ public:
     using AdvanceHandler = std::function<void(std::vector<NAFElementAnswer>, NAFAdvanceTrigger)>;
 
     /// Adopts `questions`: each one's `onEvent` reaches the page for as long as the page lives.
-    static std::shared_ptr<NAFPageViewModel> make(std::vector<NAFFooterElement> footerElements,
-                                                  std::vector<std::shared_ptr<NAFQuestionViewModel>> questions,
-                                                  std::shared_ptr<TovenmarkLogProtocol> logger);
+    static std::shared_ptr<NAFPageViewModel> make(
+        std::vector<NAFFooterElement> footerElements,
+        std::vector<std::shared_ptr<NAFQuestionViewModel>> questions,
+        std::shared_ptr<TovenmarkLogProtocol> logger);
 
     /// The page has asked to advance (or failed to); set once, never reset. Once set, the page takes no
     /// more answers.

@@ -25,7 +25,9 @@ public:
     const std::string& id() const override { return id_; }
     tvm::NAFQuestionKind kind() const override { return kind_; }
 
-    void answer(std::int64_t score) { emit(tvm::NAFQuestionEvent::answered(id_, {tvm::NAFAnswer::Number{score}})); }
+    void answer(std::int64_t score) {
+        emit(tvm::NAFQuestionEvent::answered(id_, {tvm::NAFAnswer::Number{score}}));
+    }
     void answerText(std::string text) {
         emit(tvm::NAFQuestionEvent::answered(id_, {tvm::NAFAnswer::Text{std::move(text)}}));
     }
@@ -36,12 +38,15 @@ private:
     tvm::NAFQuestionKind kind_;
 };
 
-inline std::shared_ptr<FakeQuestion> question(std::string id, tvm::NAFQuestionKind kind = tvm::NAFQuestionKind::nps) {
+inline std::shared_ptr<FakeQuestion> question(std::string id,
+                                              tvm::NAFQuestionKind kind = tvm::NAFQuestionKind::nps) {
     return std::make_shared<FakeQuestion>(std::move(id), kind);
 }
 
-inline std::shared_ptr<tvm::DescriptiveTextQuestionViewModel> descriptive(std::string id, std::string title = "Thanks") {
-    return std::make_shared<tvm::DescriptiveTextQuestionViewModel>(tvm::DescriptiveTextQuestion{std::move(id), std::move(title)});
+inline std::shared_ptr<tvm::DescriptiveTextQuestionViewModel> descriptive(std::string id,
+                                                                          std::string title = "Thanks") {
+    return std::make_shared<tvm::DescriptiveTextQuestionViewModel>(
+        tvm::DescriptiveTextQuestion{std::move(id), std::move(title)});
 }
 
 inline std::vector<tvm::NAFFooterElement> footer(std::vector<std::string> ids = {"B1"}) {

@@ -77,7 +77,8 @@ TEST(QuestionViewFactory, QuestionIdentifiersCarryKindAndPosition) {
 
 TEST(QuestionViews, ADescriptiveTextIsACentredHeaderOverTheFullWidth) {
     const auto theme = defaultNAFTheme();
-    ViewGraph graph(NAFComponentFactory{}.makeView(descriptive("D1", "A closing message over lines")).value());
+    ViewGraph graph(
+        NAFComponentFactory{}.makeView(descriptive("D1", "A closing message over lines")).value());
     graph.setProposal({200, std::nullopt});
     const auto* text = graph.root().findFirst(NodeKind::text);
     ASSERT_NE(text, nullptr);

@@ -28,10 +28,10 @@ protected:
     }
 
     void build(Pages pages, std::shared_ptr<concurrency::Clock> delayClock = nullptr) {
-        auto made = NAFFormViewModelImpl::make(
-            "F1", std::move(pages),
-            {coordinator, reporter, log, kDelay, delayClock ? delayClock : clock,
-             concurrency::MainLoop::shared().executor()});
+        auto made =
+            NAFFormViewModelImpl::make("F1", std::move(pages),
+                                       {coordinator, reporter, log, kDelay, delayClock ? delayClock : clock,
+                                        concurrency::MainLoop::shared().executor()});
         ASSERT_TRUE(made.has_value());
         form = *made;
         form->onEnd = [this](NAFFormOutcome outcome) { outcomes.push_back(outcome); };
@@ -55,8 +55,8 @@ protected:
     std::shared_ptr<tvmtest::RecordingLog> log = std::make_shared<tvmtest::RecordingLog>();
     std::shared_ptr<FakeEventReporter> reporter = std::make_shared<FakeEventReporter>();
     std::shared_ptr<FakeResponseManager> manager = std::make_shared<FakeResponseManager>();
-    std::shared_ptr<NAFResponseCoordinator> coordinator =
-        std::make_shared<NAFResponseCoordinator>(manager, "de", log, concurrency::MainLoop::shared().executor());
+    std::shared_ptr<NAFResponseCoordinator> coordinator = std::make_shared<NAFResponseCoordinator>(
+        manager, "de", log, concurrency::MainLoop::shared().executor());
     std::shared_ptr<concurrency::ManualClock> clock = std::make_shared<concurrency::ManualClock>();
     std::shared_ptr<NAFFormViewModelImpl> form;
     std::vector<NAFFormOutcome> outcomes;
@@ -214,9 +214,10 @@ TEST_F(FormFlow, APageThatCannotAdvanceFailsTheForm) {
     form->pageViewModels()[0]->onAdvance = nullptr;  // as if the form never bound it
     form->pageViewModels()[0]->advance(NAFAdvanceTrigger::advanceButton);
     EXPECT_EQ(outcomes, std::vector{NAFFormOutcome::failed});
-    EXPECT_EQ(log->linesWith("NAF page requested advance with no onAdvance handler set; internal inconsistency.")
-                  .size(),
-              1u);
+    EXPECT_EQ(
+        log->linesWith("NAF page requested advance with no onAdvance handler set; internal inconsistency.")
+            .size(),
+        1u);
     EXPECT_EQ(log->linesWith("NAF flow ended.").at(0).metadata, (LogMetadata{{"outcome", "failed"}}));
     EXPECT_EQ(reporter->engages, 0);
 }

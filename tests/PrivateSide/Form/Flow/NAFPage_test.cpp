@@ -52,7 +52,7 @@ TEST_F(Page, AnswersGoOutInTheQuestionsOrderWithTheLastAnswerOfEach) {
     second->answer(2);
     first->answer(3);
     first->answer(4);  // replaces the earlier answer
-    third->clear();     // takes the answer back
+    third->clear();    // takes the answer back
     EXPECT_TRUE(advances.empty()) << "a page with a footer waits for its button";
 
     page->advance(NAFAdvanceTrigger::advanceButton);
@@ -92,7 +92,8 @@ TEST_F(Page, WithoutAHandlerThePageFailsOnce) {
     EXPECT_TRUE(page->didAdvance.get());
     const auto errors = log->errors();
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].message, "NAF page requested advance with no onAdvance handler set; internal inconsistency.");
+    EXPECT_EQ(errors[0].message,
+              "NAF page requested advance with no onAdvance handler set; internal inconsistency.");
     EXPECT_EQ(errors[0].tag, LogTag::voc);
     EXPECT_TRUE(errors[0].sendRemote);
     EXPECT_TRUE(errors[0].metadata.empty());
@@ -113,7 +114,7 @@ std::shared_ptr<NAFUnsupportedElementViewModel> unsupported(std::string id) {
 
 TEST_F(Page, TheViewIdentifiesEachQuestionByKindAndPositionAndLeavesOutWhatItCannotShow) {
     auto page = make(footer({"B1", "B2"}), {descriptive("D1", "Hello"), question("X"), unsupported("U1"),
-                                             descriptive("D2", "Bye")});
+                                            descriptive("D2", "Bye")});
     ViewGraph graph(NAFPageView{page}.view());
     const auto& root = graph.root();
 
@@ -172,17 +173,19 @@ TEST_F(Page, TheFirstQuestionTakesTheFocusAfterThePageAppears) {
     EXPECT_FALSE(focused(graph, "t_tvm_naf_question_descriptiveText_0")) << "not while the page appears";
     pump();
     EXPECT_TRUE(focused(graph, "t_tvm_naf_question_descriptiveText_0")) << graph.outline();
-    EXPECT_EQ(graph.root().find("t_tvm_naf_question_descriptiveText_1")->modifier<swiftui::modifier::AccessibilityFocused>(),
+    EXPECT_EQ(graph.root()
+                  .find("t_tvm_naf_question_descriptiveText_1")
+                  ->modifier<swiftui::modifier::AccessibilityFocused>(),
               nullptr);
 }
 
 TEST_F(Page, ANewPageStartsWithFreshViewState) {
     auto log = std::make_shared<tvmtest::RecordingLog>();
-    auto made = NAFFormViewModelImpl::make(
-        "F1",
-        std::vector<std::shared_ptr<NAFPageViewModel>>{NAFPageViewModel::make(footer(), {descriptive("P0")}, log),
-                                                       NAFPageViewModel::make(footer(), {unsupported("P1")}, log)},
-        {nullptr, std::make_shared<FakeEventReporter>(), log, 0});
+    auto made = NAFFormViewModelImpl::make("F1",
+                                           std::vector<std::shared_ptr<NAFPageViewModel>>{
+                                               NAFPageViewModel::make(footer(), {descriptive("P0")}, log),
+                                               NAFPageViewModel::make(footer(), {unsupported("P1")}, log)},
+                                           {nullptr, std::make_shared<FakeEventReporter>(), log, 0});
     ASSERT_TRUE(made.has_value());
     auto form = *made;
     ViewGraph graph(NAFFormView{form}.view());

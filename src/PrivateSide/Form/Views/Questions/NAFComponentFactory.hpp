@@ -22,7 +22,8 @@ struct NAFComponentFactory {
     std::expected<NAFQuestionContent, NAFError> makeContent(
         const std::shared_ptr<NAFQuestionViewModel>& viewModel) const;
     /// `makeContent`'s view, type-erased.
-    std::expected<swiftui::View, NAFError> makeView(const std::shared_ptr<NAFQuestionViewModel>& viewModel) const;
+    std::expected<swiftui::View, NAFError> makeView(
+        const std::shared_ptr<NAFQuestionViewModel>& viewModel) const;
 
     /// The unqualified name of `viewModel`'s dynamic type, as the error carries it.
     static std::string typeName(const NAFQuestionViewModel& viewModel);

@@ -2,6 +2,7 @@
 
 #include "PrivateSide/Form/Views/FormEnvironment.hpp"
 #include "platform/foundation/LocalizedString.hpp"
+#include "platform/swiftui/ViewGraph.hpp"
 
 namespace tvm {
 
@@ -13,12 +14,13 @@ std::string NAFUnsupportedElementView::text(const std::string& type) {
 }
 
 swiftui::View NAFUnsupportedElementView::view() const {
-    return swiftui::View::component("NAFUnsupportedElementView", [type = type](swiftui::ViewContext& context) {
-        const auto theme = nafTheme(context.environment());
-        return swiftui::View::text(text(type))
-            .font(swiftui::Font::caption())
-            .foregroundColor(swiftui::Color(theme.colors.onSurfaceVariant));
-    });
+    return swiftui::View::component("NAFUnsupportedElementView",
+                                    [type = type](swiftui::ViewContext& context) {
+                                        const auto theme = nafTheme(context.environment());
+                                        return swiftui::View::text(text(type))
+                                            .font(swiftui::Font::caption())
+                                            .foregroundColor(swiftui::Color(theme.colors.onSurfaceVariant));
+                                    });
 }
 
 }  // namespace tvm

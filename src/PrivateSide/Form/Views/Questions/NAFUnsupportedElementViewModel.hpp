@@ -10,7 +10,8 @@ namespace tvm {
 /// answered.
 class NAFUnsupportedElementViewModel final : public NAFQuestionViewModel {
 public:
-    NAFUnsupportedElementViewModel(std::string id, std::string type) : type(std::move(type)), id_(std::move(id)) {}
+    NAFUnsupportedElementViewModel(std::string id, std::string type)
+        : type(std::move(type)), id_(std::move(id)) {}
 
     const std::string& id() const override { return id_; }
     NAFQuestionKind kind() const override { return NAFQuestionKind::unsupported; }
