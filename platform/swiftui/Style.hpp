@@ -42,7 +42,18 @@ private:
 };
 
 /// The text styles of Dynamic Type.
-enum class TextStyle { largeTitle, title, headline, body, callout, subheadline, footnote, caption, title3 };
+enum class TextStyle {
+    largeTitle,
+    title,
+    headline,
+    body,
+    callout,
+    subheadline,
+    footnote,
+    caption,
+    title2,
+    title3
+};
 
 /// A font as a descriptor. A text-style font grows with the environment's text-size scale; a font of a
 /// fixed size does not.
@@ -59,6 +70,7 @@ struct Font {
     static Font title() { return Font{28, Weight::regular, TextStyle::title}; }
     static Font caption() { return Font{12, Weight::regular, TextStyle::caption}; }
     static Font footnote() { return Font{13, Weight::regular, TextStyle::footnote}; }
+    static Font title2() { return Font{22, Weight::regular, TextStyle::title2}; }
     static Font title3() { return Font{20, Weight::regular, TextStyle::title3}; }
 
     Font withWeight(Weight newWeight) const { return Font{size, newWeight, textStyle}; }

@@ -50,6 +50,10 @@ std::string_view kindName(NodeKind kind) {
             return "Layout";
         case NodeKind::toolbarItem:
             return "ToolbarItem";
+        case NodeKind::textField:
+            return "TextField";
+        case NodeKind::textEditor:
+            return "TextEditor";
     }
     return "View";
 }
@@ -127,6 +131,11 @@ View View::strokeBorder(ShapeRef shape, Color color, CGFloat lineWidth) {
                 ShapeProps{std::move(shape), std::nullopt, std::move(color), lineWidth, true}, {});
 }
 
+View View::stroke(ShapeRef shape, Color color, CGFloat lineWidth) {
+    return View(NodeKind::shape,
+                ShapeProps{std::move(shape), std::nullopt, std::move(color), lineWidth, false}, {});
+}
+
 View View::geometryReader(std::function<View(const GeometryProxy&)> content) {
     return View(NodeKind::geometryReader, GeometryProps{std::move(content)}, {});
 }
@@ -145,6 +154,20 @@ View View::component(std::string name, std::function<View(ViewContext&)> body) {
 
 View View::toolbarItem(ToolbarItemPlacement placement, View content) {
     return View(NodeKind::toolbarItem, ToolbarItemProps{placement}, {std::move(content)});
+}
+
+View View::textField(std::string placeholder, Binding<std::string> text, std::optional<Axis> axis) {
+    TextFieldProps props;
+    props.placeholder = std::move(placeholder);
+    props.text = std::move(text);
+    props.axis = axis;
+    return View(NodeKind::textField, std::move(props), {});
+}
+
+View View::textEditor(Binding<std::string> text) {
+    TextFieldProps props;
+    props.text = std::move(text);
+    return View(NodeKind::textEditor, std::move(props), {});
 }
 
 View View::withModifier(Modifier modifier) const {
@@ -238,9 +261,6 @@ View View::onAppear(std::function<void()> action) const {
 }
 View View::accessibilityFocused(Binding<bool> focus) const {
     return withModifier(modifier::AccessibilityFocused{std::move(focus)});
-}
-View View::allowsHitTesting(bool enabled) const {
-    return withModifier(modifier::AllowsHitTesting{enabled});
 }
 
 NodeKind View::kind() const {
@@ -340,6 +360,11 @@ std::string describe(const Node& node) {
     if (const auto* layout = node.get<LayoutProps>(); layout && layout->layout)
         line += " " + layout->layout->name();
     if (const auto* representable = node.get<RepresentableProps>()) line += " " + representable->typeName;
+    if (const auto* field = node.get<TextFieldProps>()) {
+        if (node.kind == NodeKind::textField) line += " " + quotedText(field->placeholder);
+        if (field->axis == Axis::vertical) line += " axis=vertical";
+        line += " value=" + quotedText(field->value);
+    }
     if (const auto identifier = node.accessibilityIdentifier()) line += " #" + *identifier;
     if (const auto identity = node.explicitId()) line += " id=" + *identity;
     if (const auto label = node.accessibilityLabel()) line += " label=" + quotedText(*label);
@@ -351,10 +376,10 @@ std::string describe(const Node& node) {
     if (const auto* button = node.get<ButtonProps>(); button && button->isPressed)
         states.emplace_back("pressed");
     if (node.isHidden()) states.emplace_back("hidden");
+    if (const auto* field = node.get<TextFieldProps>(); field && field->isFocused)
+        states.emplace_back("focused");
     if (const auto* focus = node.modifier<modifier::AccessibilityFocused>(); focus && focus->focus.get())
         states.emplace_back("accessibilityFocused");
-    if (const auto* hits = node.modifier<modifier::AllowsHitTesting>(); hits && !hits->enabled)
-        states.emplace_back("noHitTesting");
     if (!states.empty()) line += fmt::format(" [{}]", fmt::join(states, ", "));
     return line;
 }

@@ -49,6 +49,8 @@ enum class NodeKind {
     viewThatFits,
     layout,
     toolbarItem,
+    textField,
+    textEditor,
 };
 /// "VStack", "Text", ...
 std::string_view kindName(NodeKind kind);
@@ -102,9 +104,9 @@ struct ButtonStyleModifier;
 struct EnvironmentWrite;
 struct PreferenceWrite;
 struct OnPreferenceChange;
+struct OnChange;
 struct OnAppear;
 struct AccessibilityFocused;
-struct AllowsHitTesting;
 }  // namespace modifier
 
 /// What a geometry reader's content is told: the size the reader was given.
@@ -145,6 +147,16 @@ struct LineLimitKey {
 struct MultilineTextAlignmentKey {
     using Value = TextAlignment;
     static Value defaultValue() { return TextAlignment::leading; }
+};
+/// Extra space between the lines of the texts and text inputs below.
+struct LineSpacingKey {
+    using Value = CGFloat;
+    static Value defaultValue() { return 0; }
+};
+/// False inside a view that lets taps through to what is behind it (`allowsHitTesting(false)`).
+struct AllowsHitTestingKey {
+    using Value = bool;
+    static Value defaultValue() { return true; }
 };
 
 // The properties of each kind of node, as a view describes them and a node shows them once rendered.
@@ -217,10 +229,26 @@ struct ComponentProps {
 struct ToolbarItemProps {
     ToolbarItemPlacement placement = ToolbarItemPlacement::automatic;
 };
+/// An editable text: a text field (with a placeholder; one line, or growing by lines along the
+/// vertical axis) or a text editor. It edits the caller's binding; the view graph's typing drivers
+/// write it as the keyboard would.
+struct TextFieldProps {
+    std::string placeholder;  // a text field's title, shown while the text is empty; none for an editor
+    Binding<std::string> text = Binding<std::string>::constant({});
+    std::optional<Axis> axis;  // text fields only; vertical: wraps and grows by lines
+    // Resolved when rendered:
+    std::string value;
+    Font font;
+    CGFloat pointSize = 0;
+    std::optional<Color> color;
+    CGFloat lineSpacing = 0;
+    bool isFocused = false;
+};
 
-using Props = std::variant<std::monostate, StackProps, TextProps, ImageProps, ButtonProps, SpacerProps,
-                           ProgressProps, ScrollProps, RepresentableProps, ColorProps, ShapeProps,
-                           GeometryProps, ViewThatFitsProps, LayoutProps, ComponentProps, ToolbarItemProps>;
+using Props =
+    std::variant<std::monostate, StackProps, TextProps, ImageProps, ButtonProps, SpacerProps, ProgressProps,
+                 ScrollProps, RepresentableProps, ColorProps, ShapeProps, GeometryProps, ViewThatFitsProps,
+                 LayoutProps, ComponentProps, ToolbarItemProps, TextFieldProps>;
 
 /// A view: a shared, immutable description. Modifier functions answer a new view.
 class View {
@@ -249,6 +277,8 @@ public:
     static View shape(ShapeRef shape, std::optional<Color> fill);
     /// The outline of `shape` drawn inside it (`strokeBorder`).
     static View strokeBorder(ShapeRef shape, Color color, CGFloat lineWidth);
+    /// The outline of `shape` drawn along its path, half inside and half outside (`stroke`).
+    static View stroke(ShapeRef shape, Color color, CGFloat lineWidth);
     static View geometryReader(std::function<View(const GeometryProxy&)> content);
     /// Shows the first child whose ideal size along `axes` fits the offered size, else the last.
     static View viewThatFits(std::vector<View> children, Axes axes = Axes::both);
@@ -257,6 +287,11 @@ public:
     /// place the view has in the tree.
     static View component(std::string name, std::function<View(ViewContext&)> body);
     static View toolbarItem(ToolbarItemPlacement placement, View content);
+    /// A text field titled `placeholder` editing `text`; with the vertical axis it wraps and grows by
+    /// lines instead of scrolling sideways.
+    static View textField(std::string placeholder, Binding<std::string> text, std::optional<Axis> axis = {});
+    /// A text editor: a scrolling region of several lines editing `text`, without a placeholder.
+    static View textEditor(Binding<std::string> text);
 
     // Modifiers, as data, in the order applied (the last is the outermost).
 
@@ -308,8 +343,15 @@ public:
     View onAppear(std::function<void()> action) const;
     /// Binds the assistive technologies' focus: the view has it while `focus` reads true.
     View accessibilityFocused(Binding<bool> focus) const;
-    /// With false, taps on the view and everything in it do nothing (`ViewGraph::tap`).
-    View allowsHitTesting(bool enabled) const;
+
+    /// Extra space between lines of the texts and text inputs below.
+    View lineSpacing(CGFloat spacing) const { return environment<LineSpacingKey>(spacing); }
+    /// With false, the view and its content take no taps (they reach what is behind).
+    View allowsHitTesting(bool enabled) const { return environment<AllowsHitTestingKey>(enabled); }
+    /// Calls `action` with the new value after a render in which `value` differs from what the same view
+    /// showed in the render before (not for the first render of the view).
+    template <typename T>
+    View onChange(T value, std::function<void(const T&)> action) const;
 
     template <EnvironmentKey K>
     View environment(typename K::Value value) const;
@@ -329,8 +371,8 @@ public:
         modifier::AccessibilityLabel, modifier::AccessibilityTraitsChange, modifier::AccessibilityHidden,
         modifier::AccessibilityElement, modifier::Hidden, modifier::Focused, modifier::OnTapGesture,
         modifier::Toolbar, modifier::Animation, modifier::ButtonStyleModifier, modifier::EnvironmentWrite,
-        modifier::PreferenceWrite, modifier::OnPreferenceChange, modifier::OnAppear,
-        modifier::AccessibilityFocused, modifier::AllowsHitTesting>;
+        modifier::PreferenceWrite, modifier::OnPreferenceChange, modifier::OnChange, modifier::OnAppear,
+        modifier::AccessibilityFocused>;
 
     View withModifier(Modifier modifier) const;
 
@@ -441,17 +483,34 @@ struct OnPreferenceChange {
     std::any defaultValue;
     std::function<void(const std::any&)> action;
 };
+struct OnChange {
+    std::any value;
+    std::function<bool(const std::any&, const std::any&)> equal;
+    std::function<void(const std::any&)> action;
+};
 struct OnAppear {
     std::function<void()> action;
 };
 struct AccessibilityFocused {
     Binding<bool> focus;
 };
-struct AllowsHitTesting {
-    bool enabled;
-};
 
 }  // namespace modifier
+
+template <typename T>
+View View::onChange(T value, std::function<void(const T&)> action) const {
+    return withModifier(modifier::OnChange{std::any(std::move(value)),
+                                           [](const std::any& a, const std::any& b) {
+                                               const auto* x = std::any_cast<T>(&a);
+                                               const auto* y = std::any_cast<T>(&b);
+                                               return x != nullptr && y != nullptr && *x == *y;
+                                           },
+                                           [action = std::move(action)](const std::any& changed) {
+                                               if (const auto* typed = std::any_cast<T>(&changed);
+                                                   typed != nullptr && action)
+                                                   action(*typed);
+                                           }});
+}
 
 template <EnvironmentKey K>
 View View::environment(typename K::Value value) const {
@@ -520,6 +579,15 @@ struct Node {
         std::function<void(const std::any&)> action;
     };
     std::vector<PreferenceObservation> preferenceObservations;
+    /// What each `onChange` of the view saw in this render (the key: the node's path and the modifier's
+    /// position).
+    struct ChangeObservation {
+        std::string key;
+        std::any value;
+        std::function<bool(const std::any&, const std::any&)> equal;
+        std::function<void(const std::any&)> action;
+    };
+    std::vector<ChangeObservation> changeObservations;
 
     template <typename P>
     const P* get() const {

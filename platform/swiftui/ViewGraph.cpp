@@ -9,7 +9,9 @@
 
 #include <fmt/format.h>
 
+#include "platform/foundation/StringUnicode.hpp"
 #include "platform/oslog/Logger.hpp"
+#include "platform/swiftui/TextInputResponder.hpp"
 #include "platform/uikit/MainThreadChecker.hpp"
 #include "platform/uikit/UIView.hpp"
 
@@ -119,7 +121,10 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     std::set<const ObservableObject*> observedNow;
     std::map<std::string, std::any> preferenceValues;  // the last value each watch saw
     std::vector<ScrollRequest> scrollRequests;
-    std::set<std::string> appeared;  // the appearance actions of what shows now
+    std::map<std::string, std::any> changeValues;   // the last value each `onChange` saw
+    std::string focusedPath;                        // the focused text input; empty: none
+    std::shared_ptr<TextInputResponder> responder;  // first responder while a text input is focused
+    std::set<std::string> appeared;                 // the appearance actions of what shows now
 
     // One render pass: nodes by identity and proposal (a node's subtree depends on nothing else within
     // a pass), and the preference watches of each node made.
@@ -144,6 +149,8 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
             renderPass();
             ++batchDepth;  // what the callbacks change renders in the next turn of this loop
             runPreferenceCallbacks();
+            runChangeCallbacks();
+            syncFocus();
             runAppearCallbacks();
             --batchDepth;
         }
@@ -353,6 +360,13 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
             write->apply(result.preferences);
             return result;
         }
+        if (const auto* change = std::get_if<modifier::OnChange>(&current)) {
+            auto result = inner(env, offered);
+            node.changeObservations.push_back(
+                Node::ChangeObservation{fmt::format("{}|change{}", node.path, count - 1), change->value,
+                                        change->equal, change->action});
+            return result;
+        }
         if (const auto* change = std::get_if<modifier::OnPreferenceChange>(&current)) {
             auto result = inner(env, offered);
             node.preferenceObservations.push_back(PreferenceWatch{
@@ -472,6 +486,9 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
                 node.children.push_back(render(body, env, node.path + "/0", offered));
                 return finish(node.children.back()->frame.size);
             }
+            case NodeKind::textField:
+            case NodeKind::textEditor:
+                return finish(textInput(view.kind(), env, offered, node));
             case NodeKind::toolbarItem: {
                 if (!children.empty())
                     node.children.push_back(render(children.front(), env, node.path + "/0", offered));
@@ -623,6 +640,152 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
             position += along(axis, child->frame.size) + spacing;
         }
         return size;
+    }
+
+    // Text inputs
+
+    // A field grows with its text (one line, or by lines along the vertical axis); an editor takes what
+    // it is offered.
+    CGSize textInput(NodeKind kind, const EnvironmentValues& env, const ProposedViewSize& offered,
+                     Node& node) {
+        auto& props = std::get<TextFieldProps>(node.props);
+        callOut([&] { props.value = props.text.get(); }, "A text input's binding");
+        props.font = env.get<FontKey>();
+        props.pointSize = props.font.pointSize(env);
+        props.color = env.get<ForegroundColorKey>();
+        props.lineSpacing = env.get<LineSpacingKey>();
+        if (const auto* focus = node.modifier<modifier::Focused>()) {
+            callOut([&] { props.isFocused = focus->focus.get(); }, "A focus binding");
+        } else {
+            props.isFocused = !focusedPath.empty() && node.path == focusedPath;
+        }
+        const auto measure = env.get<TextMeasurerKey>();
+        const bool oneLine = kind == NodeKind::textField && props.axis != Axis::vertical;
+        const std::string& shown = props.value.empty() ? props.placeholder : props.value;
+        CGSize text;
+        callOut(
+            [&] {
+                text = measure(shown, props.pointSize, oneLine ? std::nullopt : offered.width,
+                               oneLine ? std::optional<int>(1) : std::nullopt);
+            },
+            "The text measurer");
+        const CGFloat lineHeight = 1.2 * props.pointSize;
+        const CGFloat lines = lineHeight > 0 ? std::max<CGFloat>(1, std::round(text.height / lineHeight)) : 1;
+        const CGSize own{text.width, std::max(text.height, lineHeight) + props.lineSpacing * (lines - 1)};
+        if (kind == NodeKind::textEditor) return offered.replacingUnspecifiedDimensions(own);
+        return CGSize{offered.width.value_or(own.width), own.height};
+    }
+
+    void collectChanges(const Node& node, std::vector<Node::ChangeObservation>& out) const {
+        for (const auto& child : node.children) collectChanges(*child, out);
+        for (const auto& attachment : node.attachments) collectChanges(*attachment.node, out);
+        out.insert(out.end(), node.changeObservations.begin(), node.changeObservations.end());
+    }
+
+    // After a render: each `onChange` whose value differs from what it saw in the render before runs
+    // (inner views first); a watch seen for the first time only records its value.
+    void runChangeCallbacks() {
+        std::vector<Node::ChangeObservation> watches;
+        if (tree) collectChanges(*tree, watches);
+        std::set<std::string> seen;
+        for (auto& watch : watches) {
+            if (!seen.insert(watch.key).second) continue;
+            const auto previous = changeValues.find(watch.key);
+            if (previous == changeValues.end()) {
+                changeValues[watch.key] = watch.value;
+                continue;
+            }
+            if (watch.equal(previous->second, watch.value)) continue;
+            previous->second = watch.value;
+            callOut([&] { watch.action(watch.value); }, "A change action");
+        }
+        std::erase_if(changeValues, [&](const auto& entry) { return !seen.contains(entry.first); });
+    }
+
+    static bool isTextInput(const Node& node) {
+        return node.kind == NodeKind::textField || node.kind == NodeKind::textEditor;
+    }
+
+    std::vector<const Node*> textInputs() const {
+        if (!tree) return {};
+        return tree->findAll([](const Node& node) { return isTextInput(node); });
+    }
+
+    TextInputResponder& textInputResponder() {
+        if (!responder) {
+            std::weak_ptr<GraphImpl> weak = weak_from_this();
+            responder = std::make_shared<TextInputResponder>([weak] {
+                if (auto graph = weak.lock()) graph->endEditing();
+            });
+        }
+        return *responder;
+    }
+
+    // Follows the focus bindings after a render: a binding that now reads true takes the focus (the
+    // input that had it gives it up); the focused input's binding reading false, or the input leaving
+    // the tree, ends the editing.
+    void syncFocus() {
+        const auto inputs = textInputs();
+        const Node* current = nullptr;
+        for (const auto* input : inputs) {
+            if (input->path == focusedPath) current = input;
+        }
+        if (!focusedPath.empty()) {
+            const auto* focus = current ? current->modifier<modifier::Focused>() : nullptr;
+            bool stillFocused = current != nullptr;
+            if (focus) callOut([&] { stillFocused = focus->focus.get(); }, "A focus binding");
+            if (!stillFocused) {
+                focusedPath.clear();
+                current = nullptr;
+                if (responder) (void)responder->resignFirstResponder();
+            }
+        }
+        for (const auto* input : inputs) {
+            if (input == current) continue;
+            const auto* focus = input->modifier<modifier::Focused>();
+            bool wantsFocus = false;
+            if (focus) callOut([&] { wantsFocus = focus->focus.get(); }, "A focus binding");
+            if (!wantsFocus) continue;
+            if (current) {
+                if (const auto* old = current->modifier<modifier::Focused>())
+                    callOut([&] { old->focus.set(false); }, "A focus binding");
+            }
+            focusedPath = input->path;
+            (void)textInputResponder().becomeFirstResponder();
+            break;
+        }
+    }
+
+    // Gives the focus to the input at `path` (a tap into it, or the keyboard's driver).
+    void focusInput(const Node& input) {
+        if (input.path == focusedPath) return;
+        if (const auto* focus = input.modifier<modifier::Focused>()) {
+            callOut([&] { focus->focus.set(true); }, "A focus binding");  // the render after takes it
+            dirty = true;
+            return;
+        }
+        for (const auto* other : textInputs()) {
+            if (other->path != focusedPath) continue;
+            if (const auto* old = other->modifier<modifier::Focused>())
+                callOut([&] { old->focus.set(false); }, "A focus binding");
+        }
+        focusedPath = input.path;
+        (void)textInputResponder().becomeFirstResponder();
+        dirty = true;
+    }
+
+    // The first responder was asked to resign: the focused input stops editing.
+    void endEditing() {
+        if (focusedPath.empty()) return;
+        ++batchDepth;
+        for (const auto* input : textInputs()) {
+            if (input->path != focusedPath) continue;
+            if (const auto* focus = input->modifier<modifier::Focused>())
+                callOut([&] { focus->focus.set(false); }, "A focus binding");
+        }
+        focusedPath.clear();
+        dirty = true;
+        endBatch();
     }
 
     CGSize customLayout(const View& view, const EnvironmentValues& env, const ProposedViewSize& offered,
@@ -777,11 +940,7 @@ bool ViewGraph::tap(std::string_view accessibilityIdentifier) {
     std::function<void()> action;
     if (std::any_of(path.begin(), path.end(), [](const Node* node) { return node->isHidden(); }))
         return false;
-    if (std::any_of(path.begin(), path.end(), [](const Node* node) {
-            const auto* hits = node->modifier<modifier::AllowsHitTesting>();
-            return hits != nullptr && !hits->enabled;
-        }))
-        return false;
+    if (!path.empty() && !path.back()->environment.get<AllowsHitTestingKey>()) return false;
     for (auto it = path.rbegin(); it != path.rend() && !action; ++it) {
         const Node& node = **it;
         if (const auto* button = node.get<ButtonProps>()) {
@@ -795,6 +954,10 @@ bool ViewGraph::tap(std::string_view accessibilityIdentifier) {
                 if (node.isEnabled()) action = gesture->action ? gesture->action : [] {};
                 break;
             }
+        }
+        if (!action && detail::GraphImpl::isTextInput(node)) {
+            if (!node.isEnabled()) return false;
+            action = [impl = impl_, &node] { impl->focusInput(node); };
         }
     }
     if (!action) return false;
@@ -822,6 +985,80 @@ bool ViewGraph::setPressed(std::string_view accessibilityIdentifier, bool presse
 
 std::vector<ScrollRequest> ViewGraph::scrollRequests() const {
     return impl_->scrollRequests;
+}
+
+}  // namespace swiftui
+
+namespace swiftui {
+
+namespace {
+
+// The text input the identifier names: that view, or the first text input inside it.
+const Node* textInputNamed(const Node& root, std::string_view accessibilityIdentifier) {
+    const auto* named = root.find(accessibilityIdentifier);
+    if (named == nullptr) return nullptr;
+    const auto inputs = named->findAll([](const Node& node) {
+        return node.kind == NodeKind::textField || node.kind == NodeKind::textEditor;
+    });
+    return inputs.empty() ? nullptr : inputs.front();
+}
+
+}  // namespace
+
+bool ViewGraph::focus(std::string_view accessibilityIdentifier) {
+    const auto tree = this->tree();
+    const auto* input = textInputNamed(*tree, accessibilityIdentifier);
+    if (input == nullptr || !input->isEnabled()) return false;
+    ++impl_->batchDepth;
+    impl_->focusInput(*input);
+    impl_->endBatch();
+    return true;
+}
+
+bool ViewGraph::isFocused(std::string_view accessibilityIdentifier) {
+    const auto tree = this->tree();
+    const auto* input = textInputNamed(*tree, accessibilityIdentifier);
+    return input != nullptr && input->get<TextFieldProps>()->isFocused;
+}
+
+bool ViewGraph::edit(std::string_view accessibilityIdentifier,
+                     const std::function<std::string(const std::string&)>& change) {
+    if (!focus(accessibilityIdentifier)) return false;
+    const auto tree = this->tree();
+    const auto* input = textInputNamed(*tree, accessibilityIdentifier);
+    if (input == nullptr) return false;
+    const auto& props = *input->get<TextFieldProps>();
+    std::string current;
+    if (!callOut([&] { current = props.text.get(); }, "A text input's binding")) return false;
+    ++impl_->batchDepth;
+    callOut([&] { props.text.set(change(current)); }, "A text input's binding");
+    impl_->endBatch();
+    return true;
+}
+
+bool ViewGraph::typeText(std::string_view accessibilityIdentifier, std::string_view text) {
+    if (!focus(accessibilityIdentifier)) return false;
+    const std::size_t count = foundation::graphemeCount(text);
+    std::size_t typed = 0;
+    for (std::size_t index = 1; index <= count; ++index) {
+        const auto prefix = foundation::graphemePrefix(text, index);
+        const auto character = prefix.substr(typed);
+        typed = prefix.size();
+        if (!edit(accessibilityIdentifier, [&](const std::string& current) { return current + character; }))
+            return false;
+    }
+    return true;
+}
+
+bool ViewGraph::replaceText(std::string_view accessibilityIdentifier, std::string text) {
+    return edit(accessibilityIdentifier, [&](const std::string&) { return text; });
+}
+
+bool ViewGraph::deleteBackward(std::string_view accessibilityIdentifier) {
+    return edit(accessibilityIdentifier, [](const std::string& current) {
+        const auto count = foundation::graphemeCount(current);
+        return count == 0 ? current : foundation::graphemePrefix(current, count - 1);
+    });
 }
 
 }  // namespace swiftui

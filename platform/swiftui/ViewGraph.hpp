@@ -130,7 +130,27 @@ public:
     /// What the scroll view proxies were asked, in order.
     std::vector<ScrollRequest> scrollRequests() const;
 
+    // The keyboard. Each driver names a text input by its accessibility identifier (the input itself or
+    // a view holding it; then its first input) and answers false when there is none or it is disabled.
+    // A tap on an input focuses it too. While an input is focused, the graph's responder is the UIKit
+    // first responder, so "resignFirstResponder" sent to the first responder ends the editing.
+
+    /// Gives the input the keyboard focus (its focus binding, if it has one, becomes true).
+    bool focus(std::string_view accessibilityIdentifier);
+    bool isFocused(std::string_view accessibilityIdentifier);
+    /// Focuses the input, then types `text` one user-perceived character at a time: each character is
+    /// one write of the input's binding, and the graph renders after each.
+    bool typeText(std::string_view accessibilityIdentifier, std::string_view text);
+    /// Focuses the input and writes `text` in place of its text in one write (a paste over a selection
+    /// of all, or dictation).
+    bool replaceText(std::string_view accessibilityIdentifier, std::string text);
+    /// Focuses the input and removes its last user-perceived character (nothing when it is empty).
+    bool deleteBackward(std::string_view accessibilityIdentifier);
+
 private:
+    bool edit(std::string_view accessibilityIdentifier,
+              const std::function<std::string(const std::string&)>& change);
+
     std::shared_ptr<detail::GraphImpl> impl_;
 };
 

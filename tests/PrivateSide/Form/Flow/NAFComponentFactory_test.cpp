@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <string>
@@ -107,28 +104,24 @@ TEST(QuestionViews, AnUnsupportedElementShowsItsTypeInBracketsAsCaption) {
 class TranslatedBundle {
 public:
     explicit TranslatedBundle(const std::string& translation) {
-        directory_ = std::filesystem::temp_directory_path() /
-                     ("tvm-flow-bundle-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-        std::filesystem::create_directories(directory_ / "en.lproj");
-        foundation::PropertyListDictionary table;
-        table.set("[%@]", foundation::PropertyListValue(translation));
-        const auto bytes = foundation::PropertyListSerialization::data(foundation::PropertyListValue(table));
-        std::ofstream(directory_ / "en.lproj" / "Localizable.strings", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
-        foundation::PropertyListDictionary info;
-        info.set("CFBundleIdentifier", foundation::PropertyListValue(std::string("com.example.host")));
-        info.set("CFBundleDevelopmentRegion", foundation::PropertyListValue(std::string("en")));
+        using foundation::PropertyListDictionary;
+        using foundation::PropertyListValue;
+        PropertyListDictionary table;
+        table.set("[%@]", PropertyListValue(translation));
+        PropertyListDictionary english;
+        english.set("Localizable", PropertyListValue(table));
+        PropertyListDictionary strings;
+        strings.set("en", PropertyListValue(english));
+        PropertyListDictionary info;
+        info.set("CFBundleIdentifier", PropertyListValue("com.example.host"));
+        info.set("CFBundleDevelopmentRegion", PropertyListValue("en"));
+        info.set(std::string(foundation::localizedStringsKey), PropertyListValue(strings));
         previous_ = foundation::Bundle::main();
-        foundation::Bundle::setMain(foundation::Bundle::make(info, directory_));
+        foundation::Bundle::setMain(foundation::Bundle::make(info));
     }
-    ~TranslatedBundle() {
-        foundation::Bundle::setMain(previous_);
-        std::error_code ignored;
-        std::filesystem::remove_all(directory_, ignored);
-    }
+    ~TranslatedBundle() { foundation::Bundle::setMain(previous_); }
 
 private:
-    std::filesystem::path directory_;
     std::shared_ptr<const foundation::Bundle> previous_;
 };
 

@@ -140,15 +140,24 @@ TEST_F(Page, TheViewIdentifiesEachQuestionByKindAndPositionAndLeavesOutWhatItCan
     EXPECT_EQ(std::get<swiftui::StackProps>(row->props).spacing, 12);
 }
 
+// Whether the page's questions (the stack spaced by the element spacing) take taps.
+bool questionsTakeTouches(ViewGraph& graph) {
+    const auto stacks = graph.root().findAll([](const Node& node) {
+        return node.kind == NodeKind::vStack && std::get<swiftui::StackProps>(node.props).spacing == 24;
+    });
+    EXPECT_EQ(stacks.size(), 1u);
+    return !stacks.empty() && stacks[0]->environment.get<swiftui::AllowsHitTestingKey>();
+}
+
 TEST_F(Page, TheButtonAdvancesThePageAndLocksItsQuestions) {
     auto page = make(footer(), {descriptive("D1")});
     ViewGraph graph(NAFPageView{page}.view());
-    EXPECT_EQ(graph.outline().find("noHitTesting"), std::string::npos);
+    EXPECT_TRUE(questionsTakeTouches(graph));
 
     ASSERT_TRUE(graph.tap("t_tvm_naf_advanceButton"));
     ASSERT_EQ(advances.size(), 1u);
     EXPECT_TRUE(advances[0].answers.empty());
-    EXPECT_NE(graph.outline().find("noHitTesting"), std::string::npos) << graph.outline();
+    EXPECT_FALSE(questionsTakeTouches(graph)) << "the questions are locked";
     EXPECT_TRUE(graph.tap("t_tvm_naf_advanceButton")) << "the button stays tappable";
     EXPECT_EQ(advances.size(), 1u) << "and the page ignores the second tap";
 }

@@ -1,16 +1,17 @@
 #include "PrivateSide/Form/Views/Questions/NAFUnsupportedElementView.hpp"
 
 #include "PrivateSide/Form/Views/FormEnvironment.hpp"
+#include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/LocalizedString.hpp"
 #include "platform/swiftui/ViewGraph.hpp"
 
 namespace tvm {
 
 std::string NAFUnsupportedElementView::text(const std::string& type) {
-    // The translation is the host's text: it only ever has the type filled in, never printf-formatted.
-    const auto format = foundation::localizedString(*foundation::Bundle::main(), "[%@]");
-    if (!format) return "[" + type + "]";
-    return foundation::formatLocalized(*format, {type});
+    // The host's translation only ever has the type filled in; it is never a printf format. Without one,
+    // the key itself reads "[" + type + "]".
+    return foundation::formatStrings(foundation::localizedString(*foundation::Bundle::main(), "[%@]"),
+                                     {type});
 }
 
 swiftui::View NAFUnsupportedElementView::view() const {
