@@ -48,8 +48,9 @@ public:
         ProposedViewSize proposal;
     };
 
-    LayoutSubview(Measure measure, std::shared_ptr<std::optional<Placement>> placement)
-        : measure_(std::move(measure)), placement_(std::move(placement)) {}
+    LayoutSubview(Measure measure, std::shared_ptr<std::optional<Placement>> placement,
+                  LayoutDirection layoutDirection = LayoutDirection::leftToRight)
+        : measure_(std::move(measure)), placement_(std::move(placement)), layoutDirection_(layoutDirection) {}
 
     CGSize sizeThatFits(const ProposedViewSize& proposal) const { return measure_(proposal); }
     /// Puts the child so that its `anchor` is at `position` (in the layout's bounds' coordinate space),
@@ -59,9 +60,13 @@ public:
         *placement_ = Placement{position, anchor, proposal};
     }
 
+    /// The layout direction of the environment the child is laid out in.
+    LayoutDirection layoutDirection() const { return layoutDirection_; }
+
 private:
     Measure measure_;
     std::shared_ptr<std::optional<Placement>> placement_;
+    LayoutDirection layoutDirection_;
 };
 
 using LayoutSubviews = std::vector<LayoutSubview>;

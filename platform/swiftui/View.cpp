@@ -256,6 +256,9 @@ View View::animation(std::string curve, double duration, std::string trigger) co
 View View::buttonStyle(ButtonStyleRef style) const {
     return withModifier(modifier::ButtonStyleModifier{std::move(style)});
 }
+View View::fixedSize(bool horizontal, bool vertical) const {
+    return withModifier(modifier::FixedSize{horizontal, vertical});
+}
 View View::onAppear(std::function<void()> action) const {
     return withModifier(modifier::OnAppear{std::move(action)});
 }

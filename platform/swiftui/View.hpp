@@ -105,6 +105,7 @@ struct EnvironmentWrite;
 struct PreferenceWrite;
 struct OnPreferenceChange;
 struct OnChange;
+struct FixedSize;
 struct OnAppear;
 struct AccessibilityFocused;
 }  // namespace modifier
@@ -306,6 +307,9 @@ public:
         std::optional<CGFloat> minHeight{};
         std::optional<CGFloat> maxHeight{};
         Alignment alignment{};
+        /// The length taken when the parent proposes none (the ideal length), within the bounds above.
+        std::optional<CGFloat> idealWidth{};
+        std::optional<CGFloat> idealHeight{};
     };
     View frame(FrameOptions options) const;
     View frame(std::optional<CGFloat> width, std::optional<CGFloat> height, Alignment alignment = {}) const {
@@ -338,6 +342,9 @@ public:
     /// Recorded only: nothing is animated.
     View animation(std::string curve, double duration, std::string trigger) const;
     View buttonStyle(ButtonStyleRef style) const;
+    /// Proposes nothing along the fixed axes, so the view takes its ideal length there whatever it is
+    /// offered.
+    View fixedSize(bool horizontal, bool vertical) const;
     /// Runs `action` after the first render that shows this view under its identity (again after it
     /// stopped showing and shows anew).
     View onAppear(std::function<void()> action) const;
@@ -371,8 +378,8 @@ public:
         modifier::AccessibilityLabel, modifier::AccessibilityTraitsChange, modifier::AccessibilityHidden,
         modifier::AccessibilityElement, modifier::Hidden, modifier::Focused, modifier::OnTapGesture,
         modifier::Toolbar, modifier::Animation, modifier::ButtonStyleModifier, modifier::EnvironmentWrite,
-        modifier::PreferenceWrite, modifier::OnPreferenceChange, modifier::OnChange, modifier::OnAppear,
-        modifier::AccessibilityFocused>;
+        modifier::PreferenceWrite, modifier::OnPreferenceChange, modifier::OnChange, modifier::FixedSize,
+        modifier::OnAppear, modifier::AccessibilityFocused>;
 
     View withModifier(Modifier modifier) const;
 
@@ -487,6 +494,10 @@ struct OnChange {
     std::any value;
     std::function<bool(const std::any&, const std::any&)> equal;
     std::function<void(const std::any&)> action;
+};
+struct FixedSize {
+    bool horizontal;
+    bool vertical;
 };
 struct OnAppear {
     std::function<void()> action;

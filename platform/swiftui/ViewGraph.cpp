@@ -279,6 +279,17 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         }
         if (const auto* frame = std::get_if<modifier::Frame>(&current)) {
             const auto& f = frame->options;
+            // Without a proposal an ideal length stands in for one, kept within the bounds.
+            const auto idealOr = [](std::optional<CGFloat> proposed, std::optional<CGFloat> ideal,
+                                    std::optional<CGFloat> low,
+                                    std::optional<CGFloat> high) -> std::optional<CGFloat> {
+                if (proposed || !ideal) return proposed;
+                return std::max(low.value_or(0), std::min(*ideal, high.value_or(kInfinity)));
+            };
+            const ProposedViewSize proposed{idealOr(offered.width, f.idealWidth, f.minWidth, f.maxWidth),
+                                            idealOr(offered.height, f.idealHeight, f.minHeight, f.maxHeight)};
+            const bool idealWidth = !offered.width && proposed.width;
+            const bool idealHeight = !offered.height && proposed.height;
             const auto offer = [](std::optional<CGFloat> fixed, std::optional<CGFloat> proposed,
                                   std::optional<CGFloat> low,
                                   std::optional<CGFloat> high) -> std::optional<CGFloat> {
@@ -286,8 +297,8 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
                 if (!proposed) return std::nullopt;
                 return std::max(low.value_or(0), std::min(*proposed, high.value_or(kInfinity)));
             };
-            auto result = inner(env, {offer(f.width, offered.width, f.minWidth, f.maxWidth),
-                                      offer(f.height, offered.height, f.minHeight, f.maxHeight)});
+            auto result = inner(env, {offer(f.width, proposed.width, f.minWidth, f.maxWidth),
+                                      offer(f.height, proposed.height, f.minHeight, f.maxHeight)});
             // A flexible frame takes the offered length limited to its bounds; an unset bound stands
             // for the content's own length.
             const auto length = [](std::optional<CGFloat> fixed, std::optional<CGFloat> proposed,
@@ -297,8 +308,12 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
                 const CGFloat wanted = proposed.value_or(content);
                 return std::max(low.value_or(content), std::min(wanted, high.value_or(content)));
             };
-            const CGSize size{length(f.width, offered.width, f.minWidth, f.maxWidth, result.size.width),
-                              length(f.height, offered.height, f.minHeight, f.maxHeight, result.size.height)};
+            const CGSize size{idealWidth && !f.width
+                                  ? *proposed.width
+                                  : length(f.width, offered.width, f.minWidth, f.maxWidth, result.size.width),
+                              idealHeight && !f.height ? *proposed.height
+                                                       : length(f.height, offered.height, f.minHeight,
+                                                                f.maxHeight, result.size.height)};
             const auto shift = aligned(result.size, size, f.alignment);
             result.contentOrigin.x += shift.x;
             result.contentOrigin.y += shift.y;
@@ -366,6 +381,10 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
                 Node::ChangeObservation{fmt::format("{}|change{}", node.path, count - 1), change->value,
                                         change->equal, change->action});
             return result;
+        }
+        if (const auto* fixed = std::get_if<modifier::FixedSize>(&current)) {
+            return inner(env, {fixed->horizontal ? std::nullopt : offered.width,
+                               fixed->vertical ? std::nullopt : offered.height});
         }
         if (const auto* change = std::get_if<modifier::OnPreferenceChange>(&current)) {
             auto result = inner(env, offered);
@@ -802,7 +821,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
                 [this, &env, child = children[i], path = paths.back()](const ProposedViewSize& proposal) {
                     return render(child, env, path, proposal)->frame.size;
                 },
-                placements.back());
+                placements.back(), env.get<LayoutDirectionKey>());
         }
         if (!layout) return {};
         CGSize size{};
