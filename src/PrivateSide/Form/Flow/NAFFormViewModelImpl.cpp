@@ -6,6 +6,7 @@
 
 #include "PrivateSide/Form/Views/Questions/DescriptiveTextQuestionViewModel.hpp"
 #include "PrivateSide/Form/Views/Questions/NAFUnsupportedElementViewModel.hpp"
+#include "PrivateSide/Form/Views/Questions/TextChoiceQuestionViewModel.hpp"
 
 namespace tvm {
 
@@ -20,11 +21,13 @@ Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 std::shared_ptr<NAFQuestionViewModel> makeQuestionViewModel(
     const NAFElement& element, const std::shared_ptr<TovenmarkLogProtocol>& logger) {
-    (void)logger;
     return std::visit(
         Overloaded{
             [](const DescriptiveTextQuestion& question) -> std::shared_ptr<NAFQuestionViewModel> {
                 return std::make_shared<DescriptiveTextQuestionViewModel>(question);
+            },
+            [&](const TextChoiceQuestion& question) -> std::shared_ptr<NAFQuestionViewModel> {
+                return std::make_shared<TextChoiceQuestionViewModel>(question, logger);
             },
             [](const NAFUnsupportedElement& unsupported) -> std::shared_ptr<NAFQuestionViewModel> {
                 return std::make_shared<NAFUnsupportedElementViewModel>(unsupported.id, unsupported.type);

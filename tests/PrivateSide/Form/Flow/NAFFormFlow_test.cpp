@@ -3,11 +3,14 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "FlowTestSupport.hpp"
 #include "PrivateSide/Form/Flow/NAFFormViewModelImpl.hpp"
 #include "PrivateSide/Form/Response/NAFResponseCoordinator.hpp"
+#include "PrivateSide/Form/Views/Questions/NAFUnsupportedElementViewModel.hpp"
+#include "PrivateSide/Form/Views/Questions/TextChoiceQuestionViewModel.hpp"
 #include "platform/concurrency/Clock.hpp"
 #include "support/RecordingLog.hpp"
 
@@ -259,6 +262,47 @@ TEST_F(FormFlow, AFormGoneDuringTheWaitAdvancesNothing) {
     pump();
     EXPECT_TRUE(outcomes.empty());
     EXPECT_EQ(clock->sleeperCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FormFlow, EveryElementGetsItsQuestionAndEveryPageItsFooter) {
+    const NAFPage first{"P1",
+                        {{DescriptiveTextQuestion{"D1", "Hi"}},
+                         {TextChoiceQuestion{"T1",
+                                             "Pick",
+                                             TextChoiceButtonVariant::filled,
+                                             TextChoiceLayout::vertical,
+                                             {{"c1", "One", false}, {"c1", "Again", true}}}},
+                         {NAFUnsupportedElement{"U1", "SLIDER"}}},
+                        NAFFooter{footer()}};
+    const NAFPage second{
+        "P2", {{DescriptiveTextQuestion{"D2", "Bye"}}}, NAFFooter{}};  // a footer without buttons
+
+    const auto questions = NAFFormViewModelImpl::makeQuestionViewModels(first, log);
+    ASSERT_EQ(questions.size(), 3u);
+    EXPECT_EQ(typeid(*questions[0]), typeid(DescriptiveTextQuestionViewModel));
+    EXPECT_EQ(typeid(*questions[1]), typeid(TextChoiceQuestionViewModel));
+    EXPECT_EQ(typeid(*questions[2]), typeid(NAFUnsupportedElementViewModel));
+    std::vector<std::string> ids;
+    for (const auto& made : questions) {
+        ids.push_back(made->id());
+        EXPECT_FALSE(made->onEvent) << "the page installs the handler";
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"D1", "T1", "U1"}));
+    EXPECT_EQ(std::static_pointer_cast<NAFUnsupportedElementViewModel>(questions[2])->type, "SLIDER");
+
+    auto made = NAFFormViewModelImpl::make("F1", std::vector<NAFPage>{first, second},
+                                           {coordinator, reporter, log, kDelay, clock});
+    ASSERT_TRUE(made.has_value());
+    const auto& pages = (*made)->pageViewModels();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0]->footerElements(), footer());
+    EXPECT_TRUE(pages[1]->footerElements().empty())
+        << "an empty footer is no footer: the page advances by itself";
+    for (const auto& question : pages[0]->questions()) EXPECT_TRUE(question->onEvent);
 }
 
 }  // namespace
