@@ -32,8 +32,16 @@ std::shared_ptr<NAFQuestionViewModel> makeQuestionViewModel(
             [](const NAFUnsupportedElement& unsupported) -> std::shared_ptr<NAFQuestionViewModel> {
                 return std::make_shared<NAFUnsupportedElementViewModel>(unsupported.id, unsupported.type);
             },
-            [](const auto& question) -> std::shared_ptr<NAFQuestionViewModel> {
-                return std::make_shared<NAFUnsupportedElementViewModel>(question.id, "pending");
+            // Kinds whose question screens this build does not have yet stand as unsupported elements of
+            // their wire type: shown as such, never answered, never blocking the page.
+            [](const NPSQuestion& question) -> std::shared_ptr<NAFQuestionViewModel> {
+                return std::make_shared<NAFUnsupportedElementViewModel>(question.id, "NPS");
+            },
+            [](const IconChoiceQuestion& question) -> std::shared_ptr<NAFQuestionViewModel> {
+                return std::make_shared<NAFUnsupportedElementViewModel>(question.id, "ICON_CHOICE");
+            },
+            [](const OpenTextQuestion& question) -> std::shared_ptr<NAFQuestionViewModel> {
+                return std::make_shared<NAFUnsupportedElementViewModel>(question.id, "OPEN_TEXT");
             },
         },
         element.value);
