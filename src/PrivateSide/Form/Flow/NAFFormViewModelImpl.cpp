@@ -5,7 +5,10 @@
 #include <utility>
 
 #include "PrivateSide/Form/Views/Questions/DescriptiveTextQuestionViewModel.hpp"
+#include "PrivateSide/Form/Views/Questions/IconChoiceQuestionViewModel.hpp"
 #include "PrivateSide/Form/Views/Questions/NAFUnsupportedElementViewModel.hpp"
+#include "PrivateSide/Form/Views/Questions/NPSQuestionViewModel.hpp"
+#include "PrivateSide/Form/Views/Questions/OpenTextQuestionViewModel.hpp"
 #include "PrivateSide/Form/Views/Questions/TextChoiceQuestionViewModel.hpp"
 
 namespace tvm {
@@ -32,16 +35,14 @@ std::shared_ptr<NAFQuestionViewModel> makeQuestionViewModel(
             [](const NAFUnsupportedElement& unsupported) -> std::shared_ptr<NAFQuestionViewModel> {
                 return std::make_shared<NAFUnsupportedElementViewModel>(unsupported.id, unsupported.type);
             },
-            // Kinds whose question screens this build does not have yet stand as unsupported elements of
-            // their wire type: shown as such, never answered, never blocking the page.
             [](const NPSQuestion& question) -> std::shared_ptr<NAFQuestionViewModel> {
-                return std::make_shared<NAFUnsupportedElementViewModel>(question.id, "NPS");
+                return std::make_shared<NPSQuestionViewModel>(question);
             },
             [](const IconChoiceQuestion& question) -> std::shared_ptr<NAFQuestionViewModel> {
-                return std::make_shared<NAFUnsupportedElementViewModel>(question.id, "ICON_CHOICE");
+                return std::make_shared<IconChoiceQuestionViewModel>(question);
             },
             [](const OpenTextQuestion& question) -> std::shared_ptr<NAFQuestionViewModel> {
-                return std::make_shared<NAFUnsupportedElementViewModel>(question.id, "OPEN_TEXT");
+                return std::make_shared<OpenTextQuestionViewModel>(question);
             },
         },
         element.value);

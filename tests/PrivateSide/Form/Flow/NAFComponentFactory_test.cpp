@@ -8,9 +8,12 @@
 #include "FlowTestSupport.hpp"
 #include "PrivateSide/Form/Model/NAFTheme.hpp"
 #include "PrivateSide/Form/Views/FormEnvironment.hpp"
-#include "PrivateSide/Form/Views/QuestionTitleFont.hpp"
+#include "PrivateSide/Form/Views/Questions/IconChoiceQuestionViewModel.hpp"
 #include "PrivateSide/Form/Views/Questions/NAFComponentFactory.hpp"
 #include "PrivateSide/Form/Views/Questions/NAFUnsupportedElementViewModel.hpp"
+#include "PrivateSide/Form/Views/Questions/NPSQuestionViewModel.hpp"
+#include "PrivateSide/Form/Views/Questions/OpenTextContentView.hpp"
+#include "PrivateSide/Form/Views/Questions/OpenTextQuestionViewModel.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/LocalizedString.hpp"
 #include "platform/swiftui/ViewGraph.hpp"
@@ -41,6 +44,29 @@ TEST(QuestionViewFactory, DispatchesOnTheExactTypeAndRefusesOthersByName) {
     ASSERT_TRUE(unsupportedContent.has_value());
     ASSERT_TRUE(std::holds_alternative<NAFUnsupportedElementView>(*unsupportedContent));
     EXPECT_EQ(std::get<NAFUnsupportedElementView>(*unsupportedContent).type, "MATRIX");
+
+    auto nps = std::make_shared<NPSQuestionViewModel>(NPSQuestion{"N1", {"Recommend?", "No", "Yes"}, 0, 10});
+    const auto npsContent = factory.makeContent(nps);
+    ASSERT_TRUE(npsContent.has_value());
+    const auto& npsView = std::get<NPSQuestionContentView>(*npsContent);
+    EXPECT_EQ(npsView.viewModel, nps);
+    EXPECT_EQ(npsView.questionTopSpacing, 8);
+    EXPECT_EQ(npsView.buttonSpacing, 8);
+    EXPECT_EQ(npsView.labelFontSize.base, 14);
+
+    auto icons = std::make_shared<IconChoiceQuestionViewModel>(IconChoiceQuestion{"I1", "Thumbs", {}, {}});
+    const auto iconContent = factory.makeContent(icons);
+    ASSERT_TRUE(iconContent.has_value());
+    const auto& iconView = std::get<IconChoiceContentView>(*iconContent);
+    EXPECT_EQ(iconView.viewModel, icons);
+    EXPECT_EQ(iconView.questionTopSpacing, 8);
+    EXPECT_EQ(iconView.questionToIconsSpacing, 24);
+
+    auto open = std::make_shared<OpenTextQuestionViewModel>(OpenTextQuestion{"O1", "Why?", "Tell us"});
+    const auto openContent = factory.makeContent(open);
+    ASSERT_TRUE(openContent.has_value());
+    EXPECT_EQ(std::get<OpenTextContentView>(*openContent).viewModel, open);
+    EXPECT_EQ(std::get<OpenTextContentView>(*openContent).questionTopSpacing, 8);
 
     struct Refused {
         std::shared_ptr<NAFQuestionViewModel> viewModel;

@@ -9,7 +9,10 @@
 #include "FlowTestSupport.hpp"
 #include "PrivateSide/Form/Flow/NAFFormViewModelImpl.hpp"
 #include "PrivateSide/Form/Response/NAFResponseCoordinator.hpp"
+#include "PrivateSide/Form/Views/Questions/IconChoiceQuestionViewModel.hpp"
 #include "PrivateSide/Form/Views/Questions/NAFUnsupportedElementViewModel.hpp"
+#include "PrivateSide/Form/Views/Questions/NPSQuestionViewModel.hpp"
+#include "PrivateSide/Form/Views/Questions/OpenTextQuestionViewModel.hpp"
 #include "PrivateSide/Form/Views/Questions/TextChoiceQuestionViewModel.hpp"
 #include "platform/concurrency/Clock.hpp"
 #include "support/RecordingLog.hpp"
@@ -276,22 +279,28 @@ TEST_F(FormFlow, EveryElementGetsItsQuestionAndEveryPageItsFooter) {
                                              TextChoiceButtonVariant::filled,
                                              TextChoiceLayout::vertical,
                                              {{"c1", "One", false}, {"c1", "Again", true}}}},
-                         {NAFUnsupportedElement{"U1", "SLIDER"}}},
+                         {NAFUnsupportedElement{"U1", "SLIDER"}},
+                         {NPSQuestion{"N1", {"Recommend?", "No", "Yes"}, 0, 10}},
+                         {IconChoiceQuestion{"I1", "Thumbs", {}, {}}},
+                         {OpenTextQuestion{"O1", "Why?", "Tell us"}}},
                         NAFFooter{footer()}};
     const NAFPage second{
         "P2", {{DescriptiveTextQuestion{"D2", "Bye"}}}, NAFFooter{}};  // a footer without buttons
 
     const auto questions = NAFFormViewModelImpl::makeQuestionViewModels(first, log);
-    ASSERT_EQ(questions.size(), 3u);
+    ASSERT_EQ(questions.size(), 6u);
     EXPECT_EQ(typeid(*questions[0]), typeid(DescriptiveTextQuestionViewModel));
     EXPECT_EQ(typeid(*questions[1]), typeid(TextChoiceQuestionViewModel));
     EXPECT_EQ(typeid(*questions[2]), typeid(NAFUnsupportedElementViewModel));
+    EXPECT_EQ(typeid(*questions[3]), typeid(NPSQuestionViewModel));
+    EXPECT_EQ(typeid(*questions[4]), typeid(IconChoiceQuestionViewModel));
+    EXPECT_EQ(typeid(*questions[5]), typeid(OpenTextQuestionViewModel));
     std::vector<std::string> ids;
     for (const auto& made : questions) {
         ids.push_back(made->id());
         EXPECT_FALSE(made->onEvent) << "the page installs the handler";
     }
-    EXPECT_EQ(ids, (std::vector<std::string>{"D1", "T1", "U1"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{"D1", "T1", "U1", "N1", "I1", "O1"}));
     EXPECT_EQ(std::static_pointer_cast<NAFUnsupportedElementViewModel>(questions[2])->type, "SLIDER");
 
     auto made = NAFFormViewModelImpl::make("F1", std::vector<NAFPage>{first, second},

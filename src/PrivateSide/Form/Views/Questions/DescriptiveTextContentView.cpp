@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "PrivateSide/Form/Views/FormEnvironment.hpp"
-#include "PrivateSide/Form/Views/QuestionTitleFont.hpp"
+#include "PrivateSide/Form/Views/Questions/OpenTextContentView.hpp"
 #include "platform/swiftui/ViewGraph.hpp"
 
 namespace tvm {

@@ -6,7 +6,10 @@
 #include <typeinfo>
 
 #include "PrivateSide/Form/Views/Questions/DescriptiveTextQuestionViewModel.hpp"
+#include "PrivateSide/Form/Views/Questions/IconChoiceQuestionViewModel.hpp"
 #include "PrivateSide/Form/Views/Questions/NAFUnsupportedElementViewModel.hpp"
+#include "PrivateSide/Form/Views/Questions/NPSQuestionViewModel.hpp"
+#include "PrivateSide/Form/Views/Questions/OpenTextQuestionViewModel.hpp"
 
 namespace tvm {
 
@@ -45,8 +48,17 @@ std::expected<NAFQuestionContent, NAFError> NAFComponentFactory::makeContent(
     const std::shared_ptr<NAFQuestionViewModel>& viewModel) const {
     if (!viewModel) return std::unexpected(NAFError::unregisteredViewModelType("nullptr"));
     const auto& model = *viewModel;
+    if (isExactly<NPSQuestionViewModel>(model)) {
+        return NPSQuestionContentView{as<NPSQuestionViewModel>(viewModel), 8, 8, swiftui::ScaledMetric{14}};
+    }
+    if (isExactly<IconChoiceQuestionViewModel>(model)) {
+        return IconChoiceContentView{as<IconChoiceQuestionViewModel>(viewModel), 8, 24};
+    }
     if (isExactly<DescriptiveTextQuestionViewModel>(model)) {
         return DescriptiveTextContentView{as<DescriptiveTextQuestionViewModel>(viewModel)};
+    }
+    if (isExactly<OpenTextQuestionViewModel>(model)) {
+        return OpenTextContentView{as<OpenTextQuestionViewModel>(viewModel), 8};
     }
     if (isExactly<NAFUnsupportedElementViewModel>(model)) {
         return NAFUnsupportedElementView{as<NAFUnsupportedElementViewModel>(viewModel)->type};

@@ -6,14 +6,20 @@
 #include <variant>
 
 #include "PrivateSide/Form/Views/Questions/DescriptiveTextContentView.hpp"
+#include "PrivateSide/Form/Views/Questions/IconChoiceContentView.hpp"
 #include "PrivateSide/Form/Views/Questions/NAFQuestionViewModel.hpp"
 #include "PrivateSide/Form/Views/Questions/NAFUnsupportedElementView.hpp"
+#include "PrivateSide/Form/Views/Questions/NPSQuestionContentView.hpp"
+#include "PrivateSide/Form/Views/Questions/OpenTextContentView.hpp"
 #include "platform/swiftui/View.hpp"
 
 namespace tvm {
 
 /// The content view a question view model is shown with, its constants filled in.
-using NAFQuestionContent = std::variant<DescriptiveTextContentView, NAFUnsupportedElementView>;
+/// In the factory's order; the text-choice row is not registered yet (its view model is refused).
+using NAFQuestionContent =
+    std::variant<NPSQuestionContentView, IconChoiceContentView, DescriptiveTextContentView,
+                 OpenTextContentView, NAFUnsupportedElementView>;
 
 /// Makes the view of a page's question by the exact type of its view model (a subclass of a known type
 /// is refused, since its view would not show what the subclass adds). Stateless.
