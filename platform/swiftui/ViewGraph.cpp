@@ -464,7 +464,8 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
                 View body;
                 const auto& props = std::get<ComponentProps>(node.props);
                 callOut([&] { body = props.body(context); }, fmt::format("The body of {}", props.name));
-                node.children.push_back(render(body, env, node.path + "/0", offered));
+                // An explicit id on the body is its identity, as for any child: a new id, fresh state.
+                node.children.push_back(render(body, env, childPath(node.path, 0, body), offered));
                 return finish(node.children.back()->frame.size);
             }
             case NodeKind::representable: {

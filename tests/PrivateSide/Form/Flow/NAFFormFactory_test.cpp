@@ -78,17 +78,19 @@ TEST_F(FormFactory, EveryDisplayGetsItsOwnFormPagesAndSession) {
     german->viewModel->startResponseSession();
     english->viewModel->startResponseSession();
     ASSERT_TRUE(pumpUntil([&] { return session->requestCount() == 2; }));
-    const auto requests = session->requests();
-    std::vector<json> bodies;
-    for (const auto& request : requests) {
+    // The two sessions open independently, in either order: tell them apart by language.
+    auto requests = session->requests();
+    const auto bodyOf = [](const foundation::URLRequest& request) {
         const auto& body = request.httpBody();
-        ASSERT_TRUE(body.has_value());
-        bodies.push_back(json::parse(body->begin(), body->end()));
-    }
-    EXPECT_EQ(bodies[0]["language"], "DE");
-    EXPECT_EQ(bodies[0]["embeddedData"], json({{"plan", "gold"}}));
-    EXPECT_EQ(bodies[0]["surveyConnection"], json({{"surveyId", "SV_1"}, {"brandId", "b"}}));
-    EXPECT_EQ(bodies[1]["language"], "EN");
+        return body ? json::parse(body->begin(), body->end()) : json();
+    };
+    if (bodyOf(requests[0])["language"] != "DE") std::swap(requests[0], requests[1]);
+    const json germanBody = bodyOf(requests[0]);
+    const json englishBody = bodyOf(requests[1]);
+    EXPECT_EQ(germanBody["language"], "DE");
+    EXPECT_EQ(germanBody["embeddedData"], json({{"plan", "gold"}}));
+    EXPECT_EQ(germanBody["surveyConnection"], json({{"surveyId", "SV_1"}, {"brandId", "b"}}));
+    EXPECT_EQ(englishBody["language"], "EN");
     const auto query = [&](std::size_t i) { return requests[i].url()->query().value_or(""); };
     EXPECT_NE(query(0).find("T_CLIENT_TYPE=TvmSdkIOS&"), std::string::npos) << query(0);
     EXPECT_NE(query(1).find("T_CLIENT_TYPE=TvmSdkIOSReactNative"), std::string::npos) << query(1);

@@ -198,6 +198,7 @@ TEST_F(Page, ANewPageStartsWithFreshViewState) {
     ASSERT_TRUE(made.has_value());
     auto form = *made;
     ViewGraph graph(NAFFormView{form}.view());
+    EXPECT_FALSE(focused(graph, "t_tvm_naf_question_descriptiveText_0"));
     pump();
     ASSERT_TRUE(focused(graph, "t_tvm_naf_question_descriptiveText_0"));
     EXPECT_NE(graph.outline().find("id=0"), std::string::npos);
