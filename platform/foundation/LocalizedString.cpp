@@ -137,4 +137,41 @@ std::string localizedFormat(const Bundle& bundle, std::string_view key,
     return std::string(key);
 }
 
+std::string formatStrings(std::string_view format, const std::vector<std::string>& arguments) {
+    std::string out;
+    std::size_t next = 0;
+    std::size_t at = 0;
+    while (at < format.size()) {
+        const char c = format[at];
+        if (c != '%' || at + 1 >= format.size()) {
+            out += c;
+            ++at;
+            continue;
+        }
+        if (format[at + 1] == '%') {
+            out += '%';
+            at += 2;
+            continue;
+        }
+        if (format[at + 1] == '@') {
+            out += next < arguments.size() ? arguments[next++] : std::string("%@");
+            at += 2;
+            continue;
+        }
+        // "%n$@": a positional argument.
+        std::size_t end = at + 1;
+        int position = 0;
+        const bool read = readNumber(format, end, position);
+        if (read && end > at + 1 && end + 1 < format.size() && format[end] == '$' && format[end + 1] == '@' &&
+            position >= 1 && static_cast<std::size_t>(position) <= arguments.size()) {
+            out += arguments[static_cast<std::size_t>(position) - 1];
+            at = end + 2;
+            continue;
+        }
+        out += c;
+        ++at;
+    }
+    return out;
+}
+
 }  // namespace foundation

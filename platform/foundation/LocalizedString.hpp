@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace foundation {
 
@@ -38,5 +39,10 @@ std::optional<std::string> formatIntegers(std::string_view format, std::span<con
 /// the key as it is.
 std::string localizedFormat(const Bundle& bundle, std::string_view key,
                             std::span<const std::int64_t> arguments);
+
+/// `String(format:)` for text arguments, never undefined: "%@" takes the next argument, "%n$@" the n-th
+/// (from 1), "%%" is a percent sign. Every other "%" sequence, and a placeholder without its argument,
+/// stays as it is written, so a translated format cannot make it read what was not given.
+std::string formatStrings(std::string_view format, const std::vector<std::string>& arguments);
 
 }  // namespace foundation

@@ -275,6 +275,12 @@ View View::buttonStyle(ButtonStyleRef style) const {
 View View::fixedSize(bool horizontal, bool vertical) const {
     return withModifier(modifier::FixedSize{horizontal, vertical});
 }
+View View::onAppear(std::function<void()> action) const {
+    return withModifier(modifier::OnAppear{std::move(action)});
+}
+View View::accessibilityFocused(Binding<bool> focus) const {
+    return withModifier(modifier::AccessibilityFocused{std::move(focus)});
+}
 
 View View::imageWith(const std::function<void(ImageProps&)>& change) const {
     if (!std::holds_alternative<ImageProps>(data_->props)) return *this;
@@ -436,6 +442,8 @@ std::string describe(const Node& node) {
     if (node.isHidden()) states.emplace_back("hidden");
     if (const auto* field = node.get<TextFieldProps>(); field && field->isFocused)
         states.emplace_back("focused");
+    if (const auto* focus = node.modifier<modifier::AccessibilityFocused>(); focus && focus->focus.get())
+        states.emplace_back("accessibilityFocused");
     if (!states.empty()) line += fmt::format(" [{}]", fmt::join(states, ", "));
     return line;
 }

@@ -116,6 +116,8 @@ struct NavigationBarTitleDisplayMode;
 struct ControlSizeModifier;
 struct TaskModifier;
 struct FixedSize;
+struct OnAppear;
+struct AccessibilityFocused;
 }  // namespace modifier
 
 /// What a geometry reader's content is told: the size the reader was given.
@@ -384,6 +386,11 @@ public:
     /// Proposes nothing along the fixed axes, so the view takes its ideal length there whatever it is
     /// offered.
     View fixedSize(bool horizontal, bool vertical) const;
+    /// Runs `action` after the first render that shows this view under its identity (again after it
+    /// stopped showing and shows anew).
+    View onAppear(std::function<void()> action) const;
+    /// Binds the assistive technologies' focus: the view has it while `focus` reads true.
+    View accessibilityFocused(Binding<bool> focus) const;
 
     /// Extra space between lines of the texts and text inputs below.
     View lineSpacing(CGFloat spacing) const { return environment<LineSpacingKey>(spacing); }
@@ -415,7 +422,7 @@ public:
         modifier::PreferenceWrite, modifier::OnPreferenceChange, modifier::OnChange,
         modifier::IgnoresSafeArea, modifier::InteractiveDismissDisabled, modifier::PreferredColorScheme,
         modifier::NavigationBarTitleDisplayMode, modifier::ControlSizeModifier, modifier::TaskModifier,
-        modifier::FixedSize>;
+        modifier::FixedSize, modifier::OnAppear, modifier::AccessibilityFocused>;
 
     View withModifier(Modifier modifier) const;
 
@@ -554,6 +561,12 @@ struct TaskModifier {
 struct FixedSize {
     bool horizontal;
     bool vertical;
+};
+struct OnAppear {
+    std::function<void()> action;
+};
+struct AccessibilityFocused {
+    Binding<bool> focus;
 };
 
 }  // namespace modifier

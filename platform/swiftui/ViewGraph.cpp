@@ -140,7 +140,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     std::map<std::string, std::any> changeValues;   // the last value each `onChange` saw
     std::string focusedPath;                        // the focused text input; empty: none
     std::shared_ptr<TextInputResponder> responder;  // first responder while a text input is focused
-    std::set<std::string> appearedTasks;            // the task modifiers showing in the last render
+    std::set<std::string> appeared;                 // the appearance actions of what shows now
 
     // One render pass: nodes by identity and proposal (a node's subtree depends on nothing else within
     // a pass), and the preference watches of each node made.
@@ -167,39 +167,9 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
             runPreferenceCallbacks();
             runChangeCallbacks();
             syncFocus();
+            runAppearCallbacks();
             --batchDepth;
         }
-        startAppearedTasks();
-    }
-
-    void collectTasks(const Node& node,
-                      std::vector<std::pair<std::string, std::function<void()>>>& out) const {
-        for (std::size_t i = 0; i < node.modifiers.size(); ++i) {
-            if (const auto* task = std::get_if<modifier::TaskModifier>(&node.modifiers[i]))
-                out.emplace_back(fmt::format("{}|task{}", node.path, i), task->action);
-        }
-        for (const auto& child : node.children) collectTasks(*child, out);
-        for (const auto& attachment : node.attachments) collectTasks(*attachment.node, out);
-    }
-
-    // A task modifier that shows now and did not in the previous render starts, on a later turn of the
-    // main loop, unless its view has gone by then.
-    void startAppearedTasks() {
-        std::vector<std::pair<std::string, std::function<void()>>> tasks;
-        if (tree) collectTasks(*tree, tasks);
-        std::set<std::string> showing;
-        for (auto& [key, action] : tasks) {
-            showing.insert(key);
-            if (appearedTasks.contains(key) || !action) continue;
-            std::weak_ptr<GraphImpl> weakGraph = weak_from_this();
-            auto start = [weakGraph, key, action] {
-                const auto graph = weakGraph.lock();
-                if (!graph || !graph->appearedTasks.contains(key)) return;
-                callOut(action, "A view's task");
-            };
-            boost::asio::post(concurrency::MainLoop::shared().executor(), std::move(start));
-        }
-        appearedTasks = std::move(showing);
     }
 
     void endBatch() {
@@ -246,6 +216,46 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
             callOut([&] { watch.action(watch.value); }, "A preference-change action");
         }
         std::erase_if(preferenceValues, [&](const auto& entry) { return !seen.contains(entry.first); });
+    }
+
+    void collectAppearances(const Node& node,
+                            std::vector<std::pair<std::string, std::function<void()>>>& out) {
+        for (std::size_t i = 0; i < node.modifiers.size(); ++i) {
+            if (const auto* appear = std::get_if<modifier::OnAppear>(&node.modifiers[i])) {
+                out.emplace_back(fmt::format("{}|appear{}", node.path, i), appear->action);
+            } else if (const auto* task = std::get_if<modifier::TaskModifier>(&node.modifiers[i])) {
+                auto key = fmt::format("{}|task{}", node.path, i);
+                out.emplace_back(key, deferredTask(key, task->action));
+            }
+        }
+        for (const auto& child : node.children) collectAppearances(*child, out);
+        for (const auto& attachment : node.attachments) collectAppearances(*attachment.node, out);
+    }
+
+    // A task starts on a later turn of the main loop, unless its view has gone by then.
+    std::function<void()> deferredTask(std::string key, std::function<void()> action) {
+        if (!action) return {};
+        return [weakGraph = weak_from_this(), key = std::move(key), action = std::move(action)] {
+            auto start = [weakGraph, key, action] {
+                const auto graph = weakGraph.lock();
+                if (!graph || !graph->appeared.contains(key)) return;
+                callOut(action, "A view's task");
+            };
+            boost::asio::post(concurrency::MainLoop::shared().executor(), std::move(start));
+        };
+    }
+
+    // Outer views first; an identity that stopped showing appears anew when it shows again.
+    void runAppearCallbacks() {
+        std::vector<std::pair<std::string, std::function<void()>>> showing;
+        if (tree) collectAppearances(*tree, showing);
+        std::set<std::string> now;
+        for (const auto& [key, action] : showing) {
+            now.insert(key);
+            if (appeared.contains(key) || !action) continue;
+            callOut(action, "An appearance action");
+        }
+        appeared = std::move(now);
     }
 
     std::string childPath(const std::string& parent, std::size_t index, const View& child) const {
@@ -491,7 +501,8 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
                 View body;
                 const auto& props = std::get<ComponentProps>(node.props);
                 callOut([&] { body = props.body(context); }, fmt::format("The body of {}", props.name));
-                node.children.push_back(render(body, env, node.path + "/0", offered));
+                // An explicit id on the body is its identity, as for any child: a new id, fresh state.
+                node.children.push_back(render(body, env, childPath(node.path, 0, body), offered));
                 return finish(node.children.back()->frame.size);
             }
             case NodeKind::representable: {

@@ -90,8 +90,9 @@ private:
 /// observes, of per-view state, of the root, the environment or the offered size re-renders it at once
 /// (changes made while rendering, or inside a driven action, render once afterwards). After each render
 /// the preference-change actions run; what they change renders again (at most 16 renders in a row,
-/// then a fault is logged). Per-view state whose identity no longer shows is dropped. No exception
-/// escapes: a body, action or callback that throws is logged and stands for nothing. Main thread only.
+/// then a fault is logged); then the appearance actions of what shows for the first time. Per-view state
+/// whose identity no longer shows is dropped. No exception escapes: a body, action or callback that throws is
+/// logged and stands for nothing. Main thread only.
 class ViewGraph {
 public:
     explicit ViewGraph(View root = {}, EnvironmentValues environment = {}, ProposedViewSize proposal = {});
@@ -126,7 +127,8 @@ public:
 
     /// Taps the view with this accessibility identifier: the nearest enabled button on the way up from
     /// it runs its action, else the nearest tap gesture of one tap. Answers whether something ran
-    /// (false for an unknown identifier, or a disabled or hidden button).
+    /// (false for an unknown identifier, a disabled or hidden button, or one in a view that allows no
+    /// hit testing).
     bool tap(std::string_view accessibilityIdentifier);
     /// Holds the finger down on (or lifts it from) the button with this identifier, so its style shows
     /// it pressed. Answers whether there is such a button.

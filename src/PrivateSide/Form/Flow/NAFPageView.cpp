@@ -1,0 +1,90 @@
+#include "PrivateSide/Form/Flow/NAFPageView.hpp"
+
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "PrivateSide/Form/Views/FormEnvironment.hpp"
+#include "PrivateSide/Form/Views/TovenmarkButtonStyle.hpp"
+#include "platform/concurrency/MainLoop.hpp"
+#include "platform/swiftui/ViewGraph.hpp"
+
+namespace tvm {
+
+namespace {
+
+using swiftui::View;
+
+constexpr swiftui::CGFloat kInfinity = std::numeric_limits<swiftui::CGFloat>::infinity();
+
+View fullWidth(const View& view, swiftui::Alignment alignment) {
+    View::FrameOptions options;
+    options.maxWidth = kInfinity;
+    options.alignment = alignment;
+    return view.frame(options);
+}
+
+View advanceButton(const std::shared_ptr<NAFPageViewModel>& model, const NAFAdvanceButton& button,
+                   const NAFTheme& theme) {
+    const TovenmarkButtonStyle::Colors colors{
+        swiftui::Color(theme.colors.accent), swiftui::Color(theme.colors.onAccent),
+        swiftui::Color(theme.colors.accentContainer), swiftui::Color(theme.colors.onAccentContainer)};
+    // Never disabled: a tap after the advance reaches the page, which ignores it.
+    return View::button([model] { model->advance(NAFAdvanceTrigger::advanceButton); },
+                        fullWidth(View::text(button.label).lineLimit(1), swiftui::Alignment::center()))
+        .buttonStyle(
+            std::make_shared<TovenmarkButtonStyle>(TovenmarkButtonStyle::Variant::filled, colors, false))
+        .accessibilityIdentifier(kNAFAdvanceButtonIdentifier)
+        .id(button.id);
+}
+
+}  // namespace
+
+View NAFPageView::view() const {
+    return View::component("NAFPageView", [page = *this](swiftui::ViewContext& context) {
+        const auto& model = page.viewModel;
+        if (!model) return View();
+        context.observe(model);
+        const auto theme = nafTheme(context.environment());
+        const auto isFirstQuestionFocused = context.focusState();
+
+        std::vector<View> entries;
+        const auto& questions = model->questions();
+        for (std::size_t i = 0; i < questions.size(); ++i) {
+            const auto& question = questions[i];
+            auto made = page.factory.makeView(question);
+            if (!made) continue;  // a question without a view is left out; the others show
+            View entry = *made;
+            if (i == 0) entry = entry.accessibilityFocused(isFirstQuestionFocused.binding());
+            entries.push_back(entry
+                                  .accessibilityIdentifier(
+                                      questionAccessibilityIdentifier(question->kind(), static_cast<int>(i)))
+                                  .id(question->id()));
+        }
+        std::vector<View> sections{
+            View::vStack(std::move(entries), page.elementSpacing, swiftui::HorizontalAlignment::leading)
+                .allowsHitTesting(!model->didAdvance.get())};
+
+        const auto& footer = model->footerElements();
+        if (!footer.empty()) {
+            std::vector<View> buttons;
+            for (const auto& element : footer) {
+                buttons.push_back(advanceButton(model, std::get<NAFAdvanceButton>(element.value), theme));
+            }
+            sections.push_back(View::vStack({View::spacer().frame(std::nullopt, page.footerTopSpacing),
+                                             View::hStack(std::move(buttons), page.footerElementSpacing,
+                                                          swiftui::VerticalAlignment::center)},
+                                            0, swiftui::HorizontalAlignment::leading));
+        }
+
+        // The focus moves once the page is on screen, after the appearance callback has returned.
+        return fullWidth(View::vStack(std::move(sections), 0, swiftui::HorizontalAlignment::leading),
+                         swiftui::Alignment::leading())
+            .onAppear([isFirstQuestionFocused] {
+                concurrency::MainLoop::shared().post(
+                    [isFirstQuestionFocused] { isFirstQuestionFocused.set(true); });
+            });
+    });
+}
+
+}  // namespace tvm

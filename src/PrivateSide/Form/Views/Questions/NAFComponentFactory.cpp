@@ -1,0 +1,76 @@
+#include "PrivateSide/Form/Views/Questions/NAFComponentFactory.hpp"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
+#include "PrivateSide/Form/Views/Questions/DescriptiveTextQuestionViewModel.hpp"
+#include "PrivateSide/Form/Views/Questions/IconChoiceQuestionViewModel.hpp"
+#include "PrivateSide/Form/Views/Questions/NAFUnsupportedElementViewModel.hpp"
+#include "PrivateSide/Form/Views/Questions/NPSQuestionViewModel.hpp"
+#include "PrivateSide/Form/Views/Questions/OpenTextQuestionViewModel.hpp"
+
+namespace tvm {
+
+namespace {
+
+template <typename Model>
+bool isExactly(const NAFQuestionViewModel& viewModel) {
+    return typeid(viewModel) == typeid(Model);
+}
+
+template <typename Model>
+std::shared_ptr<Model> as(const std::shared_ptr<NAFQuestionViewModel>& viewModel) {
+    return std::static_pointer_cast<Model>(viewModel);
+}
+
+}  // namespace
+
+std::string NAFComponentFactory::typeName(const NAFQuestionViewModel& viewModel) {
+    const char* mangled = typeid(viewModel).name();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled != nullptr ? demangled : mangled;
+    std::free(demangled);
+    // Without its namespaces, as the type reads in its own code.
+    int depth = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i + 1 < name.size(); ++i) {
+        if (name[i] == '<' || name[i] == '(') ++depth;
+        if (name[i] == '>' || name[i] == ')') --depth;
+        if (depth == 0 && name[i] == ':' && name[i + 1] == ':') start = i + 2;
+    }
+    return name.substr(start);
+}
+
+std::expected<NAFQuestionContent, NAFError> NAFComponentFactory::makeContent(
+    const std::shared_ptr<NAFQuestionViewModel>& viewModel) const {
+    if (!viewModel) return std::unexpected(NAFError::unregisteredViewModelType("nullptr"));
+    const auto& model = *viewModel;
+    if (isExactly<NPSQuestionViewModel>(model)) {
+        return NPSQuestionContentView{as<NPSQuestionViewModel>(viewModel), 8, 8, swiftui::ScaledMetric{14}};
+    }
+    if (isExactly<IconChoiceQuestionViewModel>(model)) {
+        return IconChoiceContentView{as<IconChoiceQuestionViewModel>(viewModel), 8, 24};
+    }
+    if (isExactly<DescriptiveTextQuestionViewModel>(model)) {
+        return DescriptiveTextContentView{as<DescriptiveTextQuestionViewModel>(viewModel)};
+    }
+    if (isExactly<OpenTextQuestionViewModel>(model)) {
+        return OpenTextContentView{as<OpenTextQuestionViewModel>(viewModel), 8};
+    }
+    if (isExactly<NAFUnsupportedElementViewModel>(model)) {
+        return NAFUnsupportedElementView{as<NAFUnsupportedElementViewModel>(viewModel)->type};
+    }
+    return std::unexpected(NAFError::unregisteredViewModelType(typeName(model)));
+}
+
+std::expected<swiftui::View, NAFError> NAFComponentFactory::makeView(
+    const std::shared_ptr<NAFQuestionViewModel>& viewModel) const {
+    auto content = makeContent(viewModel);
+    if (!content) return std::unexpected(content.error());
+    return std::visit([](const auto& made) { return made.view(); }, *content);
+}
+
+}  // namespace tvm
