@@ -30,6 +30,7 @@
 #include "PrivateSide/Definitions/InterceptApiClient.hpp"
 #include "PrivateSide/Definitions/SdkConfigApiClient.hpp"
 #include "PrivateSide/Engine/EvaluationEngineFactory.hpp"
+#include "PrivateSide/Form/Flow/NAFFormFactoryImpl.hpp"
 #include "PrivateSide/Form/Presentation/NAFEventReporter.hpp"
 #include "PrivateSide/Form/Presentation/NAFSheetViewModel.hpp"
 #include "PrivateSide/Reporting/BrevolaEventReportingApiClient.hpp"
@@ -80,6 +81,13 @@ FeatureServices makeFeatureServices(const Environment& environment,
         .nativeAlertPresenter = std::make_shared<NativeAlertPresenter>(environment.logger),
         .nativeAlertEventReporter = std::make_shared<NativeAlertEventReporter>(
             environment.interactionReporter, environment.wallClock),
+        .nafFormFactoryProvider = [environment](const std::string& brandId, const std::string& projectId)
+            -> std::shared_ptr<NAFFormFactory> {
+            return std::make_shared<NAFFormFactoryImpl>(
+                brandId, projectId, environment.logger,
+                [environment] { return environment.makeServiceClientBase(); }, environment.delayClock,
+                environment.mainExecutor);
+        },
     };
 }
 

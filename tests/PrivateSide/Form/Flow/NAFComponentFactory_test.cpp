@@ -14,6 +14,7 @@
 #include "PrivateSide/Form/Views/Questions/NPSQuestionViewModel.hpp"
 #include "PrivateSide/Form/Views/Questions/OpenTextContentView.hpp"
 #include "PrivateSide/Form/Views/Questions/OpenTextQuestionViewModel.hpp"
+#include "PrivateSide/Form/Views/Questions/TextChoiceQuestionViewModel.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/LocalizedString.hpp"
 #include "platform/swiftui/ViewGraph.hpp"
@@ -67,6 +68,15 @@ TEST(QuestionViewFactory, DispatchesOnTheExactTypeAndRefusesOthersByName) {
     ASSERT_TRUE(openContent.has_value());
     EXPECT_EQ(std::get<OpenTextContentView>(*openContent).viewModel, open);
     EXPECT_EQ(std::get<OpenTextContentView>(*openContent).questionTopSpacing, 8);
+
+    auto choices = std::make_shared<TextChoiceQuestionViewModel>(
+        TextChoiceQuestion{"T1", "Pick", {}, {}, {{"a", "A", false}}}, nullptr);
+    const auto choiceContent = factory.makeContent(choices);
+    ASSERT_TRUE(choiceContent.has_value());
+    const auto& choiceView = std::get<TextChoiceContentView>(*choiceContent);
+    EXPECT_EQ(choiceView.viewModel, choices);
+    EXPECT_EQ(choiceView.questionTopSpacing, 8);
+    EXPECT_EQ(choiceView.questionToChoicesSpacing, 24);
 
     struct Refused {
         std::shared_ptr<NAFQuestionViewModel> viewModel;

@@ -10,6 +10,7 @@
 #include "PrivateSide/Form/Views/Questions/NAFUnsupportedElementViewModel.hpp"
 #include "PrivateSide/Form/Views/Questions/NPSQuestionViewModel.hpp"
 #include "PrivateSide/Form/Views/Questions/OpenTextQuestionViewModel.hpp"
+#include "PrivateSide/Form/Views/Questions/TextChoiceQuestionViewModel.hpp"
 
 namespace tvm {
 
@@ -59,6 +60,9 @@ std::expected<NAFQuestionContent, NAFError> NAFComponentFactory::makeContent(
     }
     if (isExactly<OpenTextQuestionViewModel>(model)) {
         return OpenTextContentView{as<OpenTextQuestionViewModel>(viewModel), 8};
+    }
+    if (isExactly<TextChoiceQuestionViewModel>(model)) {
+        return TextChoiceContentView{as<TextChoiceQuestionViewModel>(viewModel), 8, 24};
     }
     if (isExactly<NAFUnsupportedElementViewModel>(model)) {
         return NAFUnsupportedElementView{as<NAFUnsupportedElementViewModel>(viewModel)->type};

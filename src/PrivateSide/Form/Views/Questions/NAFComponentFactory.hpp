@@ -11,15 +11,16 @@
 #include "PrivateSide/Form/Views/Questions/NAFUnsupportedElementView.hpp"
 #include "PrivateSide/Form/Views/Questions/NPSQuestionContentView.hpp"
 #include "PrivateSide/Form/Views/Questions/OpenTextContentView.hpp"
+#include "PrivateSide/Form/Views/Questions/TextChoiceContentView.hpp"
 #include "platform/swiftui/View.hpp"
 
 namespace tvm {
 
 /// The content view a question view model is shown with, its constants filled in.
-/// In the factory's order; the text-choice row is not registered yet (its view model is refused).
+/// In the factory's order.
 using NAFQuestionContent =
     std::variant<NPSQuestionContentView, IconChoiceContentView, DescriptiveTextContentView,
-                 OpenTextContentView, NAFUnsupportedElementView>;
+                 OpenTextContentView, TextChoiceContentView, NAFUnsupportedElementView>;
 
 /// Makes the view of a page's question by the exact type of its view model (a subclass of a known type
 /// is refused, since its view would not show what the subclass adds). Stateless.
