@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -15,6 +16,10 @@ using namespace tvm;
 using namespace definitionstest;
 
 namespace {
+
+// What a wide document may take to decode under the sanitizers on a loaded machine (it took seconds
+// in an optimised build before decoding was linear).
+constexpr std::chrono::milliseconds kWideDocumentBound{900};
 
 template <typename Document>
 struct DocumentCase {
@@ -387,4 +392,33 @@ TEST(InterceptDefinitionDocument, ConditionTreesAreBoundedInDepth) {
     EXPECT_NO_THROW(JsonValue(atBound).as<ApiNodeCondition>());
     const auto beyond = nlohmann::json::parse(nestedCondition(ApiNodeCondition::maximumDepth + 1));
     EXPECT_THROW(JsonValue(beyond).as<ApiNodeCondition>(), JsonDecodingFailure);
+}
+
+// Wide documents decode in time linear in their size (the benchmark shows the ratio); here the two that
+// took seconds when each member's end rescanned its container, with a bound that allows for the
+// sanitizers and a loaded machine.
+TEST(WideDocuments, TenThousandNodesOrInterceptsDecodeWellUnderASecond) {
+    const auto timed = [](auto decodeOnce) {
+        const auto begin = std::chrono::steady_clock::now();
+        decodeOnce();
+        return std::chrono::steady_clock::now() - begin;
+    };
+    auto log = std::make_shared<tvmtest::RecordingLog>();
+    const std::string nodes = definitionOfManyNodes(10'000);
+    const auto nodesTime = timed([&] {
+        const auto decoded = decode<ApiInterceptDefinition>(nodes, log);
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(decoded->evaluationLogic.nodes.size(), 10'000u);
+    });
+    const std::string intercepts = configurationOfManyIntercepts(10'000);
+    const auto interceptsTime = timed([&] {
+        const auto decoded = decode<ApiSdkConfigResponse>(intercepts, log);
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(decoded->interceptsList.size(), 10'000u);
+        EXPECT_EQ(decoded->interceptsList.back().interceptId, "SI_9999");
+    });
+    EXPECT_TRUE(log->lines().empty());
+    EXPECT_LT(nodesTime, kWideDocumentBound) << std::chrono::duration<double>(nodesTime).count() << " s";
+    EXPECT_LT(interceptsTime, kWideDocumentBound)
+        << std::chrono::duration<double>(interceptsTime).count() << " s";
 }
