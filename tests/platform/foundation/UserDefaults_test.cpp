@@ -494,7 +494,8 @@ TEST(UserDefaults, TemporaryFilesOfKilledWritesAreRemovedAtTheNextLoad) {
     for (const auto& name : folder.names()) {
         if (name != "defaults.plist") leftovers.push_back(name);
     }
-    ASSERT_EQ(leftovers.size(), 3u);
+    // At least one per killed store (its closing flush is killed too).
+    ASSERT_GE(leftovers.size(), 3u);
     const auto anHourAgo = fs::file_time_type::clock::now() - 1h;
     for (const auto& name : leftovers) fs::last_write_time(folder.path() / name, anHourAgo);
     writeAll(folder.path() / ".defaults.plist.tmp-Fresh1", "a write in progress");
@@ -509,7 +510,8 @@ TEST(UserDefaults, TemporaryFilesOfKilledWritesAreRemovedAtTheNextLoad) {
         EXPECT_EQ(after.string("new"), std::nullopt);
     });
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("removed 3 temporary"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("removed " + std::to_string(leftovers.size()) + " temporary"), std::string::npos)
+        << lines[0];
     EXPECT_EQ(folder.names(),
               (std::vector<std::string>{".defaults.plist.tmp-Fresh1", ".defaults.plist.tmp-TooLong7",
                                         ".other.plist.tmp-ABCDEF", "defaults.plist", "notes.txt"}));
