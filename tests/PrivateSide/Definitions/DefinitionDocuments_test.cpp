@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -17,9 +19,17 @@ using namespace definitionstest;
 
 namespace {
 
-// What a wide document may take to decode under the sanitizers on a loaded machine (it took seconds
-// in an optimised build before decoding was linear).
-constexpr std::chrono::milliseconds kWideDocumentBound{900};
+// The processor time a wide document may take to decode under the sanitizers. An optimised build takes
+// some 40 ms, the sanitizers about 1 s on a loaded machine; before decoding was linear it took 1.2 s
+// optimised and tens of seconds under the sanitizers.
+constexpr std::chrono::milliseconds kWideDocumentBound{4000};
+
+// The calling thread's processor time, which the neighbours on a shared machine do not inflate.
+std::chrono::nanoseconds threadTime() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 
 template <typename Document>
 struct DocumentCase {
@@ -396,12 +406,12 @@ TEST(InterceptDefinitionDocument, ConditionTreesAreBoundedInDepth) {
 
 // Wide documents decode in time linear in their size (the benchmark shows the ratio); here the two that
 // took seconds when each member's end rescanned its container, with a bound that allows for the
-// sanitizers and a loaded machine.
-TEST(WideDocuments, TenThousandNodesOrInterceptsDecodeWellUnderASecond) {
+// sanitizers.
+TEST(WideDocuments, TenThousandNodesOrInterceptsDecodeInLinearTime) {
     const auto timed = [](auto decodeOnce) {
-        const auto begin = std::chrono::steady_clock::now();
+        const auto begin = threadTime();
         decodeOnce();
-        return std::chrono::steady_clock::now() - begin;
+        return threadTime() - begin;
     };
     auto log = std::make_shared<tvmtest::RecordingLog>();
     const std::string nodes = definitionOfManyNodes(10'000);
