@@ -5,6 +5,7 @@
 // entries.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -51,6 +52,12 @@ void decodeBoth(benchmark::State& state, const std::string& small, const std::st
     const tvm::JSONCodec codec;
     const auto smallBytes = bytesOf(small);
     const auto largeBytes = bytesOf(large);
+    // Both sizes decode on a heap that already holds what they need: otherwise only the larger one
+    // pays for fresh pages from the kernel each run (the smaller fits in what the heap keeps), which
+    // says nothing about the decoding.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    decodeSeconds<T>(codec, largeBytes);
     // The fastest of the runs: what the decode costs, without the first touch of fresh memory or a
     // neighbour's burst.
     double smallBest = 0;
