@@ -6,7 +6,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "DefinitionsTestSupport.hpp"
@@ -18,7 +17,6 @@
 #include "platform/foundation/URLSession.hpp"
 #include "platform/uikit/UIDevice.hpp"
 #include "support/RecordingLog.hpp"
-#include "support/Wait.hpp"
 #include "tools/emulator/Emulator.hpp"
 
 using namespace tvm;
@@ -315,7 +313,8 @@ TEST_F(DefinitionClientsTest, RepliesBeyondTheirKindsLimitFailAsTooLarge) {
     const std::size_t definitionLimit = InterceptApiClient::maximumReplyBytes;
     emu.script("GET", definitionPath("atLimit"),
                reply(200, padded(definitionWithNodes("{}", "atLimit"), definitionLimit)));
-    emu.script("GET", definitionPath("over"), reply(200, padded(definitionWithNodes("{}", "over"), definitionLimit + 1)));
+    emu.script("GET", definitionPath("over"),
+               reply(200, padded(definitionWithNodes("{}", "over"), definitionLimit + 1)));
     emu.script("GET", definitionPath("endless"), emulator::Reply{.endlessBody = true});
 
     const auto atLimit = runTask(interceptClient()->getInterceptDefinition("P1", "atLimit", 1));
@@ -335,7 +334,8 @@ TEST_F(DefinitionClientsTest, RepliesBeyondTheirKindsLimitFailAsTooLarge) {
 
     const std::string configurationDocument =
         R"({"brandId":"B1","projectId":"P1","brandDc":"fra1","interceptsList":[]})";
-    for (const std::size_t size : {SdkConfigApiClient::maximumReplyBytes, SdkConfigApiClient::maximumReplyBytes + 1}) {
+    for (const std::size_t size :
+         {SdkConfigApiClient::maximumReplyBytes, SdkConfigApiClient::maximumReplyBytes + 1}) {
         SCOPED_TRACE(size);
         networkLog->clear();
         emu.script("GET", kConfigPath, reply(200, padded(configurationDocument, size)));
@@ -365,13 +365,16 @@ TEST_F(DefinitionClientsTest, DefinitionFetchesRunABoundedNumberAtATime) {
     // The task holds the client's state, not the client.
     auto fetching = concurrency::spawn(concurrency::GlobalExecutor::executor(),
                                        client->getInterceptDefinitions(configuration(ids)));
-    ASSERT_TRUE(gate->waitForHeld(InterceptApiClient::maximumFetchesInFlight, 30s));
+    // The requests are built with the main loop's help: pump it while waiting.
+    auto& mainLoop = concurrency::MainLoop::shared();
+    ASSERT_TRUE(mainLoop.runUntil(
+        [&] { return gate->heldCount() >= InterceptApiClient::maximumFetchesInFlight; }, 30s));
     // Give any fetch beyond the bound the time to show up.
-    std::this_thread::sleep_for(300ms);
+    mainLoop.runUntil([] { return false; }, 300ms);
     EXPECT_EQ(gate->heldCount(), InterceptApiClient::maximumFetchesInFlight);
     EXPECT_EQ(emu.requests().size(), InterceptApiClient::maximumFetchesInFlight);
     gate->release();
-    ASSERT_TRUE(tvmtest::waitUntil([&] { return fetching.isFinished(); }, 60s));
+    ASSERT_TRUE(mainLoop.runUntil([&] { return fetching.isFinished(); }, 60s));
     const auto result = fetching.result();
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->size(), kIntercepts);
