@@ -112,6 +112,10 @@ concurrency::Task<URLSessionResult> FakeURLSession::data(URLRequest request) {
         if (!released) co_return cancelled();
     }
     if (!answer) co_return std::unexpected(answer.error());
+    if (const auto limit = request.maximumResponseBytes(); limit && answer->body.size() > *limit) {
+        // As the real session fails a reply beyond the request's limit.
+        co_return std::unexpected(URLError{URLErrorCode::dataLengthExceedsMaximum, "the reply is too large"});
+    }
     std::vector<std::uint8_t> body(answer->body.begin(), answer->body.end());
     co_return URLSessionData{std::move(body),
                              HTTPURLResponse(*request.url(), answer->statusCode, answer->headers)};

@@ -22,7 +22,8 @@ namespace foundation {
 ///     query, or to its path; it is used once;
 ///  2. the route (`setRoute`) for the URL without query, then the one for the path; used every time;
 ///  3. the default answer: status 404 with an empty body unless `setDefault` changed it.
-/// The request is first checked as the real session checks it (`URLSession::validate`).
+/// The request is first checked as the real session checks it (`URLSession::validate`); a body beyond
+/// the request's `maximumResponseBytes` fails with `dataLengthExceedsMaximum`.
 ///
 /// `hold()` makes requests wait (each is recorded and has its answer chosen at once) until `release()`;
 /// a waiting request whose task is cancelled answers `cancelled`, as does a request whose task was

@@ -29,10 +29,16 @@ public:
     /// A field's value, looked up ignoring case.
     std::optional<std::string> value(std::string_view field) const;
 
+    /// The addresses the load was redirected to, in the order the redirects were followed (the last is
+    /// `url()`); empty when it was not redirected.
+    const std::vector<URL>& redirects() const noexcept { return redirects_; }
+    void setRedirects(std::vector<URL> redirects) { redirects_ = std::move(redirects); }
+
 private:
     std::optional<URL> url_;
     int statusCode_ = 0;
     std::map<std::string, std::string> headers_;
+    std::vector<URL> redirects_;
 };
 
 }  // namespace foundation

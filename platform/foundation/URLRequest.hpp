@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -67,6 +68,12 @@ public:
     CachePolicy cachePolicy() const noexcept { return cachePolicy_; }
     void setCachePolicy(CachePolicy policy) { cachePolicy_ = policy; }
 
+    /// The body bytes a reply to this request may have, when lower than the session's own limit; a
+    /// bigger reply fails as the session's limit fails it (`dataLengthExceedsMaximum`). None: the
+    /// session's limit alone.
+    std::optional<std::size_t> maximumResponseBytes() const noexcept { return maximumResponseBytes_; }
+    void setMaximumResponseBytes(std::optional<std::size_t> limit) { maximumResponseBytes_ = limit; }
+
     /// True when `name` is an HTTP token (RFC 9110), so it may be a header name or a method.
     static bool isToken(std::string_view name) noexcept;
     /// True when `value` can be sent as a header value (no CR, LF or NUL).
@@ -79,6 +86,7 @@ private:
     std::optional<std::vector<std::uint8_t>> body_;
     std::chrono::milliseconds timeout_ = defaultTimeoutInterval;
     CachePolicy cachePolicy_ = CachePolicy::useProtocolCachePolicy;
+    std::optional<std::size_t> maximumResponseBytes_;
 };
 
 /// True when the header names `a` and `b` are equal ignoring ASCII case, as HTTP compares them.

@@ -8,6 +8,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -93,7 +94,8 @@ std::string_view trimmed(std::string_view text) {
 struct Transfer {
     Transfer(URLRequest r, const URLSessionConfiguration& configuration)
         : request(std::move(r)),
-          maximumBodyBytes(configuration.maximumResponseBytes),
+          maximumBodyBytes(std::min(configuration.maximumResponseBytes,
+                                    request.maximumResponseBytes().value_or(SIZE_MAX))),
           maximumHeaderBytes(configuration.maximumHeaderBytes) {}
 
     Transfer(const Transfer&) = delete;
@@ -113,8 +115,10 @@ struct Transfer {
     std::vector<std::uint8_t> body;
     std::vector<std::pair<std::string, std::string>> headers;
     std::size_t headerBytes = 0;
-    std::optional<URLErrorCode> failure;  // set by our own callbacks when they stop the transfer
-    std::atomic<bool> cancelled{false};   // the only member written off the strand
+    std::optional<URLErrorCode> failure;       // set by our own callbacks when they stop the transfer
+    std::optional<std::string> loadedAddress;  // what curl loaded for the latest reply
+    std::vector<URL> redirects;                // the redirects followed, in order
+    std::atomic<bool> cancelled{false};        // the only member written off the strand
 
     void resume(URLSessionResult result) {
         if (continuation) continuation->tryResume(std::move(result));
@@ -126,6 +130,11 @@ struct Transfer {
         if (length > self->maximumBodyBytes - self->body.size()) {
             self->failure = URLErrorCode::dataLengthExceedsMaximum;
             return 0;  // a short count stops the transfer
+        }
+        // Grow geometrically but never past the limit, so that a reply holds at most its limit.
+        const std::size_t needed = self->body.size() + length;
+        if (needed > self->body.capacity()) {
+            self->body.reserve(std::min(self->maximumBodyBytes, std::max(needed, self->body.capacity() * 2)));
         }
         self->body.insert(self->body.end(), data, data + length);
         return length;
@@ -142,6 +151,7 @@ struct Transfer {
         const std::string_view line = trimmed(std::string_view(data, length));
         if (line.starts_with("HTTP/")) {
             // A new status line: an interim reply or a redirect came before. Only the last reply counts.
+            self->noteAddress();
             self->headers.clear();
             self->headerBytes = length;
             return length;
@@ -151,6 +161,20 @@ struct Transfer {
         self->headers.emplace_back(std::string(line.substr(0, colon)),
                                    std::string(trimmed(line.substr(colon + 1))));
         return length;
+    }
+
+    // At each reply's status line: when curl now loads another address than for the reply before, it
+    // has followed a redirect there.
+    void noteAddress() {
+        const char* effective = nullptr;
+        if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective) != CURLE_OK || !effective) return;
+        if (!loadedAddress) {
+            loadedAddress = effective;
+            return;
+        }
+        if (*loadedAddress == effective) return;  // an interim reply
+        loadedAddress = effective;
+        if (auto target = URL::make(effective)) redirects.push_back(std::move(*target));
     }
 
     // Configures the easy handle from the request. Answers false when curl refuses an option.
@@ -170,7 +194,8 @@ struct Transfer {
         set(CURLOPT_PRIVATE, static_cast<void*>(this));
         set(CURLOPT_NOSIGNAL, 1L);
         set(CURLOPT_PROTOCOLS_STR, "http,https");
-        set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        // A load that starts over https never goes on in clear text: a redirect to http fails it.
+        set(CURLOPT_REDIR_PROTOCOLS_STR, startsSecure() ? "https" : "http,https");
         set(CURLOPT_FOLLOWLOCATION, 1L);
         set(CURLOPT_MAXREDIRS, configuration.maximumRedirects);
         set(CURLOPT_SSL_VERIFYPEER, 1L);
@@ -224,7 +249,19 @@ struct Transfer {
         return true;
     }
 
+    bool startsSecure() const {
+        const auto scheme = request.url()->scheme();
+        if (!scheme || scheme->size() != 5) return false;
+        return std::ranges::equal(*scheme, std::string_view("https"),
+                                  [](char a, char b) { return (a | 0x20) == b; });
+    }
+
     URLSessionResult outcome(CURLcode code) {
+        if (code == CURLE_UNSUPPORTED_PROTOCOL && startsSecure()) {
+            // The request itself was https, so only a redirect can have named another scheme.
+            return std::unexpected(
+                URLError{URLErrorCode::unsupportedURL, "refused a redirect from https to another scheme"});
+        }
         if (code != CURLE_OK) {
             const URLErrorCode mapped = failure.value_or(codeFor(code));
             return std::unexpected(URLError{mapped, curl_easy_strerror(code)});
@@ -235,6 +272,7 @@ struct Transfer {
         curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
         std::optional<URL> finalURL = effective ? URL::make(effective) : std::nullopt;
         HTTPURLResponse response(finalURL.value_or(*request.url()), static_cast<int>(status), headers);
+        response.setRedirects(std::move(redirects));
         return URLSessionData{std::move(body), std::move(response)};
     }
 };

@@ -19,7 +19,8 @@ struct URLSessionConfiguration {
     std::size_t maximumTransfersInFlight = 512;
     /// Transfers waiting for a turn; beyond that a request fails at once (`unknown`).
     std::size_t maximumWaitingTransfers = 16384;
-    /// Body bytes a reply may have; a bigger one fails with `dataLengthExceedsMaximum`.
+    /// Body bytes a reply may have; a bigger one fails with `dataLengthExceedsMaximum`. A request may ask
+    /// for less (`URLRequest::maximumResponseBytes`).
     std::size_t maximumResponseBytes = 64 * 1024 * 1024;
     /// Header bytes one reply may have; more fails with `badServerResponse`.
     std::size_t maximumHeaderBytes = 256 * 1024;
@@ -29,8 +30,10 @@ struct URLSessionConfiguration {
 
 /// HTTP and HTTPS over one libcurl multi handle, driven by the sockets and a timer on one strand of the
 /// global executor: no thread per request, no blocking call, no polling. Each load is awaitable and
-/// cancellable. Only http and https are spoken (redirects included), TLS peers and host names are always
-/// verified, no cookies are kept, and nothing is logged (so no query ever reaches a log).
+/// cancellable. Only http and https are spoken (redirects included), a load that starts over https never
+/// follows a redirect to plain http (it fails with `unsupportedURL`), TLS peers and host names are always
+/// verified, no cookies are kept, and nothing is logged (so no query ever reaches a log); the redirects
+/// followed are named in the reply (`HTTPURLResponse::redirects`).
 ///
 /// The request's timeout interval is an idle limit, as on the platform: the load fails with `timedOut`
 /// when no byte moves for that long (curl counts it in whole seconds, rounded up), or when connecting

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/asio/post.hpp>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,8 +51,15 @@ struct FileContents {
     std::string problem;
 };
 
-FileContents readFile(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// A temporary file of an interrupted write is this old before it is taken for abandoned: a live write
+// touches its file far more often than that.
+constexpr auto kStaleTemporaryAge = std::chrono::minutes(10);
+
+FileContents readFile(const fs::path& path, const UserDefaults::FileOpener& openFile) {
+    // Non-blocking, so that a FIFO (or a device) at the path cannot hold the opening thread; anything but
+    // a regular file is refused below before a byte is read.
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    const int fd = openFile ? openFile(path.c_str(), flags) : ::open(path.c_str(), flags);
     if (fd < 0) {
         if (errno == ENOENT) return {FileContents::Status::missing, {}, {}};
         return {FileContents::Status::unreadable, {}, errorText(errno)};
@@ -82,6 +91,37 @@ FileContents readFile(const fs::path& path) {
     }
     ::close(fd);
     return contents;
+}
+
+// Whether `name` is one of the temporary files `writeFileAtomically` makes for `target`:
+// ".<target name>.tmp-" and six letters or digits.
+bool isTemporaryNameFor(std::string_view name, const fs::path& target) {
+    const std::string prefix = fmt::format(".{}.tmp-", target.filename().string());
+    if (!name.starts_with(prefix) || name.size() != prefix.size() + 6) return false;
+    return std::ranges::all_of(name.substr(prefix.size()), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+// Removes the temporary files of writes to `target` that were interrupted (a process killed mid-write):
+// ours by name and owner, regular files, and untouched for `kStaleTemporaryAge`. Answers how many went.
+std::size_t removeStaleTemporaries(const fs::path& target) {
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const auto now = fs::file_time_type::clock::now();
+    std::size_t removed = 0;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const fs::path& candidate = it->path();
+        if (!isTemporaryNameFor(candidate.filename().string(), target)) continue;
+        struct stat info {};
+        if (::lstat(candidate.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+            continue;
+        std::error_code timeError;
+        const auto modified = fs::last_write_time(candidate, timeError);
+        if (timeError || now - modified < kStaleTemporaryAge) continue;
+        if (::unlink(candidate.c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 // Renames the unreadable file to "<name>.corrupt-<UTC time>[-n]" beside it, never over another file.
@@ -157,6 +197,7 @@ struct UserDefaults::Store : std::enable_shared_from_this<UserDefaults::Store> {
     std::mutex writeMutex;
     fs::path path;
     FaultInjector faultInjector;
+    FileOpener openFile;
     std::uint64_t persistedGeneration = 0;
     bool lastWriteFailed = false;
     bool closed = false;
@@ -166,7 +207,8 @@ struct UserDefaults::Store : std::enable_shared_from_this<UserDefaults::Store> {
     std::map<std::string, PropertyListValue, std::less<>> values;
     std::uint64_t generation = 0;
     bool writeScheduled = false;
-    bool persistent = true;  // false when there is no file to write (no path, or it could not be moved aside)
+    // false when there is no file to write: no path, or one that could not be read or moved aside
+    bool persistent = true;
 
     // Reads `path` into `values`; the caller holds writeMutex.
     void loadLocked();
@@ -224,10 +266,19 @@ void UserDefaults::Store::loadLocked() {
     if (path.empty()) {
         log("no file for the defaults; they are kept in memory only");
     } else {
-        FileContents contents = readFile(path);
+        if (const std::size_t removed = removeStaleTemporaries(path); removed > 0) {
+            log(fmt::format("removed {} temporary file(s) of interrupted writes beside {}", removed,
+                            path.string()));
+        }
+        FileContents contents = readFile(path, openFile);
         std::string problem;
         if (contents.status == FileContents::Status::unreadable) {
-            log(fmt::format("cannot read {} ({}); starting empty", path.string(), contents.problem));
+            // It may hold the host's data that we merely cannot see: never write over it.
+            canPersist = false;
+            log(
+                fmt::format("cannot read {} ({}); the file is left as it is and the defaults are kept in "
+                            "memory only",
+                            path.string(), contents.problem));
         } else if (contents.status == FileContents::Status::oversized) {
             problem = fmt::format("it is too large ({})", contents.problem);
         } else if (contents.status == FileContents::Status::read) {
@@ -311,6 +362,7 @@ UserDefaults::UserDefaults(std::filesystem::path file, Options options) : store_
     std::lock_guard lock(store_->writeMutex);
     store_->path = std::move(file);
     store_->faultInjector = std::move(options.faultInjector);
+    store_->openFile = std::move(options.openFile);
     store_->loadLocked();
     Store::enroll(store_);
 }
@@ -322,6 +374,7 @@ UserDefaults::~UserDefaults() {
     // may have gone with its owner.
     store_->closed = true;
     store_->faultInjector = nullptr;
+    store_->openFile = nullptr;
 }
 
 void UserDefaults::reopen(std::filesystem::path file) {

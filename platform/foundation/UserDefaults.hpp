@@ -18,7 +18,11 @@ namespace foundation {
 /// crash mid-write leaves the previous file intact. `synchronize()` and process exit flush.
 ///
 /// The file is a binary property list holding one dictionary. A file that cannot be decoded is moved
-/// aside (never deleted) and the store starts empty, with one line on the platform log.
+/// aside (never deleted) and the store starts empty, with one line on the platform log. A file that
+/// cannot be read at all (no permission, not a regular file) is left as it is and never written over:
+/// the store keeps the defaults in memory only, with one line. Opening never blocks (a FIFO at the path
+/// is refused, not waited on). Temporary files that interrupted writes left beside the file are removed
+/// when the store loads, once they are old enough that no write can still be using them.
 class UserDefaults {
 public:
     /// Points of the file replacement, in order, where a fault can be injected.
@@ -27,8 +31,14 @@ public:
     /// a crash would: nothing after it runs, not even the clean-up of the temporary file.
     using FaultInjector = std::function<bool(PersistStage)>;
 
+    /// Opens the file for reading as `::open(path, flags)` does: answers a descriptor, or -1 with errno set.
+    using FileOpener = std::function<int(const char* path, int flags)>;
+
     struct Options {
         FaultInjector faultInjector;
+        /// How the file is opened for reading; `::open` when empty. A seam for tests, which can answer
+        /// what a process without the permission would see.
+        FileOpener openFile;
     };
 
     /// A store persisted at `file`, which is read now (and created on the first write). An empty path

@@ -20,6 +20,7 @@
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
@@ -67,6 +68,7 @@ struct Answer {
     HeaderList headers;
     std::chrono::milliseconds delay{0};
     bool dropConnection = false;
+    bool endlessBody = false;
 };
 
 Answer errorAnswer(unsigned status, const std::string& error, const std::string& fixture = {}) {
@@ -341,7 +343,8 @@ struct Emulator::Impl {
         for (auto it = scripts.rbegin(); it != scripts.rend(); ++it) {
             if (!methodMatches(it->method, method) || !matchPath(it->pattern, path)) continue;
             const auto& reply = it->reply;
-            return Answer{reply.status, reply.body, reply.headers, reply.delay, reply.dropConnection};
+            return Answer{reply.status, reply.body,           reply.headers,
+                          reply.delay,  reply.dropConnection, reply.endlessBody};
         }
         if (auto page = surveyPage(method, path)) {
             Answer answer;
@@ -441,6 +444,10 @@ struct Emulator::Impl {
                 co_await delay.async_wait(kNoThrow);
             }
             if (answer.dropConnection) co_return false;
+            if (answer.endlessBody) {
+                co_await writeEndless(stream, lowest, answer);
+                co_return false;
+            }
             const bool keepAlive = request.keep_alive();
             const bool written = co_await writeAnswer(stream, lowest, answer, request.version(), keepAlive);
             if (!written) co_return false;
@@ -478,6 +485,25 @@ struct Emulator::Impl {
         auto [writeError, written] = co_await http::async_write(stream, response, kNoThrow);
         lowest.expires_never();
         co_return !writeError;
+    }
+
+    /// The status line and headers, then filler bytes until a write fails (the client went away). The
+    /// body has no length: it would end with the connection, which never ends on its own.
+    template <class Stream>
+    asio::awaitable<void> writeEndless(Stream& stream, beast::tcp_stream& lowest, const Answer& answer) {
+        std::string head = "HTTP/1.1 " + std::to_string(answer.status <= 999 ? answer.status : 500) +
+                           " Endless\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n" +
+                           R"({"filler":")";
+        const std::string filler(64 * 1024, 'x');
+        lowest.expires_after(kWriteTimeout);
+        auto [headError, headWritten] = co_await asio::async_write(stream, asio::buffer(head), kNoThrow);
+        for (auto error = headError; !error;) {
+            lowest.expires_after(kWriteTimeout);
+            auto [fillerError, fillerWritten] =
+                co_await asio::async_write(stream, asio::buffer(filler), kNoThrow);
+            error = fillerError;
+        }
+        lowest.expires_never();
     }
 
     /// Waits until the gate opens; answers false when the client closed the connection meanwhile.

@@ -41,6 +41,9 @@ struct Reply {
     HeaderList headers{};  // "Content-Type: application/json" is added when absent
     std::chrono::milliseconds delay{0};
     bool dropConnection = false;  // close the connection after the delay instead of answering
+    /// Send the status and headers, then body bytes without end (no length, as fast as the client
+    /// reads) until the client closes the connection: a reply that never ends.
+    bool endlessBody = false;
 };
 
 namespace detail {

@@ -41,6 +41,7 @@ concurrency::Task<std::expected<Reply, ApiError>> fetchReply(
     std::vector<foundation::URLQueryItem> extraItems) {
     auto request = co_await makeDefinitionRequest(state, segment, id, std::move(extraItems));
     if (!request) co_return std::unexpected(request.error());
+    request->setMaximumResponseBytes(ActionDefinitionApiClient::maximumReplyBytes);
     auto reply = co_await state.base.networkClient->template send<Reply>(std::move(*request));
     if (!reply) co_return std::unexpected(reply.error());
     co_return std::move(reply->data);

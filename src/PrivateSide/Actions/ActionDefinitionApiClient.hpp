@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -39,6 +40,10 @@ public:
 /// task holds a copy of the client's state, so the client may go away before it runs.
 class ActionDefinitionApiClient final : public ActionDefinitionApiClientProtocol, public ProjectClient {
 public:
+    /// Body bytes an action definition reply may have (forms with many questions and languages); a
+    /// bigger one fails as too large (`dataLengthExceedsMaximum`).
+    static constexpr std::size_t maximumReplyBytes = 4u << 20;
+
     ActionDefinitionApiClient(std::string brandId, std::string projectId, ServiceClientBase base);
 
     /// GET <base>/mobile-sdk/v1/projects/<project>/nativeappfeedback/<id>.

@@ -40,6 +40,7 @@ concurrency::Task<std::expected<ApiInterceptDefinition, ApiError>> InterceptApiC
             state.base.networkClient->requestFactory(), state.base.settings.coreApiBaseUrl, path, "GET",
             queryItems, serviceBaseHeaders(), isSafePathSegment(projectId) && isSafePathSegment(interceptId));
         if (request) {
+            request->setMaximumResponseBytes(maximumReplyBytes);
             auto reply = co_await state.base.networkClient->send<ApiInterceptDefinition>(std::move(*request));
             if (reply) co_return std::move(reply->data);
             failure = reply.error();
@@ -65,13 +66,19 @@ concurrency::Task<std::vector<ApiInterceptDefinition>> InterceptApiClient::fetch
     auto body = [state = std::move(state),
                  configuration = std::move(configuration)](concurrency::TaskGroup<Fetched>& group)
         -> concurrency::Task<std::vector<ApiInterceptDefinition>> {
-        for (const auto& entry : configuration.interceptsList) {
+        // A bounded number at a time: each running fetch may hold a whole reply and its decoded tree.
+        const auto& list = configuration.interceptsList;
+        std::size_t started = 0;
+        const auto startNext = [&] {
+            const auto& entry = list[started++];
             group.addTask(fetch(state, configuration.projectId, entry.interceptId, entry.interceptRevision));
-        }
+        };
+        while (started < list.size() && started < maximumFetchesInFlight) startNext();
         std::vector<ApiInterceptDefinition> fetched;
         for (;;) {
             auto next = co_await group.next();
             if (!next) break;
+            if (started < list.size()) startNext();
             // A failure has been logged by its fetch.
             if (*next) fetched.push_back(std::move(**next));
         }

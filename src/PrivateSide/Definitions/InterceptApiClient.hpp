@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -39,19 +40,26 @@ public:
     static constexpr std::string_view schemaVersion = "interceptV2";
     static constexpr std::string_view failureMessage =
         "Request to API failed when getting intercept definition";
+    /// Body bytes a definition reply may have (some 30,000 nodes); a bigger one fails as too large
+    /// (`dataLengthExceedsMaximum`).
+    static constexpr std::size_t maximumReplyBytes = 2u << 20;
+    /// Definition fetches of one `getInterceptDefinitions` running at once; the others wait for a turn.
+    /// What a start-up holds in replies is bounded by this times `maximumReplyBytes`.
+    static constexpr std::size_t maximumFetchesInFlight = 128;
 
     InterceptApiClient(std::string brandId, std::string projectId, ServiceClientBase base);
 
     /// GET ".../project/{projectId}/intercepts/{interceptId}" with "T_CLIENT_VERSION",
     /// "T_DEVICE_OS_VERSION", "T_CLIENT_TYPE", "T_PROJECT_ID", "T_BRAND_ID", "schemaVersion" and
     /// "interceptRevision", in this order. An id that could lead the request elsewhere ("/", "?", "#",
-    /// "%", "." or "..") is refused like an address that does not parse, and nothing is sent. Every
-    /// failure writes "Request to API failed when getting intercept definition" (tag NETWORK).
+    /// "%", "." or "..") or is empty is refused like an address that does not parse, and nothing is sent.
+    /// Every failure writes "Request to API failed when getting intercept definition" (tag NETWORK).
     concurrency::Task<std::expected<ApiInterceptDefinition, ApiError>> getInterceptDefinition(
         std::string projectId, std::string interceptId, std::int64_t interceptRevision) override;
 
-    /// One child task per listed intercept (repeats included), all started before any result is read;
-    /// failures are dropped. Cancelling the caller cancels the fetches.
+    /// One child task per listed intercept (repeats included), at most `maximumFetchesInFlight` running at
+    /// once, the next one started as one ends, in list order; failures are dropped. Cancelling the caller
+    /// cancels the fetches.
     concurrency::Task<std::vector<ApiInterceptDefinition>> getInterceptDefinitions(
         ApiSdkConfigResponse configuration) override;
 

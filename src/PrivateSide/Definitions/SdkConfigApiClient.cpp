@@ -20,6 +20,7 @@ concurrency::Task<std::expected<ApiSdkConfigResponse, ApiError>> fetchSdkConfig(
         auto request = makeServiceRequest(base.networkClient->requestFactory(), base.settings.coreApiBaseUrl,
                                           SdkConfigApiClient::path, "GET", queryItems, serviceBaseHeaders());
         if (!request) co_return std::unexpected(request.error());
+        request->setMaximumResponseBytes(SdkConfigApiClient::maximumReplyBytes);
         auto reply = co_await base.networkClient->send<ApiSdkConfigResponse>(std::move(*request));
         if (!reply) co_return std::unexpected(reply.error());
         co_return std::move(reply->data);

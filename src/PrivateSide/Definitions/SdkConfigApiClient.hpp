@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <memory>
 #include <string>
@@ -27,6 +28,9 @@ public:
 class SdkConfigApiClient final : public SdkConfigApiClientProtocol {
 public:
     static constexpr std::string_view path = "/mobile-sdk/v1/sdkconfig";
+    /// Body bytes a configuration reply may have (room for tens of thousands of listed intercepts); a
+    /// bigger one fails as too large (`dataLengthExceedsMaximum`).
+    static constexpr std::size_t maximumReplyBytes = 4u << 20;
 
     SdkConfigApiClient(std::string sdkKey, ServiceClientBase base);
 

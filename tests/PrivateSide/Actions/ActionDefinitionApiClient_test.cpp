@@ -148,7 +148,7 @@ TEST_F(ActionDefinitionApiClientTest, IdsThatCannotStandInThePathAreRefusedWithN
     };
     const std::vector<Case> cases{{"P1", "a/b"}, {"P1", "a?b"}, {"P1", "a#b"}, {"P1", "a%2Fb"},
                                   {"P1", "."},   {"P1", ".."},  {"p/1", "A1"}, {"..", "A1"},
-                                  {"P 1", "A1"}, {"P1", "A 1"}};
+                                  {"P 1", "A1"}, {"P1", "A 1"}, {"P1", ""},    {"", "A1"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.projectId + " " + c.actionId);
         log->clear();

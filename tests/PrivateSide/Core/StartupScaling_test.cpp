@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "PrivateSide/Core/StartupRunSupport.hpp"
+#include "PrivateSide/Definitions/InterceptApiClient.hpp"
 #include "platform/concurrency/GlobalExecutor.hpp"
 #include "support/Wait.hpp"
 
@@ -59,3 +63,53 @@ TEST(StartupScaling, ThousandWaitingInterceptsCostNoThreadBeyondThePool) {
 }
 
 }  // namespace
+
+namespace {
+
+/// This process's resident memory in MiB (VmRSS), 0 when it cannot be read.
+double residentMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) / 1024;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// Definitions whose replies never end fail at their kind's limit: the start-up holds bounded memory
+// meanwhile (each such reply used to buffer up to 64 MB) and starts the well-formed ones.
+TEST(StartupScaling, DefinitionRepliesThatNeverEndHoldBoundedMemoryAndTheOthersStart) {
+    constexpr std::size_t kEndless = 40;
+    constexpr std::size_t kWellFormed = 20;
+    StartupRig rig(kEndless + kWellFormed, 0ms);
+    for (std::size_t i = 0; i < kEndless; ++i) {
+        rig.emu.script("GET", "/mobile-sdk/v1/project/P1/intercepts/SI_" + std::to_string(i),
+                       emulator::Reply{.endlessBody = true});
+    }
+    const double before = residentMiB();
+    std::atomic<double> peak{before};
+    std::atomic<bool> sampling{true};
+    std::thread sampler([&] {
+        while (sampling.load()) {
+            peak.store(std::max(peak.load(), residentMiB()));
+            std::this_thread::sleep_for(5ms);
+        }
+    });
+    rig.orchestrator->initialize("key", rig.window, TovenmarkConfiguration(false, false, false));
+    const bool ended = concurrency::MainLoop::shared().runUntil(
+        [&] { return rig.orchestrator->pendingLifecycleJobs() == 0; }, 120s);
+    sampling.store(false);
+    sampler.join();
+    ASSERT_TRUE(ended) << "the start-up run did not end";
+
+    EXPECT_EQ(rig.log->linesWith("SDK successfully initialized.").size(), 1u);
+    EXPECT_EQ(rig.orchestrator->activeEvaluationTaskCount(), kWellFormed);
+    EXPECT_EQ(rig.log->linesWith(std::string(tvm::InterceptApiClient::failureMessage)).size(), kEndless);
+    // Each endless reply stops at the definition limit (2 MiB): 80 MiB for the 40, plus the run's own
+    // work under the sanitizers. Unbounded, the 40 reached 1.5 GB.
+    const double growth = peak.load() - before;
+    EXPECT_LT(growth, 400.0) << "resident memory grew by " << growth << " MiB";
+    EXPECT_TRUE(rig.stop());
+}

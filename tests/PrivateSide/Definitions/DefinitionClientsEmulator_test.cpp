@@ -241,8 +241,9 @@ TEST_F(DefinitionClientsTest, AnIdThatCouldSteerTheRequestIsRefusedAndNothingIsS
         const char* interceptId;
     };
     const std::vector<Case> cases{
-        {"P1", "../b"}, {"P1", "a/b"},  {"P1", ".."},  {"P1", "."},    {"P1", "b?x=1"},
-        {"P1", "b#x"},  {"P1", "b%2F"}, {"P1", "a b"}, {"../P1", "b"}, {"P1/intercepts", "b"},
+        {"P1", "../b"},  {"P1", "a/b"},          {"P1", ".."},   {"P1", "."},
+        {"P1", "b?x=1"}, {"P1", "b#x"},          {"P1", "b%2F"}, {"P1", "a b"},
+        {"../P1", "b"},  {"P1/intercepts", "b"}, {"P1", ""},     {"", "b"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.projectId) + " " + c.interceptId);
@@ -299,4 +300,83 @@ TEST_F(DefinitionClientsTest, CancellingTheCallerCancelsEveryFetch) {
     for (const auto& [id, error] : lines) EXPECT_EQ(error, "Network error (code -999).") << id;
     EXPECT_TRUE(gate->waitForClientClose(10s, 2));
     gate->release();
+}
+
+// Each kind of reply has a limit sized for real documents: one beyond it, or one that never ends, fails as
+// a too-large reply does, with its lines; one right at the limit decodes.
+TEST_F(DefinitionClientsTest, RepliesBeyondTheirKindsLimitFailAsTooLarge) {
+    const auto padded = [](std::string document, std::size_t size) {
+        document.resize(size, ' ');  // blanks after the document are still one document
+        return document;
+    };
+    const auto tooLarge = ApiError::networkError(foundation::URLErrorCode::dataLengthExceedsMaximum);
+    const std::size_t definitionLimit = InterceptApiClient::maximumReplyBytes;
+    emu.script("GET", definitionPath("atLimit"),
+               reply(200, padded(definitionWithNodes("{}", "atLimit"), definitionLimit)));
+    emu.script("GET", definitionPath("over"),
+               reply(200, padded(definitionWithNodes("{}", "over"), definitionLimit + 1)));
+    emu.script("GET", definitionPath("endless"), emulator::Reply{.endlessBody = true});
+
+    const auto atLimit = runTask(interceptClient()->getInterceptDefinition("P1", "atLimit", 1));
+    ASSERT_TRUE(atLimit.has_value()) << atLimit.error().errorMessage();
+    EXPECT_EQ(atLimit->interceptId, "atLimit");
+    for (const char* id : {"over", "endless"}) {
+        SCOPED_TRACE(id);
+        log->clear();
+        networkLog->clear();
+        const auto fetched = runTask(interceptClient()->getInterceptDefinition("P1", id, 1));
+        ASSERT_FALSE(fetched.has_value());
+        EXPECT_EQ(fetched.error(), tooLarge);
+        EXPECT_EQ(networkLog->linesWith("Network request failed.").size(), 1u);
+        ASSERT_EQ(failures().size(), 1u);
+        EXPECT_EQ(failures()[0].first, id);
+    }
+
+    const std::string configurationDocument =
+        R"({"brandId":"B1","projectId":"P1","brandDc":"fra1","interceptsList":[]})";
+    for (const std::size_t size :
+         {SdkConfigApiClient::maximumReplyBytes, SdkConfigApiClient::maximumReplyBytes + 1}) {
+        SCOPED_TRACE(size);
+        networkLog->clear();
+        emu.script("GET", kConfigPath, reply(200, padded(configurationDocument, size)));
+        SdkConfigApiClient client("key", base(settings));
+        const auto fetched = runTask(client.getSdkConfig());
+        if (size == SdkConfigApiClient::maximumReplyBytes) {
+            ASSERT_TRUE(fetched.has_value()) << fetched.error().errorMessage();
+            EXPECT_EQ(fetched->projectId, "P1");
+        } else {
+            ASSERT_FALSE(fetched.has_value());
+            EXPECT_EQ(fetched.error(), tooLarge);
+            EXPECT_EQ(networkLog->linesWith("Network request failed.").size(), 1u);
+        }
+    }
+}
+
+// The start-up fetches a bounded number of definitions at a time, the next as one ends, and gets them all.
+TEST_F(DefinitionClientsTest, DefinitionFetchesRunABoundedNumberAtATime) {
+    constexpr std::size_t kIntercepts = InterceptApiClient::maximumFetchesInFlight + 40;
+    std::vector<std::string> ids;
+    for (std::size_t i = 0; i < kIntercepts; ++i) {
+        ids.push_back("d" + std::to_string(i));
+        emu.setFixture("intercepts/" + ids.back() + ".json", definitionWithNodes("{}", ids.back()));
+    }
+    auto gate = emu.hold("GET", "/mobile-sdk/v1/project/P1/intercepts/{id}");
+    auto client = interceptClient();
+    // The task holds the client's state, not the client.
+    auto fetching = concurrency::spawn(concurrency::GlobalExecutor::executor(),
+                                       client->getInterceptDefinitions(configuration(ids)));
+    // The requests are built with the main loop's help: pump it while waiting.
+    auto& mainLoop = concurrency::MainLoop::shared();
+    ASSERT_TRUE(mainLoop.runUntil(
+        [&] { return gate->heldCount() >= InterceptApiClient::maximumFetchesInFlight; }, 30s));
+    // Give any fetch beyond the bound the time to show up.
+    mainLoop.runUntil([] { return false; }, 300ms);
+    EXPECT_EQ(gate->heldCount(), InterceptApiClient::maximumFetchesInFlight);
+    EXPECT_EQ(emu.requests().size(), InterceptApiClient::maximumFetchesInFlight);
+    gate->release();
+    ASSERT_TRUE(mainLoop.runUntil([&] { return fetching.isFinished(); }, 60s));
+    const auto result = fetching.result();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->size(), kIntercepts);
+    EXPECT_EQ(emu.requests().size(), kIntercepts);
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <time.h>
+
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -15,6 +18,18 @@ using namespace tvm;
 using namespace definitionstest;
 
 namespace {
+
+// The processor time a wide document may take to decode under the sanitizers. An optimised build takes
+// some 40 ms, the sanitizers about 1 s on a loaded machine; before decoding was linear it took 1.2 s
+// optimised and tens of seconds under the sanitizers.
+constexpr std::chrono::milliseconds kWideDocumentBound{4000};
+
+// The calling thread's processor time, which the neighbours on a shared machine do not inflate.
+std::chrono::nanoseconds threadTime() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 
 template <typename Document>
 struct DocumentCase {
@@ -387,4 +402,33 @@ TEST(InterceptDefinitionDocument, ConditionTreesAreBoundedInDepth) {
     EXPECT_NO_THROW(JsonValue(atBound).as<ApiNodeCondition>());
     const auto beyond = nlohmann::json::parse(nestedCondition(ApiNodeCondition::maximumDepth + 1));
     EXPECT_THROW(JsonValue(beyond).as<ApiNodeCondition>(), JsonDecodingFailure);
+}
+
+// Wide documents decode in time linear in their size (the benchmark shows the ratio); here the two that
+// took seconds when each member's end rescanned its container, with a bound that allows for the
+// sanitizers.
+TEST(WideDocuments, TenThousandNodesOrInterceptsDecodeInLinearTime) {
+    const auto timed = [](auto decodeOnce) {
+        const auto begin = threadTime();
+        decodeOnce();
+        return threadTime() - begin;
+    };
+    auto log = std::make_shared<tvmtest::RecordingLog>();
+    const std::string nodes = definitionOfManyNodes(10'000);
+    const auto nodesTime = timed([&] {
+        const auto decoded = decode<ApiInterceptDefinition>(nodes, log);
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(decoded->evaluationLogic.nodes.size(), 10'000u);
+    });
+    const std::string intercepts = configurationOfManyIntercepts(10'000);
+    const auto interceptsTime = timed([&] {
+        const auto decoded = decode<ApiSdkConfigResponse>(intercepts, log);
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(decoded->interceptsList.size(), 10'000u);
+        EXPECT_EQ(decoded->interceptsList.back().interceptId, "SI_9999");
+    });
+    EXPECT_TRUE(log->lines().empty());
+    EXPECT_LT(nodesTime, kWideDocumentBound) << std::chrono::duration<double>(nodesTime).count() << " s";
+    EXPECT_LT(interceptsTime, kWideDocumentBound)
+        << std::chrono::duration<double>(interceptsTime).count() << " s";
 }

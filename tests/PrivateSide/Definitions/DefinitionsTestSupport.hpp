@@ -68,4 +68,31 @@ inline std::string nestedCondition(std::size_t levels) {
     return text;
 }
 
+/// A definition of `count` evaluation nodes side by side in one node map, each waiting for a custom
+/// event (about 66 bytes a node): the widest container a reply can hold.
+inline std::string definitionOfManyNodes(std::size_t count) {
+    std::string nodes = "{";
+    nodes.reserve(count * 80);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string id = "N" + std::to_string(i);
+        if (i > 0) nodes += ',';
+        nodes += '"' + id + R"(":{"type":"EVALUATION","id":")" + id +
+                 R"(","evaluationType":"CUSTOM_EVENT","nextNodes":[]})";
+    }
+    nodes += '}';
+    return definitionWithNodes(nodes);
+}
+
+/// A configuration listing `count` intercepts "SI_0", "SI_1", ...
+inline std::string configurationOfManyIntercepts(std::size_t count) {
+    std::string text = R"({"brandId":"B1","projectId":"P1","brandDc":"fra1","interceptsList":[)";
+    text.reserve(count * 64);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) text += ',';
+        text +=
+            R"({"interceptName":"n","interceptId":"SI_)" + std::to_string(i) + R"(","interceptRevision":1})";
+    }
+    return text + "]}";
+}
+
 }  // namespace definitionstest

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <mutex>
 #include <string>
@@ -352,4 +357,162 @@ TEST(UserDefaults, ProcessExitFlushesWhatIsPending) {
         testing::ExitedWithCode(0), "");
     EXPECT_EQ(UserDefaults(file).string("pending"), "written at exit");
     fs::remove_all(folder);
+}
+
+namespace {
+
+// The platform log lines written while `body` runs.
+template <typename Body>
+std::vector<std::string> loggedLines(Body&& body) {
+    testing::internal::CaptureStderr();
+    body();
+    const std::string text = testing::internal::GetCapturedStderr();
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    for (std::size_t end; (end = text.find('\n', begin)) != std::string::npos; begin = end + 1)
+        lines.push_back(text.substr(begin, end - begin));
+    return lines;
+}
+
+}  // namespace
+
+// A file the store cannot read may hold the host's data: it is never written over, and nothing waits on
+// it. A file that is simply gone by the time it is opened is created on the first write.
+TEST(UserDefaults, AFileThatCannotBeReadIsLeftAsItIsAndNothingWaitsOnIt) {
+    const std::string hostData = [] {
+        auto bytes = *PropertyListSerialization::data(PropertyListDictionary{{"host", "data"}});
+        return std::string(bytes.begin(), bytes.end());
+    }();
+    enum class Kind { noPermission, refusedOpen, directory, fifo, vanishes };
+    struct Case {
+        const char* name;
+        Kind kind;
+    };
+    for (const Case c : {Case{"no permission", Kind::noPermission}, Case{"open refused", Kind::refusedOpen},
+                         Case{"a directory", Kind::directory}, Case{"a FIFO", Kind::fifo},
+                         Case{"vanishes before the open", Kind::vanishes}}) {
+        SCOPED_TRACE(c.name);
+        if (c.kind == Kind::noPermission && ::geteuid() == 0) {
+            // Root reads any file; the seam row below covers what such a process sees.
+            continue;
+        }
+        TemporaryFolder folder;
+        const fs::path file = folder.path() / "defaults.plist";
+        UserDefaults::Options options;
+        switch (c.kind) {
+            case Kind::noPermission:
+                writeAll(file, hostData);
+                fs::permissions(file, fs::perms::none);
+                break;
+            case Kind::refusedOpen:
+                writeAll(file, hostData);
+                options.openFile = [](const char*, int) {
+                    errno = EACCES;
+                    return -1;
+                };
+                break;
+            case Kind::directory:
+                fs::create_directory(file);
+                break;
+            case Kind::fifo:
+                ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+                break;
+            case Kind::vanishes:
+                writeAll(file, hostData);
+                options.openFile = [](const char* path, int flags) {
+                    ::unlink(path);  // another process removes it just before the open
+                    return ::open(path, flags);
+                };
+                break;
+        }
+
+        bool synchronized = false;
+        const auto lines = loggedLines([&] {
+            auto opened = std::async(std::launch::async, [&] {
+                UserDefaults defaults(file, options);
+                EXPECT_TRUE(defaults.dictionaryRepresentation().empty());
+                EXPECT_TRUE(defaults.set("ours", "key"));
+                EXPECT_EQ(defaults.string("key"), "ours");  // kept in memory either way
+                synchronized = defaults.synchronize();
+            });
+            if (opened.wait_for(10s) != std::future_status::ready) {
+                ADD_FAILURE() << "opening the store blocked";
+                // Release a reader stuck on the FIFO so that the test can end.
+                const int writer = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0) ::close(writer);
+            }
+            opened.wait();
+        });
+
+        if (c.kind == Kind::vanishes) {
+            // Nothing was there to lose: the store works as with a missing file, silently.
+            EXPECT_TRUE(synchronized);
+            EXPECT_TRUE(lines.empty());
+            EXPECT_EQ(UserDefaults(file).string("key"), "ours");
+            continue;
+        }
+        EXPECT_FALSE(synchronized);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(file.string()), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find("in memory only"), std::string::npos) << lines[0];
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"defaults.plist"});  // no temporary, no copy
+        struct stat info {};
+        ASSERT_EQ(::lstat(file.c_str(), &info), 0);
+        switch (c.kind) {
+            case Kind::directory:
+                EXPECT_TRUE(S_ISDIR(info.st_mode));
+                break;
+            case Kind::fifo:
+                EXPECT_TRUE(S_ISFIFO(info.st_mode));
+                break;
+            default:
+                fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+                EXPECT_EQ(readAll(file), hostData);  // byte for byte
+                break;
+        }
+    }
+}
+
+// A process killed mid-write leaves its temporary file; the next load removes it once it is stale, and
+// leaves fresh ones (a write of another process may own them) and files that are not ours alone.
+TEST(UserDefaults, TemporaryFilesOfKilledWritesAreRemovedAtTheNextLoad) {
+    TemporaryFolder folder;
+    const fs::path file = folder.path() / "defaults.plist";
+    {
+        UserDefaults before(file);
+        before.set("kept", "old");
+        ASSERT_TRUE(before.synchronize());
+    }
+    for (const Stage stage : {Stage::temporaryCreated, Stage::temporaryWritten, Stage::temporarySynced}) {
+        UserDefaults::Options options;
+        options.faultInjector = [stage](Stage reached) { return reached == stage; };
+        UserDefaults killed(file, options);
+        killed.set("lost", "new");
+        EXPECT_FALSE(killed.synchronize());
+    }
+    std::vector<std::string> leftovers;
+    for (const auto& name : folder.names()) {
+        if (name != "defaults.plist") leftovers.push_back(name);
+    }
+    // At least one per killed store (its closing flush is killed too).
+    ASSERT_GE(leftovers.size(), 3u);
+    const auto anHourAgo = fs::file_time_type::clock::now() - 1h;
+    for (const auto& name : leftovers) fs::last_write_time(folder.path() / name, anHourAgo);
+    writeAll(folder.path() / ".defaults.plist.tmp-Fresh1", "a write in progress");
+    for (const char* foreign : {".other.plist.tmp-ABCDEF", ".defaults.plist.tmp-TooLong7", "notes.txt"}) {
+        writeAll(folder.path() / foreign, "not ours");
+        fs::last_write_time(folder.path() / foreign, anHourAgo);
+    }
+
+    const auto lines = loggedLines([&] {
+        UserDefaults after(file);
+        EXPECT_EQ(after.string("old"), "kept");
+        EXPECT_EQ(after.string("new"), std::nullopt);
+    });
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("removed " + std::to_string(leftovers.size()) + " temporary"), std::string::npos)
+        << lines[0];
+    EXPECT_EQ(folder.names(),
+              (std::vector<std::string>{".defaults.plist.tmp-Fresh1", ".defaults.plist.tmp-TooLong7",
+                                        ".other.plist.tmp-ABCDEF", "defaults.plist", "notes.txt"}));
 }

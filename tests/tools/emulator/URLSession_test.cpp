@@ -316,3 +316,79 @@ TEST(URLSessionEmulator, TransfersBeyondTheBoundWaitTheirTurnAndCanBeCancelledWh
     EXPECT_EQ(emu->requests().size(), 4u);
     EXPECT_FALSE(reached(waiting));
 }
+
+// A load that starts over https never goes on in clear text; other redirects are followed and named in
+// the reply, in order.
+TEST(URLSessionEmulator, ARedirectFromHttpsToHttpIsRefusedAndFollowedOnesAreNamed) {
+    auto certificate = emulator::generateSelfSignedCertificate();
+    ASSERT_TRUE(certificate) << certificate.error();
+    emulator::Emulator::Options options;
+    options.tls = true;
+    options.certificatePem = certificate->certificatePem;
+    options.privateKeyPem = certificate->privateKeyPem;
+    auto secure = startEmulator(options);
+    auto plain = startEmulator();
+    TemporaryFile caFile(certificate->certificatePem);
+    URLSessionConfiguration configuration;
+    configuration.caFile = caFile.path.string();
+    auto session = std::make_shared<URLSessionImpl>(configuration);
+
+    plain->script("GET", "/target", reply(200, "in clear"));
+    secure->script("GET", "/target", reply(200, "arrived"));
+    secure->script("GET", "/down", reply(302, "", {{"Location", plain->baseUrl() + "/target"}}));
+    secure->script("GET", "/down-later",
+                   reply(301, "", {{"Location", secure->baseUrl("localhost") + "/down"}}));
+    secure->script("GET", "/across", reply(307, "", {{"Location", secure->baseUrl("localhost") + "/hop"}}));
+    secure->script("GET", "/hop", reply(302, "", {{"Location", "/target"}}));
+    plain->script("GET", "/up", reply(302, "", {{"Location", secure->baseUrl() + "/target"}}));
+
+    for (const char* path : {"/down", "/down-later"}) {
+        SCOPED_TRACE(path);
+        const auto refused = finish(load(session, get(secure->baseUrl() + path)));
+        ASSERT_FALSE(refused.has_value());
+        EXPECT_EQ(refused.error().code, URLErrorCode::unsupportedURL);
+        EXPECT_NE(refused.error().detail.find("https"), std::string::npos) << refused.error().text();
+    }
+    EXPECT_TRUE(plain->requests().empty());
+
+    // Within https, and from http up to https, redirects are followed.
+    const auto across = finish(load(session, get(secure->baseUrl() + "/across")));
+    EXPECT_EQ(bodyOf(across), "arrived");
+    ASSERT_TRUE(across);
+    std::vector<std::string> hosts;
+    for (const auto& url : across->second.redirects()) hosts.push_back(url.host().value_or("?"));
+    EXPECT_EQ(hosts, (std::vector<std::string>{"localhost", "localhost"}));
+    const auto up = finish(load(session, get(plain->baseUrl() + "/up")));
+    EXPECT_EQ(bodyOf(up), "arrived");
+    ASSERT_TRUE(up);
+    EXPECT_EQ(up->second.redirects().size(), 1u);
+    // Not redirected: nothing named.
+    const auto direct = finish(load(session, get(plain->baseUrl() + "/target")));
+    ASSERT_TRUE(direct);
+    EXPECT_TRUE(direct->second.redirects().empty());
+}
+
+// A request may ask for less than the session's limit; a reply beyond it fails as too large, also one
+// that never ends, and holds no more than the limit meanwhile.
+TEST(URLSessionEmulator, ARequestsOwnReplyLimitFailsBiggerRepliesAsTooLarge) {
+    auto emu = startEmulator();
+    emu->script("GET", "/thousand", reply(200, std::string(1000, 'a')));
+    emu->script("GET", "/endless", emulator::Reply{.endlessBody = true});
+    auto session = std::make_shared<URLSessionImpl>();
+
+    auto limited = [&](const std::string& path, std::size_t limit) {
+        auto request = get(emu->baseUrl() + path);
+        request.setMaximumResponseBytes(limit);
+        return finish(load(session, request));
+    };
+    EXPECT_EQ(bodyOf(limited("/thousand", 1000)).size(), 1000u);
+    EXPECT_EQ(failureOf(limited("/thousand", 999)), URLErrorCode::dataLengthExceedsMaximum);
+    EXPECT_EQ(failureOf(limited("/endless", 256 * 1024)), URLErrorCode::dataLengthExceedsMaximum);
+    // The session's own limit still applies to a request asking for more.
+    URLSessionConfiguration configuration;
+    configuration.maximumResponseBytes = 500;
+    auto strict = std::make_shared<URLSessionImpl>(configuration);
+    auto request = get(emu->baseUrl() + "/thousand");
+    request.setMaximumResponseBytes(1u << 20);
+    EXPECT_EQ(failureOf(finish(load(strict, request))), URLErrorCode::dataLengthExceedsMaximum);
+}

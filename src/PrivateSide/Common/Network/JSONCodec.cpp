@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
@@ -9,9 +10,43 @@
 namespace tvm {
 namespace {
 
-// Thrown from the parser's callback to stop at the first container beyond the limit, before the
-// parsed tree (or anything recursive over it) grows that deep.
+// Thrown from the reader below to stop at the first container beyond the limit, before the parsed tree
+// (or anything recursive over it) grows that deep.
 struct NestingTooDeep {};
+
+// Builds the tree as the plain parser does, counting the containers open on the way. (The parser's
+// callback form would do the same but revisits a container's members at each of their ends, which makes
+// a wide document cost the square of its size.)
+class DepthLimitedReader : public nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
+public:
+    using Base = nlohmann::detail::json_sax_dom_parser<nlohmann::json>;
+    using Base::Base;
+
+    bool start_object(std::size_t size) {
+        enter();
+        return Base::start_object(size);
+    }
+    bool start_array(std::size_t size) {
+        enter();
+        return Base::start_array(size);
+    }
+    bool end_object() {
+        --open_;
+        return Base::end_object();
+    }
+    bool end_array() {
+        --open_;
+        return Base::end_array();
+    }
+
+private:
+    void enter() {
+        if (open_ >= JSONCodec::maximumNestingDepth) throw NestingTooDeep{};
+        ++open_;
+    }
+
+    std::size_t open_ = 0;
+};
 
 std::string describeCurrentException() {
     try {
@@ -46,14 +81,11 @@ std::expected<void, ApiError> JSONCodec::decodeDocument(
     std::span<const std::uint8_t> bytes, const std::function<void(const JsonValue&)>& decode) const {
     std::string failure;
     try {
-        const nlohmann::json::parser_callback_t limitDepth =
-            [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-                const bool opens = event == nlohmann::json::parse_event_t::object_start ||
-                                   event == nlohmann::json::parse_event_t::array_start;
-                if (opens && depth >= static_cast<int>(maximumNestingDepth)) throw NestingTooDeep{};
-                return true;
-            };
-        const auto document = nlohmann::json::parse(bytes.begin(), bytes.end(), limitDepth);
+        nlohmann::json document;
+        DepthLimitedReader reader(document);
+        // Strict: one document and nothing after it but blanks. A syntax error throws `parse_error`.
+        if (!nlohmann::json::sax_parse(bytes.begin(), bytes.end(), &reader))
+            throw std::runtime_error("the body is not one JSON document");
         decode(JsonValue(document));
         return {};
     } catch (const NestingTooDeep&) {

@@ -88,6 +88,13 @@ concurrency::Task<std::expected<RawReply, ApiError>> NetworkClient::send(foundat
 
     auto& body = (*fetched)->first;
     const auto& response = (*fetched)->second;
+    if (infoEnabled) {
+        // Only the host: the target's path and query may carry what the request's did.
+        for (const auto& target : response.redirects()) {
+            logger_->logInfo(LogTag::network, "Followed redirect",
+                             {{"url", loggableURL(request)}, {"host", target.host().value_or("<unknown>")}});
+        }
+    }
     HeaderDictionary headers = response.allHeaderFields();
     const int statusCode = response.statusCode();
     if (statusCode < 200 || statusCode > 299) {

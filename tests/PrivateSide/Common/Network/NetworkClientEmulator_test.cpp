@@ -148,3 +148,27 @@ TEST_F(NetworkClientEmulatorTest, CancellingTheCallerAbortsTheTransferPromptly) 
 }
 
 }  // namespace
+
+TEST_F(NetworkClientEmulatorTest, EachRedirectFollowedIsLoggedWithItsTargetsHostOnly) {
+    emu.script("GET", "/first", emulator::Reply{.status = 302,
+                                                .headers = {{"Location", emu.baseUrl("p1.localhost") +
+                                                                             "/second?token=secret"}}});
+    emu.script("GET", "/second", emulator::Reply{.status = 301, .headers = {{"Location", "/final"}}});
+    emu.script("GET", "/final", reply(200, "{}"));
+    const auto result = run(client->send<EmptyResponse>(request("/first")));
+    ASSERT_TRUE(result) << result.error().errorMessage();
+
+    const auto lines = log->linesWith("Followed redirect");
+    ASSERT_EQ(lines.size(), 2u);
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.tag, tvm::LogTag::network);
+        EXPECT_FALSE(line.error);
+        EXPECT_EQ(metadataValue(line.metadata, "host"), "p1.localhost");
+        EXPECT_EQ(metadataValue(line.metadata, "url"), emu.baseUrl() + "/first");
+        for (const auto& [key, value] : line.metadata) EXPECT_EQ(value.find("secret"), std::string::npos);
+    }
+    // Not redirected: no such line.
+    log->clear();
+    ASSERT_TRUE(run(client->send<EmptyResponse>(request("/final"))));
+    EXPECT_TRUE(log->linesWith("Followed redirect").empty());
+}

@@ -190,9 +190,9 @@ TEST_F(RequestFactoryTest, HeadersAndMethodsThatCannotBeSentAreRefused) {
 }  // namespace
 
 TEST_F(RequestFactoryTest, IdsThatCouldSteerAPathAreRefusedWithTheInvalidAddressLine) {
-    for (const char* unsafe : {"a/b", "..", ".", "a?b", "a#b", "%2e%2e", "/"})
+    for (const char* unsafe : {"a/b", "..", ".", "a?b", "a#b", "%2e%2e", "/", ""})
         EXPECT_FALSE(tvm::isSafePathSegment(unsafe)) << unsafe;
-    for (const char* safe : {"SI_123", "a.b", "...", "Brand-1", ""})
+    for (const char* safe : {"SI_123", "a.b", "...", "Brand-1"})
         EXPECT_TRUE(tvm::isSafePathSegment(safe)) << safe;
 
     const auto refused = factory().refuseAddress("https://h.example/project/a/b?sdkKey=secret");
