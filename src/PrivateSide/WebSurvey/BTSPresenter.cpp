@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "PrivateSide/Common/Network/JsonBytes.hpp"
 #include "PrivateSide/WebSurvey/BTSContentView.hpp"
 #include "platform/concurrency/Continuation.hpp"
 #include "platform/swiftui/UIHostingController.hpp"
@@ -21,15 +22,7 @@ std::vector<std::uint8_t> makeSurveyBody(const std::string& languageCode,
         nlohmann::json document = nlohmann::json::object();  // keys kept sorted
         for (const auto& [key, value] : embeddedData) document[key] = value;
         document["T_Language"] = languageCode;
-        const std::string text = document.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
-        std::vector<std::uint8_t> bytes;
-        bytes.reserve(text.size() + text.size() / 8);
-        for (const char c : text) {
-            // "/" only occurs inside strings in JSON text, so escaping every one is exact.
-            if (c == '/') bytes.push_back(static_cast<std::uint8_t>('\\'));
-            bytes.push_back(static_cast<std::uint8_t>(c));
-        }
-        return bytes;
+        return jsonBytes(document);
     } catch (const std::exception& error) {
         if (logger)
             logger->logError(LogTag::voc, "Failed to encode BTS survey body", {{"error", error.what()}},

@@ -177,7 +177,7 @@ TEST_F(BTSPresenterTest, PresentsOverTheFullScreenAndAnswersOnceThePresentationH
     ASSERT_NE(webView, nullptr);
     EXPECT_EQ(webView->loadedRequests().size(), 1u);
     ASSERT_TRUE(pumpUntil([&] { return reporter->events().size() == 1; }));
-    EXPECT_EQ(reporter->operations(), std::vector<std::string>{"display"});
+    EXPECT_EQ(reporter->operationNames(), std::vector<std::string>{"display"});
     EXPECT_EQ(log->count("BTS displayed."), 1u);
 
     // Closing dismisses the controller animated; once it is gone the screen and its web view go too.
@@ -196,7 +196,7 @@ TEST_F(BTSPresenterTest, PresentsOverTheFullScreenAndAnswersOnceThePresentationH
     concurrency::MainLoop::shared().runPending();
     EXPECT_TRUE(weakController.expired());
     EXPECT_TRUE(weakWebView.expired());
-    EXPECT_EQ(reporter->operations(), (std::vector<std::string>{"display", "dismiss"}));
+    EXPECT_EQ(reporter->operationNames(), (std::vector<std::string>{"display", "dismiss"}));
     EXPECT_EQ(log->count("BTS closed."), 1u);
 }
 

@@ -67,7 +67,7 @@ TEST(BTSEventReporter, SendsEachOperationOnceWithTheInterceptAndSurveySegments) 
     EXPECT_TRUE(survey.reportDismissOnce());
     EXPECT_FALSE(survey.reportDismissOnce());
     EXPECT_TRUE(survey.hasReportedDisplay() && survey.hasReportedEngage() && survey.hasReportedDismiss());
-    EXPECT_EQ(reporter->operations(), (std::vector<std::string>{"display", "engage", "dismiss"}));
+    EXPECT_EQ(reporter->operationNames(), (std::vector<std::string>{"display", "engage", "dismiss"}));
     const auto event = reporter->events().at(0);
     EXPECT_EQ(event.segments,
               (std::vector<LocationSegment>{
@@ -82,12 +82,12 @@ TEST(BTSViewModel, AppearingReportsDisplayOnceAndInstallsCallbacksThatHoldTheMod
     rig.model->onAppear();
     EXPECT_EQ(rig.log->count("BTS displayed."), 2u);
     EXPECT_EQ(rig.log->linesWith("BTS displayed.").at(0).metadata, (LogMetadata{{"btsId", "BTS_1"}}));
-    EXPECT_EQ(rig.reporter->operations(), std::vector<std::string>{"display"});
+    EXPECT_EQ(rig.reporter->operationNames(), std::vector<std::string>{"display"});
 
     rig.bridge->onEvent()(BTSBridgeEvent::firstTap);
     rig.bridge->onEvent()(BTSBridgeEvent::firstTap);
     EXPECT_TRUE(rig.model->didInteractWithWebView());
-    EXPECT_EQ(rig.reporter->operations(), (std::vector<std::string>{"display", "engage"}));
+    EXPECT_EQ(rig.reporter->operationNames(), (std::vector<std::string>{"display", "engage"}));
 
     rig.coordinator->onLoadStateChange()(BTSWebLoadState::failed);
     EXPECT_EQ(rig.model->state.get(), BTSViewModel::ViewState::failed);
@@ -208,7 +208,7 @@ TEST(BTSContentView, IsLightWithoutInteractiveDismissalAndTellsTheModelWhenShown
     graph.root();
     concurrency::MainLoop::shared().runPending();
     EXPECT_EQ(rig.log->count("BTS displayed."), 1u) << "re-rendering is not appearing again";
-    EXPECT_EQ(rig.reporter->operations(), std::vector<std::string>{"display"});
+    EXPECT_EQ(rig.reporter->operationNames(), std::vector<std::string>{"display"});
 }
 
 TEST(BTSContentView, TheCloseButtonReportsDismissOnlyWithoutATapInsideThePage) {
@@ -225,8 +225,8 @@ TEST(BTSContentView, TheCloseButtonReportsDismissOnlyWithoutATapInsideThePage) {
         }
         ASSERT_TRUE(graph.tap(kBTSCloseButtonIdentifier));
         EXPECT_EQ(rig.dismissals, 1);
-        EXPECT_EQ(rig.reporter->operations(), tapped ? (std::vector<std::string>{"display", "engage"})
-                                                     : (std::vector<std::string>{"display", "dismiss"}));
+        EXPECT_EQ(rig.reporter->operationNames(), tapped ? (std::vector<std::string>{"display", "engage"})
+                                                         : (std::vector<std::string>{"display", "dismiss"}));
         const auto messages = rig.log->messages();
         EXPECT_EQ(messages.back(), "BTS closed.");
         // A second tap closes again but reports nothing more.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
+#include "PrivateSide/Common/Network/JsonBytes.hpp"
 
 namespace tvm {
 namespace {
@@ -101,22 +102,26 @@ std::expected<void, ApiError> JSONCodec::decodeDocument(
     return std::unexpected(ApiError::decodingError());
 }
 
+std::vector<std::uint8_t> jsonBytes(const nlohmann::json& document) {
+    // Strict: text that is not valid UTF-8 fails instead of being altered.
+    const std::string text = document.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(text.size() + text.size() / 8);
+    for (const char c : text) {
+        // "/" only occurs inside strings in JSON text, so escaping every one is exact.
+        if (c == '/') bytes.push_back(static_cast<std::uint8_t>('\\'));
+        bytes.push_back(static_cast<std::uint8_t>(c));
+    }
+    return bytes;
+}
+
 std::expected<std::vector<std::uint8_t>, ApiError> JSONCodec::encodeDocument(
     const std::function<nlohmann::json()>& encode) const {
     std::string failure;
     try {
         const nlohmann::json document = encode();
         if (holdsNonFiniteNumber(document)) throw JsonEncodingFailure("a number is not finite");
-        // Strict: text that is not valid UTF-8 fails instead of being altered.
-        const std::string text = document.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
-        std::vector<std::uint8_t> bytes;
-        bytes.reserve(text.size() + text.size() / 8);
-        for (const char c : text) {
-            // "/" only occurs inside strings in JSON text, so escaping every one is exact.
-            if (c == '/') bytes.push_back(static_cast<std::uint8_t>('\\'));
-            bytes.push_back(static_cast<std::uint8_t>(c));
-        }
-        return bytes;
+        return jsonBytes(document);
     } catch (...) {
         failure = describeCurrentException();
     }

@@ -16,6 +16,7 @@
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/uikit/UIViewController.hpp"
 #include "platform/uikit/UIWindow.hpp"
+#include "support/RecordingInteractionReporter.hpp"
 
 namespace presentationtest {
 
@@ -111,29 +112,7 @@ private:
     std::shared_ptr<Journal> journal_;
 };
 
-/// The interaction reporter, keeping every event it is handed, from any thread.
-class RecordingInteractionReporter final : public tvm::BrevolaEventReporter {
-public:
-    std::shared_ptr<tvm::BrevolaEventReportingApiClient> apiClient() const override { return nullptr; }
-    void setApiClient(std::shared_ptr<tvm::BrevolaEventReportingApiClient>) override {}
-    void report(const tvm::ReportingEvent& event) noexcept override {
-        std::lock_guard lock(mutex_);
-        events_.push_back(event);
-    }
-    std::vector<tvm::ReportingEvent> events() const {
-        std::lock_guard lock(mutex_);
-        return events_;
-    }
-    std::vector<tvm::OperationCategory> operations() const {
-        std::vector<tvm::OperationCategory> out;
-        for (const auto& event : events()) out.push_back(event.operation);
-        return out;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<tvm::ReportingEvent> events_;
-};
+using tvmtest::RecordingInteractionReporter;
 
 /// A shown window of 400 × 800 points whose root controller presents.
 struct Stage {
