@@ -93,16 +93,16 @@ std::optional<std::string> formatIntegers(std::string_view format, std::span<con
         std::string flags;
         while (at < format.size() && std::string_view("-+ 0#").find(format[at]) != std::string_view::npos)
             flags += format[at++];
-        std::string spec;
+        std::string directive;
         int width = 0;
         const std::size_t widthStart = at;
         if (!readNumber(format, at, width)) return std::nullopt;
-        if (at > widthStart) spec += std::to_string(width);
+        if (at > widthStart) directive += std::to_string(width);
         if (at < format.size() && format[at] == '.') {
             ++at;
             int precision = 0;
             if (!readNumber(format, at, precision)) return std::nullopt;
-            spec += "." + std::to_string(precision);
+            directive += "." + std::to_string(precision);
         }
         // Any length: the value is read whole.
         for (const std::string_view length : {"ll", "l", "hh", "h", "q", "z", "t", "j"}) {
@@ -117,11 +117,11 @@ std::optional<std::string> formatIntegers(std::string_view format, std::span<con
         if (index >= arguments.size()) return std::nullopt;
         const bool isSigned = conversion == 'd' || conversion == 'i';
         if (isSigned) std::erase(flags, '#');  // "#" is only defined for the unsigned conversions
-        spec = "%" + flags + spec + "ll" + conversion;
+        directive = "%" + flags + directive + "ll" + conversion;
         char buffer[1200];  // a width and a precision of at most 999, plus sign and prefix
-        const int written = isSigned ? std::snprintf(buffer, sizeof buffer, spec.c_str(),
+        const int written = isSigned ? std::snprintf(buffer, sizeof buffer, directive.c_str(),
                                                      static_cast<long long>(arguments[index]))
-                                     : std::snprintf(buffer, sizeof buffer, spec.c_str(),
+                                     : std::snprintf(buffer, sizeof buffer, directive.c_str(),
                                                      static_cast<unsigned long long>(arguments[index]));
         if (written < 0 || static_cast<std::size_t>(written) >= sizeof buffer) return std::nullopt;
         out.append(buffer, static_cast<std::size_t>(written));
