@@ -109,7 +109,13 @@ TEST(StartupScaling, DefinitionRepliesThatNeverEndHoldBoundedMemoryAndTheOthersS
     EXPECT_EQ(rig.log->linesWith(std::string(tvm::InterceptApiClient::failureMessage)).size(), kEndless);
     // Each endless reply stops at the definition limit (2 MiB): 80 MiB for the 40, plus the run's own
     // work under the sanitizers. Unbounded, the 40 reached 1.5 GB.
+    // ThreadSanitizer's shadow memory multiplies what every allocation costs in resident memory.
+#if defined(__SANITIZE_THREAD__)
+    constexpr double kBoundMiB = 1000.0;
+#else
+    constexpr double kBoundMiB = 400.0;
+#endif
     const double growth = peak.load() - before;
-    EXPECT_LT(growth, 400.0) << "resident memory grew by " << growth << " MiB";
+    EXPECT_LT(growth, kBoundMiB) << "resident memory grew by " << growth << " MiB";
     EXPECT_TRUE(rig.stop());
 }

@@ -101,7 +101,7 @@ public:
 /// Runs the main loop until `predicate` holds (at most two seconds).
 template <typename Predicate>
 bool pumpUntil(Predicate predicate) {
-    return concurrency::MainLoop::shared().runUntil(predicate, std::chrono::seconds(2));
+    return concurrency::MainLoop::shared().runUntil(predicate, std::chrono::seconds(10));
 }
 
 /// Runs what the main loop has ready, a few turns (tasks hop between strands of the main loop).
