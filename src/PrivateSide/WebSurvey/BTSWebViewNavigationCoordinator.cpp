@@ -36,6 +36,7 @@ void BTSWebViewNavigationCoordinator::detach(webkit::WKWebView& webView) {
         webView.setNavigationDelegate({});
     if (webView.uiDelegate().get() == static_cast<webkit::WKUIDelegate*>(this)) webView.setUIDelegate({});
     onLoadStateChange_ = nullptr;
+    unreportedLoadState_.reset();
     onOpenExternalURL_ = nullptr;
 }
 
@@ -59,11 +60,22 @@ void BTSWebViewNavigationCoordinator::decidePolicyForNavigationAction(
     boost::asio::post(concurrency::MainLoop::shared().executor(), std::move(decide));
 }
 
-void BTSWebViewNavigationCoordinator::loadStateChanged(BTSWebLoadState state) {
-    if (onLoadStateChange_) {
-        auto handler = onLoadStateChange_;
-        handler(state);
+void BTSWebViewNavigationCoordinator::setOnLoadStateChange(LoadStateHandler handler) {
+    onLoadStateChange_ = std::move(handler);
+    if (onLoadStateChange_ && unreportedLoadState_) {
+        const auto state = *unreportedLoadState_;
+        unreportedLoadState_.reset();
+        loadStateChanged(state);
     }
+}
+
+void BTSWebViewNavigationCoordinator::loadStateChanged(BTSWebLoadState state) {
+    if (!onLoadStateChange_) {
+        unreportedLoadState_ = state;
+        return;
+    }
+    auto handler = onLoadStateChange_;
+    handler(state);
 }
 
 void BTSWebViewNavigationCoordinator::didFinishNavigation(webkit::WKWebView& /*webView*/,

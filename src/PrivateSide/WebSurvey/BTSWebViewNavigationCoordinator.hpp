@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/WebSurvey/BTSBridgeEvent.hpp"
@@ -48,7 +49,9 @@ public:
     static bool isSameDocument(const foundation::URL& url, const webkit::WKWebView& webView);
 
     const LoadStateHandler& onLoadStateChange() const override { return onLoadStateChange_; }
-    void setOnLoadStateChange(LoadStateHandler handler) override { onLoadStateChange_ = std::move(handler); }
+    /// A load that ended before the handler was installed (the page can answer before the screen's
+    /// appearance task has run) is handed to it at once.
+    void setOnLoadStateChange(LoadStateHandler handler) override;
     const ExternalURLHandler& onOpenExternalURL() const override { return onOpenExternalURL_; }
     void setOnOpenExternalURL(ExternalURLHandler handler) override {
         onOpenExternalURL_ = std::move(handler);
@@ -78,6 +81,7 @@ private:
 
     std::shared_ptr<TovenmarkLogProtocol> logger_;
     LoadStateHandler onLoadStateChange_;
+    std::optional<BTSWebLoadState> unreportedLoadState_;
     ExternalURLHandler onOpenExternalURL_;
 };
 

@@ -248,6 +248,19 @@ TEST(BTSWebViewNavigationCoordinator, NewWindowsOpenOutsideAndLoadsArePassedOn) 
     EXPECT_TRUE(errors[0].sendRemote && errors[1].sendRemote);
 }
 
+TEST(BTSWebViewNavigationCoordinator, ALoadThatEndsBeforeTheScreenListensIsHandedOnWhenItDoes) {
+    WebViewRig rig;
+    rig.coordinator->setOnLoadStateChange({});
+    rig.webView->simulateFinish();  // the page answered before the screen's appearance task ran
+    std::vector<BTSWebLoadState> late;
+    rig.coordinator->setOnLoadStateChange([&](BTSWebLoadState state) { late.push_back(state); });
+    EXPECT_EQ(late, std::vector<BTSWebLoadState>{BTSWebLoadState::loaded});
+    // Handed on once: a later listener hears only what happens after it.
+    rig.coordinator->setOnLoadStateChange([&](BTSWebLoadState state) { late.push_back(state); });
+    EXPECT_EQ(late.size(), 1u);
+    EXPECT_TRUE(rig.loadStates.empty());
+}
+
 TEST(BTSWebViewRepresentable, MakesAPrivateTransparentWebViewWithTheBridgeAndLoadsTheRequestOnce) {
     WebViewRig rig;
     auto& webView = *rig.webView;
