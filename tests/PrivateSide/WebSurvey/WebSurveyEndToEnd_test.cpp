@@ -20,6 +20,7 @@
 #include "platform/uikit/UIDevice.hpp"
 #include "platform/webkit/WKWebView.hpp"
 #include "support/FrameworkRig.hpp"
+#include "support/TemporaryFile.hpp"
 #include "tools/emulator/Emulator.hpp"
 
 namespace {
@@ -35,14 +36,7 @@ const char* kSurveyGraph =
     R"("operand":{"valueType":"STRING","value":"show"}}}},)"
     R"("ACT":{"type":"ACTION","id":"ACT","actionType":"BigTovenmarkSurvey","actionId":"BTS_1"}})";
 
-struct TemporaryFile {
-    explicit TemporaryFile(const std::string& contents)
-        : path(std::filesystem::temp_directory_path() / ("bts-ca-" + std::to_string(::getpid()) + ".pem")) {
-        std::ofstream(path) << contents;
-    }
-    ~TemporaryFile() { std::filesystem::remove(path); }
-    std::filesystem::path path;
-};
+using tvmtest::TemporaryFile;
 
 struct PageLoaderReset {
     ~PageLoaderReset() { webkit::WKWebView::setPageLoader(nullptr); }

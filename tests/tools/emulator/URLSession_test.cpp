@@ -15,6 +15,7 @@
 #include "platform/concurrency/Task.hpp"
 #include "platform/foundation/URLComponents.hpp"
 #include "platform/foundation/URLSessionImpl.hpp"
+#include "support/TemporaryFile.hpp"
 #include "support/Wait.hpp"
 #include "tools/emulator/Emulator.hpp"
 
@@ -71,19 +72,7 @@ std::unique_ptr<emulator::Emulator> startEmulator(emulator::Emulator::Options op
 }
 
 // A file that lives as long as the test.
-struct TemporaryFile {
-    explicit TemporaryFile(const std::string& contents) {
-        path = std::filesystem::temp_directory_path() /
-               ("tvm-ca-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".pem");
-        std::ofstream(path) << contents;
-    }
-    ~TemporaryFile() {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-    }
-    std::filesystem::path path;
-    static inline std::atomic<int> counter{0};
-};
+using tvmtest::TemporaryFile;
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "platform/foundation/URLComponents.hpp"
 #include "platform/foundation/URLSessionImpl.hpp"
 #include "support/RecordingLog.hpp"
+#include "support/TemporaryFile.hpp"
 #include "tools/emulator/Emulator.hpp"
 
 using namespace tvm;
@@ -29,18 +30,7 @@ namespace {
 constexpr const char* kLogHost = "myproject1-Br9.localhost";
 
 /// A file that lives as long as the test.
-struct TemporaryFile {
-    explicit TemporaryFile(const std::string& contents)
-        : path(std::filesystem::temp_directory_path() /
-               ("tvm-remote-log-ca-" + std::to_string(::getpid()) + ".pem")) {
-        std::ofstream(path) << contents;
-    }
-    ~TemporaryFile() {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-    }
-    std::filesystem::path path;
-};
+using tvmtest::TemporaryFile;
 
 /// The log endpoint over HTTPS under the project's own host name, and a remote log installed for it.
 class RemoteLogEmulatorTest : public ::testing::Test {
