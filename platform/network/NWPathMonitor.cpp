@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/concurrency/GlobalExecutor.hpp"
+#include "platform/concurrency/TaskContext.hpp"
 #include "platform/network/LinuxPathSource.hpp"
 #include "platform/oslog/Logger.hpp"
 

@@ -1,16 +1,28 @@
 #include <gtest/gtest.h>
+#include <linux/rtnetlink.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "platform/concurrency/Clock.hpp"
+#include "platform/concurrency/GlobalExecutor.hpp"
+#include "platform/concurrency/MainLoop.hpp"
 #include "platform/network/LinuxPathSource.hpp"
+#include "platform/network/NWPathMonitor.hpp"
+#include "platform/oslog/LogSink.hpp"
 #include "support/Wait.hpp"
 
 using namespace network;
@@ -63,11 +75,18 @@ public:
     void route(const std::string& text) { write(root_ / "proc" / "route", text); }
     void ipv6Route(const std::string& text) { write(root_ / "proc" / "ipv6_route", text); }
 
+    /// Options for a host where the kernel refuses route netlink sockets, so sysfs and procfs are read.
     LinuxPathSource::Options options() const {
         LinuxPathSource::Options o;
         o.interfacesDirectory = root_ / "net";
         o.procNetDirectory = root_ / "proc";
+        o.openSocket = refuseNetlink;
         return o;
+    }
+
+    static int refuseNetlink(std::uint32_t) {
+        errno = EAFNOSUPPORT;
+        return -1;
     }
 
 private:
@@ -90,7 +109,7 @@ const FakeHost::Interface loopback{"lo", "772", "unknown", "1", "", false};
 
 }  // namespace
 
-TEST(LinuxPathSource, ClassifiesInterfacesAndDecidesSatisfactionFromDefaultRoutes) {
+TEST(LinuxPathSource, WithoutNetlinkSysfsAndTheRouteTablesGiveThePath) {
     using Status = NWPath::Status;
     using T = NWInterfaceType;
     const struct Case {
@@ -149,55 +168,253 @@ TEST(LinuxPathSource, ClassifiesInterfacesAndDecidesSatisfactionFromDefaultRoute
 
 TEST(LinuxPathSource, AMissingInterfaceFolderGivesAnOfflinePath) {
     LinuxPathSource::Options options;
+    options.openSocket = FakeHost::refuseNetlink;
     options.interfacesDirectory = "/nonexistent/tvm/net";
     options.procNetDirectory = "/nonexistent/tvm/proc";
     EXPECT_EQ(LinuxPathSource(options).currentPath(), NWPath());
 }
 
-TEST(LinuxPathSource, PollingReportsOnlyChangesAndStopsWhenCancelled) {
-    FakeHost host;
-    host.add(loopback);
-    host.add({"eth0", "1", "up", "1", "", false});
-    host.route(std::string(routeHeader) + ipv4Default("eth0"));
-    auto clock = std::make_shared<concurrency::ManualClock>();
-    auto options = host.options();
-    options.clock = clock;
-    options.pollInterval = 1s;
-    LinuxPathSource source(options);
+namespace {
 
-    struct Seen {
-        std::mutex mutex;
-        std::vector<NWPath> paths;
-        std::size_t size() {
-            std::lock_guard lock(mutex);
-            return paths.size();
+// What a receiver saw; shared, because a call may come on a pool thread after the test's frame is gone.
+struct Seen {
+    std::mutex mutex;
+    std::vector<NWPath> paths;
+
+    void add(const NWPath& path) {
+        std::lock_guard lock(mutex);
+        paths.push_back(path);
+    }
+    std::size_t size() {
+        std::lock_guard lock(mutex);
+        return paths.size();
+    }
+    std::optional<NWPath> latest() {
+        std::lock_guard lock(mutex);
+        return paths.empty() ? std::nullopt : std::optional<NWPath>(paths.back());
+    }
+};
+
+bool netlinkAvailable() {
+    const int descriptor = LinuxPathSource::openRouteSocket(RTMGRP_LINK);
+    if (descriptor < 0) return false;
+    ::close(descriptor);
+    return true;
+}
+
+bool names(const std::optional<NWPath>& path, const std::string& name) {
+    if (!path) return false;
+    for (const auto& i : path->availableInterfaces())
+        if (i.name == name) return true;
+    return false;
+}
+
+// What /proc says a descriptor is ("socket:[inode]"), or nothing once it is closed.
+std::optional<std::string> descriptorTarget(int descriptor) {
+    std::error_code error;
+    auto target = fs::read_symlink("/proc/self/fd/" + std::to_string(descriptor), error);
+    if (error) return std::nullopt;
+    return target.string();
+}
+
+// A virtual link of this test's own, deleted again at the end. Dummy links need the dummy driver;
+// where it is missing, an intermediate functional block (ifb) link does as well: neither carries traffic.
+class TemporaryLink {
+public:
+    static std::unique_ptr<TemporaryLink> create() {
+        const std::string name = "tvmnl" + std::to_string(::getpid() % 100000);
+        run("ip link del " + name);  // left over by an earlier run that was killed
+        for (const char* type : {"dummy", "ifb"}) {
+            if (run("ip link add " + name + " type " + type))
+                return std::unique_ptr<TemporaryLink>(new TemporaryLink(name));
         }
-    };
-    auto seen = std::make_shared<Seen>();
-    auto observation = source.observe([seen](const NWPath& path) {
-        std::lock_guard lock(seen->mutex);
-        seen->paths.push_back(path);
-    });
-    const auto polled = [&] { return clock->sleeperCount() == 1; };  // one poll done, the next one waiting
-    ASSERT_TRUE(tvmtest::waitUntil([&] { return seen->size() == 1 && polled(); }, 5s));
-
-    clock->advance(1s);  // nothing changed: nothing reported
-    ASSERT_TRUE(tvmtest::waitUntil(polled, 5s));
-    EXPECT_EQ(seen->size(), 1u);
-
-    host.setOperstate("eth0", "down");
-    clock->advance(1s);
-    ASSERT_TRUE(tvmtest::waitUntil([&] { return seen->size() == 2 && polled(); }, 5s));
-    {
-        std::lock_guard lock(seen->mutex);
-        EXPECT_EQ(seen->paths[0],
-                  NWPath(NWPath::Status::satisfied, {{"eth0", NWInterfaceType::wiredEthernet}}));
-        EXPECT_EQ(seen->paths[1], NWPath());
+        return nullptr;
+    }
+    ~TemporaryLink() {
+        if (!removed_) run("ip link del " + name_);
     }
 
+    const std::string& name() const { return name_; }
+    bool setUp() { return run("ip link set " + name_ + " up"); }
+    bool remove() {
+        removed_ = run("ip link del " + name_);
+        return removed_;
+    }
+
+private:
+    explicit TemporaryLink(std::string name) : name_(std::move(name)) {}
+    static bool run(const std::string& command) {
+        return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+    }
+
+    std::string name_;
+    bool removed_ = false;
+};
+
+// Voluntary context switches (each one a wait that ended in a wake-up) of the main thread and the
+// global pool's threads, by thread id.
+std::map<int, long> platformThreadWakeUps() {
+    std::map<int, long> result;
+    std::error_code error;
+    for (fs::directory_iterator tasks("/proc/self/task", error), end; !error && tasks != end;
+         tasks.increment(error)) {
+        const int id = std::atoi(tasks->path().filename().c_str());
+        std::ifstream commFile(tasks->path() / "comm");
+        std::string comm;
+        std::getline(commFile, comm);
+        if (id != ::getpid() && comm != concurrency::GlobalExecutor::threadName) continue;
+        std::ifstream status(tasks->path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("voluntary_ctxt_switches:")) result[id] = std::atol(line.c_str() + 24);
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+TEST(LinuxPathSource, WithoutNetlinkThePathIsReadOnceAndANoticeSaysSo) {
+    FakeHost host;
+    host.add({"eth0", "1", "up", "1", "", false});
+    host.route(std::string(routeHeader) + ipv4Default("eth0"));
+    auto sink = std::make_shared<oslog::CapturingLogSink>();
+    oslog::ScopedLogSink scoped(sink);
+    auto options = host.options();
+    auto opened = std::make_shared<std::atomic<int>>(0);
+    // The notification socket opens; the request socket is refused. The first must not leak.
+    auto firstDescriptor = std::make_shared<std::atomic<int>>(-1);
+    options.openSocket = [opened, firstDescriptor](std::uint32_t groups) {
+        if (++*opened == 1) {
+            const int descriptor = LinuxPathSource::openRouteSocket(groups);
+            if (descriptor >= 0) {
+                *firstDescriptor = descriptor;
+                return descriptor;
+            }
+        }
+        errno = EPERM;
+        return -1;
+    };
+    LinuxPathSource source(options);
+    auto seen = std::make_shared<Seen>();
+    auto observation = source.observe([seen](const NWPath& path) { seen->add(path); });
+    ASSERT_TRUE(tvmtest::waitUntil([&] { return seen->size() == 1; }, 5s));
+    EXPECT_EQ(seen->latest(), NWPath(NWPath::Status::satisfied, {{"eth0", NWInterfaceType::wiredEthernet}}));
+    const auto notices = sink->messages("network");
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("route netlink is unavailable"), std::string::npos) << notices[0];
+    if (*firstDescriptor >= 0) {
+        const auto target = descriptorTarget(*firstDescriptor);
+        EXPECT_TRUE(!target || !target->starts_with("socket:")) << "the opened socket was not closed";
+    }
+
+    // Nothing is retried: no second attempt, no further report, even after a change.
+    host.setOperstate("eth0", "down");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_LE(opened->load(), 2);
+    EXPECT_EQ(seen->size(), 1u);
+}
+
+TEST(LinuxPathSource, ReadsTheKernelsStateAsSysfsAndTheRouteTablesShowIt) {
+    if (!netlinkAvailable()) GTEST_SKIP() << "the kernel refuses route netlink sockets here";
+    LinuxPathSource::Options sysfsOnly;
+    sysfsOnly.openSocket = FakeHost::refuseNetlink;
+    LinuxPathSource kernel;
+    const NWPath fromNetlink = kernel.currentPath();
+    EXPECT_EQ(fromNetlink, LinuxPathSource(sysfsOnly).currentPath());
+
+    auto seen = std::make_shared<Seen>();
+    auto observation = kernel.observe([seen](const NWPath& path) { seen->add(path); });
+    ASSERT_TRUE(tvmtest::waitUntil([&] { return seen->size() == 1; }, 5s));
+    EXPECT_EQ(seen->latest(), fromNetlink);
+}
+
+TEST(LinuxPathSource, CancellingTheObservationClosesItsSockets) {
+    if (!netlinkAvailable()) GTEST_SKIP() << "the kernel refuses route netlink sockets here";
+    struct Opened {
+        std::mutex mutex;
+        std::vector<std::pair<int, std::string>> sockets;
+    };
+    auto opened = std::make_shared<Opened>();
+    LinuxPathSource::Options options;
+    options.openSocket = [opened](std::uint32_t groups) {
+        const int descriptor = LinuxPathSource::openRouteSocket(groups);
+        if (descriptor >= 0) {
+            std::lock_guard lock(opened->mutex);
+            opened->sockets.emplace_back(descriptor, descriptorTarget(descriptor).value_or(""));
+        }
+        return descriptor;
+    };
+    LinuxPathSource source(options);
+    auto seen = std::make_shared<Seen>();
+    auto observation = source.observe([seen](const NWPath& path) { seen->add(path); });
+    ASSERT_TRUE(tvmtest::waitUntil([&] { return seen->size() == 1; }, 5s));
+    const auto stillOpen = [opened] {
+        std::lock_guard lock(opened->mutex);
+        std::size_t count = 0;
+        for (const auto& [descriptor, target] : opened->sockets)
+            count += descriptorTarget(descriptor) == target;
+        return count;
+    };
+    EXPECT_EQ(stillOpen(), 2u);
     observation.cancel();
-    ASSERT_TRUE(tvmtest::waitUntil([&] { return clock->sleeperCount() == 0; }, 5s));
-    host.setOperstate("eth0", "up");
-    clock->advance(10s);
-    EXPECT_EQ(seen->size(), 2u);
+    EXPECT_TRUE(tvmtest::waitUntil([&] { return stillOpen() == 0; }, 5s));
+}
+
+TEST(LinuxPathSource, SeesALinkComeUpAndGoWithinASecond) {
+    if (!netlinkAvailable()) GTEST_SKIP() << "the kernel refuses route netlink sockets here";
+    auto link = TemporaryLink::create();
+    if (!link)
+        GTEST_SKIP() << "cannot add a link here (needs CAP_NET_ADMIN, `ip` and the dummy or ifb driver)";
+
+    LinuxPathSource source;
+    auto seen = std::make_shared<Seen>();
+    auto observation = source.observe([seen](const NWPath& path) { seen->add(path); });
+    ASSERT_TRUE(tvmtest::waitUntil([&] { return seen->size() >= 1; }, 5s));
+    EXPECT_FALSE(names(seen->latest(), link->name())) << "a link that is down is not part of the path";
+
+    ASSERT_TRUE(link->setUp());
+    EXPECT_TRUE(tvmtest::waitUntil([&] { return names(seen->latest(), link->name()); }, 1s))
+        << "the link coming up was not seen within a second";
+    ASSERT_TRUE(link->remove());
+    EXPECT_TRUE(tvmtest::waitUntil([&] { return !names(seen->latest(), link->name()); }, 1s))
+        << "the link going away was not seen within a second";
+}
+
+TEST(LinuxPathSource, AStartedMonitorLeavesAnIdleHostAsleep) {
+    // The host's own monitor, its handler on the main loop, the loop run as a host runs it.
+    auto& loop = concurrency::MainLoop::shared();
+    auto handled = std::make_shared<std::atomic<int>>(0);
+    NWPathMonitor monitor;
+    monitor.setPathUpdateHandler([handled](const NWPath&) { ++*handled; });
+    monitor.start(loop.executor());
+    ASSERT_TRUE(loop.runUntil([&] { return *handled >= 1; }, 5s));
+    loop.runUntil([] { return false; }, 100ms);
+
+    // A window can catch a real change of the machine's network; one quiet window of three shows that
+    // nothing of ours wakes up on its own (a 2 s poll would wake every window).
+    std::string windows;
+    bool quiet = false;
+    for (int attempt = 0; attempt < 3 && !quiet; ++attempt) {
+        const auto before = platformThreadWakeUps();
+        std::thread stopper([&loop] {
+            std::this_thread::sleep_for(2500ms);
+            loop.stop();
+        });
+        loop.run();
+        const auto after = platformThreadWakeUps();
+        stopper.join();
+        long pool = 0;
+        long main = 0;
+        for (const auto& [thread, count] : after) {
+            const auto earlier = before.find(thread);
+            const long woken = count - (earlier == before.end() ? 0 : earlier->second);
+            (thread == ::getpid() ? main : pool) += woken;
+        }
+        windows += " [main " + std::to_string(main) + ", pool " + std::to_string(pool) + "]";
+        // The main thread waits for the whole window and is woken by the stop (the loop's lock, handed
+        // over with the stop, can add a wait or two).
+        quiet = pool == 0 && main <= 3;
+    }
+    EXPECT_TRUE(quiet) << "wake-ups in 2.5 s windows:" << windows;
+    monitor.cancel();
 }
