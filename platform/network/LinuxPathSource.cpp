@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/posix/stream_descriptor.hpp>
@@ -259,6 +260,7 @@ struct LinuxPathSource::Shared {
     std::filesystem::path interfacesDirectory;
     std::filesystem::path procNetDirectory;
     SocketOpener openSocket;
+    mutable std::atomic<bool> unavailableNoticed{false};  // the notice is written once per source
 
     /// What sysfs says of the interface `name` (a kernel interface name; anything that could leave the
     /// interfaces folder gets no hints).
@@ -438,8 +440,10 @@ concurrency::Task<void> LinuxPathSource::Shared::observe(std::shared_ptr<const S
     int error = 0;
     auto sockets = openSockets(executor, shared->openSocket, error);
     if (!sockets) {
-        logger().notice("route netlink is unavailable (" + std::generic_category().message(error) +
-                        "): the network path is read once and its changes are not followed");
+        if (!shared->unavailableNoticed.exchange(true)) {
+            logger().notice("route netlink is unavailable (" + std::generic_category().message(error) +
+                            "): the network path is read once and its changes are not followed");
+        }
         deliver(shared->sysfsPath());
         co_return;
     }
@@ -508,10 +512,13 @@ int LinuxPathSource::openRouteSocket(std::uint32_t groups) {
 LinuxPathSource::LinuxPathSource() : LinuxPathSource(Options{}) {}
 
 LinuxPathSource::LinuxPathSource(Options options)
-    : shared_(std::make_shared<const Shared>(
-          Shared{std::move(options.interfacesDirectory), std::move(options.procNetDirectory),
-                 options.openSocket ? std::move(options.openSocket) : SocketOpener(&openRouteSocket)})),
-      executor_(options.executor ? std::move(*options.executor) : concurrency::GlobalExecutor::executor()) {}
+    : executor_(options.executor ? std::move(*options.executor) : concurrency::GlobalExecutor::executor()) {
+    auto shared = std::make_shared<Shared>();
+    shared->interfacesDirectory = std::move(options.interfacesDirectory);
+    shared->procNetDirectory = std::move(options.procNetDirectory);
+    shared->openSocket = options.openSocket ? std::move(options.openSocket) : SocketOpener(&openRouteSocket);
+    shared_ = std::move(shared);
+}
 
 NWPath LinuxPathSource::currentPath() const {
     auto result = std::make_shared<std::optional<NWPath>>();

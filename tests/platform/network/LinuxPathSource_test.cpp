@@ -310,8 +310,15 @@ TEST(LinuxPathSource, WithoutNetlinkThePathIsReadOnceAndANoticeSaysSo) {
     // Nothing is retried: no second attempt, no further report, even after a change.
     host.setOperstate("eth0", "down");
     std::this_thread::sleep_for(300ms);
-    EXPECT_LE(opened->load(), 2);
+    EXPECT_EQ(opened->load(), *firstDescriptor >= 0 ? 2 : 1);
     EXPECT_EQ(seen->size(), 1u);
+
+    // A later observation (each start-up run starts one) reads the path again, without a second notice.
+    auto again = std::make_shared<Seen>();
+    auto second = source.observe([again](const NWPath& path) { again->add(path); });
+    ASSERT_TRUE(tvmtest::waitUntil([&] { return again->size() == 1; }, 5s));
+    EXPECT_EQ(again->latest(), NWPath());
+    EXPECT_EQ(sink->messages("network").size(), 1u);
 }
 
 TEST(LinuxPathSource, ReadsTheKernelsStateAsSysfsAndTheRouteTablesShowIt) {
