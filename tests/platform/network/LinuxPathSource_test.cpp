@@ -13,11 +13,13 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "PathPrinter.hpp"
 #include "platform/concurrency/GlobalExecutor.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/network/LinuxPathSource.hpp"
@@ -202,6 +204,26 @@ bool netlinkAvailable() {
     return true;
 }
 
+// Whether /sys/class/net shows this process's network namespace (sysfs shows the one it was mounted
+// in, which differs after `unshare -n` without a new mount): /proc/net/dev always shows ours.
+bool sysfsShowsOurNetworkNamespace() {
+    std::set<std::string> fromSysfs;
+    std::error_code error;
+    for (fs::directory_iterator entries("/sys/class/net", error), end; !error && entries != end;
+         entries.increment(error)) {
+        fromSysfs.insert(entries->path().filename().string());
+    }
+    std::set<std::string> fromProc;
+    std::ifstream devices("/proc/net/dev");
+    for (std::string line; std::getline(devices, line);) {
+        const auto colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        const auto first = line.find_first_not_of(' ');
+        fromProc.insert(line.substr(first, colon - first));
+    }
+    return !fromProc.empty() && fromProc == fromSysfs;
+}
+
 bool names(const std::optional<NWPath>& path, const std::string& name) {
     if (!path) return false;
     for (const auto& i : path->availableInterfaces())
@@ -323,16 +345,17 @@ TEST(LinuxPathSource, WithoutNetlinkThePathIsReadOnceAndANoticeSaysSo) {
 
 TEST(LinuxPathSource, ReadsTheKernelsStateAsSysfsAndTheRouteTablesShowIt) {
     if (!netlinkAvailable()) GTEST_SKIP() << "the kernel refuses route netlink sockets here";
-    LinuxPathSource::Options sysfsOnly;
-    sysfsOnly.openSocket = FakeHost::refuseNetlink;
     LinuxPathSource kernel;
     const NWPath fromNetlink = kernel.currentPath();
-    EXPECT_EQ(fromNetlink, LinuxPathSource(sysfsOnly).currentPath());
-
     auto seen = std::make_shared<Seen>();
     auto observation = kernel.observe([seen](const NWPath& path) { seen->add(path); });
     ASSERT_TRUE(tvmtest::waitUntil([&] { return seen->size() == 1; }, 5s));
     EXPECT_EQ(seen->latest(), fromNetlink);
+
+    if (!sysfsShowsOurNetworkNamespace()) GTEST_SKIP() << "/sys/class/net shows another network namespace";
+    LinuxPathSource::Options sysfsOnly;
+    sysfsOnly.openSocket = FakeHost::refuseNetlink;
+    EXPECT_EQ(fromNetlink, LinuxPathSource(sysfsOnly).currentPath());
 }
 
 TEST(LinuxPathSource, CancellingTheObservationClosesItsSockets) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "PathPrinter.hpp"
 #include "platform/network/NetlinkPathReader.hpp"
 
 using namespace network;
