@@ -2,16 +2,24 @@
 // in-process emulator, and what many evaluations that wait for the user cost while they wait.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "PrivateSide/Core/StartupRunSupport.hpp"
 #include "platform/concurrency/GlobalExecutor.hpp"
 #include "support/Wait.hpp"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' runtime answers for its own allocator (its header is not always installed).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
@@ -31,33 +39,63 @@ std::optional<double> residentKiB() {
     return std::nullopt;
 }
 
+/// Bytes the allocator has handed out and not had back: what the process holds, without the free memory
+/// the allocator keeps. The sanitizers' allocator answers for itself.
+double liveHeapKiB() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return static_cast<double>(__sanitizer_get_current_allocated_bytes()) / 1024;
+#else
+    const auto info = ::mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / 1024;
+#endif
+}
+
 double milliseconds(std::chrono::steady_clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
 }
 
-/// 100 intercepts; each definition answered after the argument's delay in milliseconds.
+double median(std::vector<double> values) {
+    std::ranges::sort(values);
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+/// 100 intercepts, each definition answered after the argument's delay in milliseconds. The delayed run
+/// alternates with an undelayed one in every iteration, so both see the same load on the machine and
+/// their medians compare: the undelayed run is the start-up's own work, and the delayed one should take
+/// about the slowest fetch plus what of that work cannot overlap the fetches.
 void BM_StartupRunHundredIntercepts(benchmark::State& state) {
     constexpr std::size_t kIntercepts = 100;
     const auto delay = std::chrono::milliseconds(state.range(0));
-    double totalWall = 0;
+    std::vector<double> walls;
+    std::vector<double> undelayedWalls;
     for (auto _ : state) {
+        std::optional<std::chrono::steady_clock::duration> undelayed;
+        if (delay > 0ms) {
+            StartupRig rig(kIntercepts, 0ms);
+            undelayed = rig.runStartup();
+            rig.stop();
+        }
         StartupRig rig(kIntercepts, delay);
         const auto wall = rig.runStartup();
-        if (!wall) {
+        if (!wall || (delay > 0ms && !undelayed)) {
             state.SkipWithError("the start-up run did not start every evaluation");
             break;
         }
         state.SetIterationTime(std::chrono::duration<double>(*wall).count());
-        totalWall += milliseconds(*wall);
+        walls.push_back(milliseconds(*wall));
+        if (undelayed) undelayedWalls.push_back(milliseconds(*undelayed));
         rig.stop();
     }
-    if (state.iterations() == 0) return;
-    const double wall = totalWall / static_cast<double>(state.iterations());
-    state.counters["wall_ms"] = wall;
+    if (walls.empty()) return;
+    const double wall = median(walls);
+    state.counters["wall_ms_median"] = wall;
     if (delay > 0ms) {
         const auto slowest = static_cast<double>(delay.count());
+        const double ownWork = median(undelayedWalls);
         state.counters["slowest_fetch_ms"] = slowest;
+        state.counters["undelayed_ms_median"] = ownWork;
         state.counters["wall_per_slowest"] = wall / slowest;
+        state.counters["beyond_slowest_ms"] = wall - slowest;
         state.counters["wall_per_serial_sum"] = wall / (slowest * kIntercepts);
     }
 }
@@ -66,24 +104,34 @@ BENCHMARK(BM_StartupRunHundredIntercepts)
     ->Arg(50)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(7);
 
 /// 1,000 intercepts whose evaluations wait for an event that never comes. The time is the start-up run.
+/// The memory is what the waiting evaluations hold: measured from the rig as it stands before the run
+/// (emulator and fixtures ready) to the waiting state, with what the rig itself keeps of the run (its
+/// recorded log lines and requests) dropped, and the allocator's free memory handed back to the system
+/// at both points, so that buffers the run used and freed are not counted as held.
 void BM_ThousandInterceptsWaiting(benchmark::State& state) {
     constexpr std::size_t kIntercepts = 1000;
     const auto poolSize = static_cast<double>(concurrency::GlobalExecutor::threadCount());
     for (auto _ : state) {
         const auto poolBefore = tvmtest::countThreadsNamed(concurrency::GlobalExecutor::threadName);
-        const auto rssBefore = residentKiB();
         StartupRig rig(kIntercepts, 0ms);
+        ::malloc_trim(0);
+        const auto rssBefore = residentKiB();
+        const double heapBefore = liveHeapKiB();
         const auto wall = rig.runStartup();
         if (!wall || !rig.waitUntilAllWait()) {
             state.SkipWithError("the evaluations did not all start waiting");
             break;
         }
         state.SetIterationTime(std::chrono::duration<double>(*wall).count());
+        rig.log->clear();
+        rig.emu.clearRequests();
+        ::malloc_trim(0);
         const auto poolWhileWaiting = tvmtest::countThreadsNamed(concurrency::GlobalExecutor::threadName);
         const auto rssWhileWaiting = residentKiB();
+        state.counters["heap_KiB_per_intercept"] = (liveHeapKiB() - heapBefore) / kIntercepts;
         if (poolWhileWaiting > poolSize)
             state.SkipWithError("waiting evaluations took threads beyond the pool");
         state.counters["pool_size"] = poolSize;

@@ -4,11 +4,13 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -98,8 +100,15 @@ int createWithoutReplacing(const std::string& temporary, const fs::path& target)
     return 0;
 }
 
+// The installed observer; read on every write, replaced rarely (tests).
+std::atomic<std::shared_ptr<const FileWriteObserver>>& fileWriteObserver() {
+    static auto* observer = new std::atomic<std::shared_ptr<const FileWriteObserver>>();  // never destroyed
+    return *observer;
+}
+
 std::expected<AtomicWriteResult, std::string> write(const fs::path& target, std::span<const std::byte> bytes,
                                                     const AtomicWriteOptions& options) {
+    reportFileWrite(target, FileWriteKind::written);
     const auto stop = [&](AtomicWriteStage stage) { return options.stopAt && options.stopAt(stage); };
     const auto stopped = [] { return std::unexpected(std::string("stopped by an injected fault")); };
 
@@ -168,6 +177,21 @@ std::optional<fs::path> configurationDirectory(
 std::optional<fs::path> configurationDirectory() {
     return configurationDirectory(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"),
                                   &accountHomeFromPasswordDatabase);
+}
+
+void setFileWriteObserver(FileWriteObserver observer) {
+    fileWriteObserver().store(observer ? std::make_shared<const FileWriteObserver>(std::move(observer))
+                                       : nullptr);
+}
+
+void reportFileWrite(const fs::path& path, FileWriteKind kind) noexcept {
+    const auto observer = fileWriteObserver().load();
+    if (!observer) return;
+    try {
+        (*observer)(path, kind);
+    } catch (...) {
+        // An observer is for tests and must not throw; a write never fails because of one.
+    }
 }
 
 std::expected<AtomicWriteResult, std::string> writeFileAtomically(const fs::path& target,

@@ -49,4 +49,20 @@ std::expected<AtomicWriteResult, std::string> writeFileAtomically(const std::fil
                                                                   std::span<const std::byte> bytes,
                                                                   const AtomicWriteOptions& options = {});
 
+/// How the platform changed a file on disk.
+enum class FileWriteKind { written, renamed, removed };
+
+/// Told, on the thread that does it, of every change the platform's writers make to a file: an atomic
+/// write (reported once, before its temporary file is made), a file moved aside, a stale temporary file
+/// removed. For tests that check where files are written (never on the main thread, say); it must be
+/// quick and must not throw.
+using FileWriteObserver = std::function<void(const std::filesystem::path& path, FileWriteKind kind)>;
+
+/// Installs `observer` process-wide in place of the one before (an empty one removes it). Writes that
+/// are under way may still reach the previous observer.
+void setFileWriteObserver(FileWriteObserver observer);
+
+/// For the platform's own writers: tells the installed observer, if any, on the calling thread.
+void reportFileWrite(const std::filesystem::path& path, FileWriteKind kind) noexcept;
+
 }  // namespace foundation

@@ -1,5 +1,7 @@
 #include "platform/foundation/PropertyListSerialization.hpp"
 
+#include <algorithm>
+
 #include <plist/plist.h>
 
 #include <cstring>
@@ -172,6 +174,9 @@ std::expected<void, Error> validateValue(const PropertyListValue& value, std::si
                     fmt::format("more than {} nested containers", PropertyListSerialization::maximumDepth));
     }
     auto validText = [](const std::string& text) -> std::expected<void, Error> {
+        // ASCII is valid UTF-8 as it stands: no conversion to find that out.
+        if (std::ranges::none_of(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            return {};
         auto utf16 = detail::utf16FromUtf8(text);
         if (!utf16) return std::unexpected(utf16.error());
         return {};

@@ -104,6 +104,14 @@ icu::UnicodeString caselessKey(std::string_view text) {
     return U_SUCCESS(status) ? key : folded;
 }
 
+bool isAscii(std::string_view text) noexcept {
+    return std::ranges::none_of(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+char asciiFolded(char c) noexcept {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 std::weak_ordering toOrdering(int comparison) {
     if (comparison < 0) return std::weak_ordering::less;
     if (comparison > 0) return std::weak_ordering::greater;
@@ -173,6 +181,17 @@ std::string graphemePrefix(std::string_view text, std::size_t count) {
 }
 
 std::weak_ordering caseInsensitiveCompare(std::string_view lhs, std::string_view rhs) {
+    // ASCII text is its own canonical form and folds to its lower case, so the answer is the same
+    // without ICU: the common case (keys, names) stays cheap.
+    if (isAscii(lhs) && isAscii(rhs)) {
+        const std::size_t common = std::min(lhs.size(), rhs.size());
+        for (std::size_t i = 0; i < common; ++i) {
+            const char left = asciiFolded(lhs[i]);
+            const char right = asciiFolded(rhs[i]);
+            if (left != right) return left < right ? std::weak_ordering::less : std::weak_ordering::greater;
+        }
+        return lhs.size() <=> rhs.size();
+    }
     if (lhs.size() > kMaxIcuLength || rhs.size() > kMaxIcuLength) return toOrdering(lhs.compare(rhs));
     return toOrdering(caselessKey(lhs).compareCodePointOrder(caselessKey(rhs)));
 }

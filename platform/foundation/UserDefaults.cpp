@@ -119,6 +119,7 @@ std::size_t removeStaleTemporaries(const fs::path& target) {
         std::error_code timeError;
         const auto modified = fs::last_write_time(candidate, timeError);
         if (timeError || now - modified < kStaleTemporaryAge) continue;
+        reportFileWrite(candidate, FileWriteKind::removed);
         if (::unlink(candidate.c_str()) == 0) ++removed;
     }
     return removed;
@@ -131,6 +132,7 @@ std::expected<fs::path, std::string> moveAside(const fs::path& path) {
     gmtime_r(&now, &utc);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    reportFileWrite(path, FileWriteKind::renamed);
     for (int attempt = 0; attempt < 100; ++attempt) {
         fs::path target = path;
         target +=
@@ -448,7 +450,12 @@ std::optional<T> typed(const std::optional<PropertyListValue>& value, Accessor a
 }  // namespace
 
 std::optional<PropertyListData> UserDefaults::data(std::string_view key) const {
-    return typed<PropertyListData>(object(key), &PropertyListValue::data);
+    // Copies the bytes once, not the whole value first.
+    std::lock_guard lock(store_->mutex);
+    const auto it = store_->values.find(key);
+    if (it == store_->values.end()) return std::nullopt;
+    if (const PropertyListData* bytes = it->second.data()) return *bytes;
+    return std::nullopt;
 }
 
 std::optional<std::string> UserDefaults::string(std::string_view key) const {
@@ -502,14 +509,23 @@ bool UserDefaults::set(PropertyListValue value, std::string_view key) {
         log(fmt::format("refused the value for \"{}\": {}", key, valid.error().description()));
         return false;
     }
-    if (auto validKey = PropertyListSerialization::validate(PropertyListValue(key)); !validKey) {
-        log(fmt::format("refused a key: {}", validKey.error().description()));
-        return false;
+    const bool asciiKey =
+        std::ranges::none_of(key, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (!asciiKey) {
+        if (auto validKey = PropertyListSerialization::validate(PropertyListValue(key)); !validKey) {
+            log(fmt::format("refused a key: {}", validKey.error().description()));
+            return false;
+        }
     }
     bool post = false;
     {
         std::lock_guard lock(store_->mutex);
-        store_->values.insert_or_assign(std::string(key), std::move(value));
+        // Replacing an entry needs no new key.
+        if (const auto it = store_->values.find(key); it != store_->values.end()) {
+            it->second = std::move(value);
+        } else {
+            store_->values.emplace(std::string(key), std::move(value));
+        }
         ++store_->generation;
         post = store_->needsScheduledWrite();
     }

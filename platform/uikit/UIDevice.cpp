@@ -150,13 +150,11 @@ std::string UIDevice::machineIdentifier() const {
     return machineIdentifier_;
 }
 
-std::optional<foundation::UUID> UIDevice::identifierForVendor() const {
-    checkMainThread("-[UIDevice identifierForVendor]");
-    std::lock_guard lock(mutex_);
-    if (identifierForVendor_) return *identifierForVendor_;
+std::optional<foundation::UUID> UIDevice::loadIdentifier(
+    const std::shared_ptr<VendorIdentifierStore>& store) {
     std::optional<foundation::UUID> identifier;
-    if (store_) {
-        auto stored = store_->loadOrCreate();
+    if (store) {
+        auto stored = store->loadOrCreate();
         if (stored) {
             identifier = *stored;
         } else {
@@ -170,8 +168,28 @@ std::optional<foundation::UUID> UIDevice::identifierForVendor() const {
             logger().error(std::string("No identifier for the vendor: ") + exception.what());
         }
     }
-    identifierForVendor_ = identifier;
     return identifier;
+}
+
+std::optional<foundation::UUID> UIDevice::identifierForVendor() const {
+    checkMainThread("-[UIDevice identifierForVendor]");
+    std::lock_guard lock(mutex_);
+    if (!identifierForVendor_) identifierForVendor_ = loadIdentifier(store_);
+    return *identifierForVendor_;
+}
+
+void UIDevice::preloadIdentifierForVendor() const {
+    std::shared_ptr<VendorIdentifierStore> store;
+    {
+        std::lock_guard lock(mutex_);
+        if (identifierForVendor_) return;
+        store = store_;
+    }
+    // Outside the lock: the main thread may ask the device for other values meanwhile. Two loads at
+    // once agree, as the store's creation keeps the first identifier written.
+    auto identifier = loadIdentifier(store);
+    std::lock_guard lock(mutex_);
+    if (!identifierForVendor_ && store_ == store) identifierForVendor_ = identifier;
 }
 
 void UIDevice::setSystemName(std::string value) {

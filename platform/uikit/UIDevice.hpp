@@ -47,6 +47,10 @@ public:
     /// Stable across restarts while the store keeps its file. Read from the store on first use; when
     /// the store cannot be read or written, an identifier that lasts for this process (and an error line).
     std::optional<foundation::UUID> identifierForVendor() const;
+    /// Reads the identifier from the store now, creating and storing one when there is none, on any
+    /// thread and without holding the device while the file is read or written: a start does this off
+    /// the main thread, so that `identifierForVendor()` there touches no file. Does nothing once read.
+    void preloadIdentifierForVendor() const;
 
     void setSystemName(std::string value);
     void setSystemVersion(std::string value);
@@ -62,6 +66,10 @@ public:
     static std::map<std::string, std::string> parseOSRelease(std::string_view text);
 
 private:
+    /// The identifier from `store` (created there when missing), or one for this process only.
+    static std::optional<foundation::UUID> loadIdentifier(
+        const std::shared_ptr<VendorIdentifierStore>& store);
+
     mutable std::mutex mutex_;
     std::string systemName_;
     std::string systemVersion_;

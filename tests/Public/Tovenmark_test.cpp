@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -16,6 +19,7 @@
 #include "TovenmarkExperience/TovenmarkExperience.hpp"
 #include "platform/concurrency/GlobalExecutor.hpp"
 #include "platform/concurrency/MainLoop.hpp"
+#include "platform/foundation/FileSystem.hpp"
 #include "platform/foundation/UserDefaults.hpp"
 #include "platform/oslog/LogSink.hpp"
 #include "platform/uikit/UIApplication.hpp"
@@ -106,12 +110,51 @@ TEST_F(FacadeTest, ABlankKeyStartsAndASecondStartIsSkipped) {
     ASSERT_NE(orchestrator, nullptr);
     EXPECT_TRUE(orchestrator->isInitialized());
     EXPECT_EQ(orchestrator->window(), window);
-    EXPECT_TRUE(logged("Automatic metadata captured"));
+    // Captured off the call, on the main loop's next turns.
+    EXPECT_TRUE(concurrency::MainLoop::shared().runUntil(
+        [&] { return logged("Automatic metadata captured"); }, std::chrono::seconds(10)));
 
     Tovenmark::initialize("second-key", kConfiguration);
     EXPECT_TRUE(logged("Initialization skipped: SDK has already been initialized."));
     EXPECT_EQ(orchestrator->sdkKey(), "   ");
     for (const auto& line : lines()) EXPECT_EQ(line.find("second-key"), std::string::npos) << line;
+}
+
+TEST_F(FacadeTest, AFirstStartWritesNoFileOnTheMainThread) {
+    // A first run: no vendor identifier and no defaults yet, in a configuration folder of this test's own
+    // (each test is a process of its own, so the device is not created yet).
+    const auto configuration = folder_ / "config";
+    ::setenv("XDG_CONFIG_HOME", configuration.c_str(), 1);
+    const auto identifierFile = configuration / "tovenmark-platform" / "identifierForVendor";
+    struct Write {
+        fs::path path;
+        bool onMainThread;
+    };
+    std::mutex mutex;
+    std::vector<Write> writes;
+    foundation::setFileWriteObserver([&](const fs::path& path, foundation::FileWriteKind) {
+        std::lock_guard lock(mutex);
+        writes.push_back({path, concurrency::MainLoop::isMainThread()});
+    });
+    const auto written = [&](const fs::path& path) {
+        std::lock_guard lock(mutex);
+        return std::ranges::any_of(writes, [&](const Write& write) { return write.path == path; });
+    };
+
+    Tovenmark::initialize("key", connectKeyWindow(), kConfiguration);
+    Tovenmark::setStringProperty("plan", "gold");
+    // The capture of the automatic properties needs the vendor identifier, which a first run creates.
+    EXPECT_TRUE(concurrency::MainLoop::shared().runUntil(
+        [&] { return logged("Automatic metadata captured"); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(tvmtest::waitUntil([&] {
+        return written(identifierFile) && written(folder_ / "defaults.plist");
+    })) << "the identifier and the property were never written";
+    EXPECT_TRUE(fs::exists(identifierFile));
+    foundation::setFileWriteObserver(nullptr);
+
+    std::lock_guard lock(mutex);
+    for (const Write& write : writes)
+        EXPECT_FALSE(write.onMainThread) << write.path << " written on the main thread";
 }
 
 TEST_F(FacadeTest, StartWithoutAWindowNeedsAKeyWindow) {

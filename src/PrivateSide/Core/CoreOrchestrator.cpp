@@ -61,7 +61,6 @@ void CoreOrchestrator::initialize(const std::string& sdkKey, std::shared_ptr<uik
                                   "Initialization skipped: SDK has already been initialized.");
         return;
     }
-    captureAutomaticMetadata();
     subscribeToLifecycle();
 
     auto detectors = services_.detectorsOrchestrator;
@@ -74,21 +73,30 @@ void CoreOrchestrator::initialize(const std::string& sdkKey, std::shared_ptr<uik
     };
     boost::asio::post(services_.mainExecutor, std::move(startDetection));
 
+    captureAutomaticMetadata();
     enqueueStartupRun(sdkKey, lifecycleGeneration());
 }
 
 void CoreOrchestrator::captureAutomaticMetadata() {
-    if (concurrency::MainLoop::isMainThread()) {
-        storeAutomaticMetadata(services_.automaticPropertiesDetector->detect());
-        return;
-    }
-    // Called off the main thread: detect on the main actor without making the caller wait.
+    // A job of the lifecycle queue, so the start-up run queued after it reads the snapshot it stores.
+    std::weak_ptr<CoreOrchestrator> weak = weak_from_this();
+    jobQueue_->enqueue([weak]() -> concurrency::Task<void> {
+        if (auto self = weak.lock()) return self->runAutomaticMetadataCapture();
+        return []() -> concurrency::Task<void> { co_return; }();
+    });
+}
+
+concurrency::Task<void> CoreOrchestrator::runAutomaticMetadataCapture() {
     auto self = shared_from_this();
-    auto capture = [self]() -> concurrency::Task<void> {
-        auto snapshot = co_await detectOnMainActor(self->services_.automaticPropertiesDetector);
-        self->storeAutomaticMetadata(std::move(snapshot));
-    };
-    concurrency::spawn(services_.mainExecutor, std::move(capture));
+    try {
+        auto detector = services_.automaticPropertiesDetector;
+        // On the pool: a first start creates the vendor identifier's file here, not on the host's thread.
+        detector->prepare();
+        auto snapshot = co_await detectOnMainActor(detector);
+        storeAutomaticMetadata(std::move(snapshot));
+    } catch (...) {
+        concurrency::reportFault("capturing the automatic properties failed");
+    }
 }
 
 void CoreOrchestrator::storeAutomaticMetadata(AutomaticPropertiesSnapshot snapshot) {

@@ -128,7 +128,9 @@ public:
     void removeProperty(const std::string& key) override;
     void setLanguage(const std::string& languageCode) override;
 
-    /// Detects the automatic properties on the main actor and replaces the session's snapshot with them.
+    /// Queues the capture of the automatic properties ahead of any start-up run queued after it: the
+    /// detector reads what it needs from disk on the pool, detects on the main actor, and the session's
+    /// snapshot is replaced. The caller's thread does no file work and never waits.
     void captureAutomaticMetadata();
 
     bool isInitialized() const;
@@ -185,6 +187,7 @@ private:
     };
 
     void storeAutomaticMetadata(AutomaticPropertiesSnapshot snapshot);
+    concurrency::Task<void> runAutomaticMetadataCapture();
 
     Services services_;
     concurrency::CriticalSection<State> state_;

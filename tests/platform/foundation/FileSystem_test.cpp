@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/FileSystem.hpp"
@@ -140,6 +142,41 @@ TEST_F(FileSystemTest, AtomicWriteCreatesOrReplacesAndLeavesOnlyTheTarget) {
     const auto before = fs::status(file.parent_path()).permissions();
     ASSERT_TRUE(save(file, "x", privateFolder));
     EXPECT_EQ(fs::status(file.parent_path()).permissions(), before);
+}
+
+TEST_F(FileSystemTest, TheWriteObserverHearsEachWriteOnTheWritingThread) {
+    struct Heard {
+        fs::path path;
+        foundation::FileWriteKind kind;
+        std::thread::id thread;
+    };
+    std::mutex mutex;
+    std::vector<Heard> heard;
+    foundation::setFileWriteObserver([&](const fs::path& path, foundation::FileWriteKind kind) {
+        std::lock_guard lock(mutex);
+        heard.push_back({path, kind, std::this_thread::get_id()});
+    });
+    const fs::path here = root / "here";
+    const fs::path there = root / "there";
+    ASSERT_TRUE(save(here, "x"));
+    std::thread::id writer;
+    std::thread([&] {
+        writer = std::this_thread::get_id();
+        save(there, "y");
+    }).join();
+    // An observer that throws changes nothing for the write.
+    foundation::setFileWriteObserver([](const fs::path&, foundation::FileWriteKind) { throw 1; });
+    EXPECT_TRUE(save(here, "z"));
+    foundation::setFileWriteObserver(nullptr);
+    ASSERT_TRUE(save(here, "after"));
+
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].path, here);
+    EXPECT_EQ(heard[0].kind, foundation::FileWriteKind::written);
+    EXPECT_EQ(heard[0].thread, std::this_thread::get_id());
+    EXPECT_EQ(heard[1].path, there);
+    EXPECT_EQ(heard[1].thread, writer);
 }
 
 TEST_F(FileSystemTest, AFailedWriteLeavesNoTemporaryAndKeepsTheTarget) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/foundation/StringUnicode.hpp"
 
@@ -94,6 +95,25 @@ TEST(StringUnicodeTest, ComparesIgnoringCase) {
         EXPECT_EQ(foundation::caseInsensitiveCompare(c.lhs, c.rhs), c.expected) << c.lhs << " / " << c.rhs;
         EXPECT_EQ(foundation::equalsIgnoringCase(c.lhs, c.rhs), c.expected == std::weak_ordering::equivalent);
     }
+}
+
+TEST(StringUnicodeTest, AsciiComparisonAgreesWithTheFullUnicodeOne) {
+    // Plain ASCII is compared without ICU; the same pair with a shared non-ASCII tail goes through ICU
+    // and must order alike (the texts differ before the tail, or are equal). The letters' neighbours
+    // ('@', '[', '`', '{', '_') would show a fold that reaches beyond A to Z.
+    const std::vector<std::string> texts{"plan", "PLAN", "Plan", "plam", "p@an", "p[an", "p`an", "p{an",
+                                         "p_an", "P_AN", "pla1", "pLaN", "zzzz", "AAAA", "aaaa", "~~~~"};
+    const std::string tail = "\u00E9";
+    for (const auto& lhs : texts) {
+        for (const auto& rhs : texts) {
+            EXPECT_EQ(foundation::caseInsensitiveCompare(lhs, rhs),
+                      foundation::caseInsensitiveCompare(lhs + tail, rhs + tail))
+                << lhs << " / " << rhs;
+        }
+    }
+    // A non-ASCII text still meets an ASCII one through ICU: the Kelvin sign folds to k.
+    EXPECT_TRUE(foundation::equalsIgnoringCase("\u212Aey", "KEY"));
+    EXPECT_TRUE(foundation::equalsIgnoringCase("\u017Fdk_version", "SDK_VERSION"));  // long s
 }
 
 TEST(StringUnicodeTest, EqualityTreatsCanonicallyEquivalentTextsAsEqual) {

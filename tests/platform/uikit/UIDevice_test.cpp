@@ -123,6 +123,23 @@ TEST_F(UIDeviceTest, VendorIdentifierIsStableAcrossRestarts) {
     EXPECT_EQ(read(file), first->uuidString() + "\n");
 }
 
+TEST_F(UIDeviceTest, APreloadOffTheMainThreadLeavesNoFileWorkForTheFirstRead) {
+    const fs::path file = root / "config" / "tovenmark-platform" / "identifierForVendor";
+    UIDevice device(store(file));
+    std::thread([&] { device.preloadIdentifierForVendor(); }).join();
+    ASSERT_TRUE(fs::exists(file));
+    const std::string stored = read(file);
+
+    // The store's file goes; the device answers what it preloaded without creating it again.
+    fs::remove(file);
+    const auto identifier = device.identifierForVendor();
+    ASSERT_TRUE(identifier);
+    EXPECT_EQ(identifier->uuidString() + "\n", stored);
+    EXPECT_FALSE(fs::exists(file));
+    device.preloadIdentifierForVendor();  // once read, nothing more
+    EXPECT_FALSE(fs::exists(file));
+}
+
 TEST_F(UIDeviceTest, StoreReadsWritesAndReplacesMalformedFiles) {
     const fs::path file = root / "id";
     VendorIdentifierStore s(file);

@@ -49,6 +49,11 @@ AutomaticPropertiesSnapshot AutomaticPropertiesDetector::detect() {
     return snapshot;
 }
 
+void AutomaticPropertiesDetector::prepare() {
+    deviceProvider_().preloadIdentifierForVendor();
+    if (frameworkSdkVersion_) frameworkSdkVersion_();
+}
+
 std::string AutomaticPropertiesDetector::sdkVersion() {
     // A wrapper reports its own version: the native framework's version would say nothing about which
     // wrapper release the host ships, so it is deliberately not used as a fallback there.

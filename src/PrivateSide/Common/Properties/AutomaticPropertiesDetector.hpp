@@ -27,6 +27,10 @@ public:
     /// Every automatic property with its text; always all of them, a value that cannot be found being
     /// the fallback text. Runs on the main actor, because it asks the device.
     virtual AutomaticPropertiesSnapshot detect() = 0;
+
+    /// Reads ahead, once and on the calling thread (not the main one), what `detect` would otherwise
+    /// read from disk, or store, on the main actor; `detect` then finds it in memory. Nothing by default.
+    virtual void prepare() {}
 };
 
 /// Runs `detector->detect()` on the main actor and answers its result, from any task (inline when
@@ -41,8 +45,8 @@ public:
     /// The fallback the framework uses for every value it cannot find.
     static constexpr const char* defaultUnknown = "Unknown";
 
-    /// Answers the device to ask. Called on the main actor, once per detection; the device must
-    /// outlive the detection.
+    /// Answers the device to ask. Called on the main actor, once per detection, and by `prepare` on its
+    /// thread; the device must outlive the detection.
     using DeviceProvider = std::function<const uikit::UIDevice&()>;
     /// Answers the framework's own version setting, or none when its bundle does not carry one.
     using FrameworkVersionProvider = std::function<std::optional<std::string>()>;
@@ -56,6 +60,9 @@ public:
                                 std::shared_ptr<TovenmarkLogProtocol> log);
 
     AutomaticPropertiesSnapshot detect() override;
+    /// The device's files (its description and the vendor identifier, created when missing) and the
+    /// framework's settings.
+    void prepare() override;
 
 private:
     std::string sdkVersion();

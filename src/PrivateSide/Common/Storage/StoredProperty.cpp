@@ -1,5 +1,8 @@
 #include "PrivateSide/Common/Storage/StoredProperty.hpp"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -85,10 +88,9 @@ std::string_view valueDescription(std::type_identity<foundation::Date>) {
     return "a date";
 }
 
-}  // namespace
-
 template <StoredValue T>
-std::expected<foundation::PropertyListData, PersistedStorageError> encodeStoredProperty(const T& value) {
+std::expected<foundation::PropertyListData, PersistedStorageError> encodeStoredPropertyInGeneral(
+    const T& value) {
     // Inserted in this order because the writer numbers objects as it meets them: "type" before "value",
     // as the platform's encoder lays the record out.
     PropertyListDictionary record;
@@ -103,7 +105,7 @@ std::expected<foundation::PropertyListData, PersistedStorageError> encodeStoredP
 }
 
 template <StoredValue T>
-std::expected<T, PersistedStorageError> decodeStoredProperty(std::span<const std::uint8_t> bytes) {
+std::expected<T, PersistedStorageError> decodeStoredPropertyInGeneral(std::span<const std::uint8_t> bytes) {
     constexpr std::string_view requested = StoredPropertyType<T>::name;
     const auto parsed = PropertyListSerialization::propertyList(bytes);
     if (!parsed) {
@@ -134,6 +136,190 @@ std::expected<T, PersistedStorageError> decodeStoredProperty(std::span<const std
             typeMismatchText(valueDescription(std::type_identity<T>{}), kValueKey, *stored)));
     }
     return std::move(*value);
+}
+
+// ---- the record's own layout, written and read without building a property list ----
+//
+// A record as the platform's encoder lays it out: "bplist00"; five objects (the dictionary with the
+// references 1 to 4, "type", "value", the type name, the value), one-byte references; the offset table;
+// the trailer. What this layout cannot hold (a string value that is not ASCII or that repeats one of the
+// record's own texts, which the encoder would share) goes through the general encoder, and what does
+// not read as exactly this layout goes through the general decoder, so both answer as before.
+
+constexpr std::uint8_t kDictionaryOfTwo = 0xD2;
+constexpr std::uint8_t kAsciiMarker = 0x50;
+constexpr std::uint8_t kIntegerMarker = 0x10;
+constexpr std::uint8_t kFalse = 0x08;
+constexpr std::uint8_t kTrue = 0x09;
+constexpr std::uint8_t kReal64 = 0x23;
+constexpr std::uint8_t kDate = 0x33;
+constexpr std::size_t kObjects = 5;
+constexpr std::size_t kTrailerBytes = 32;
+constexpr std::string_view kMagic = "bplist00";
+
+bool isAscii(std::string_view text) {
+    return std::ranges::none_of(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+std::size_t widthFor(std::uint64_t value) {
+    if (value <= 0xFF) return 1;
+    if (value <= 0xFFFF) return 2;
+    if (value <= 0xFFFFFFFFull) return 4;
+    return 8;
+}
+
+void putBigEndian(foundation::PropertyListData& out, std::uint64_t value, std::size_t width) {
+    for (std::size_t i = width; i-- > 0;) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void putAscii(foundation::PropertyListData& out, std::string_view text) {
+    if (text.size() < 15) {
+        out.push_back(static_cast<std::uint8_t>(kAsciiMarker | text.size()));
+    } else {
+        out.push_back(kAsciiMarker | 0x0F);
+        const std::size_t width = widthFor(text.size());
+        out.push_back(static_cast<std::uint8_t>(kIntegerMarker | std::countr_zero(width)));
+        putBigEndian(out, text.size(), width);
+    }
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+void putValue(foundation::PropertyListData& out, const std::string& value) {
+    putAscii(out, value);
+}
+void putValue(foundation::PropertyListData& out, bool value) {
+    out.push_back(value ? kTrue : kFalse);
+}
+void putValue(foundation::PropertyListData& out, double value) {
+    out.push_back(kReal64);
+    putBigEndian(out, std::bit_cast<std::uint64_t>(value), 8);
+}
+void putValue(foundation::PropertyListData& out, const foundation::Date& value) {
+    out.push_back(kDate);
+    putBigEndian(out, std::bit_cast<std::uint64_t>(value.timeIntervalSinceReferenceDate()), 8);
+}
+
+template <StoredValue T>
+bool fitsOwnLayout(const T& value) {
+    if constexpr (std::same_as<T, std::string>) {
+        return isAscii(value) && value != kTypeKey && value != kValueKey &&
+               value != StoredPropertyType<T>::name;
+    } else {
+        return true;
+    }
+}
+
+template <StoredValue T>
+foundation::PropertyListData encodeOwnLayout(const T& value) {
+    constexpr std::string_view typeName = StoredPropertyType<T>::name;
+    foundation::PropertyListData out;
+    std::size_t valueSize = 9;
+    if constexpr (std::same_as<T, std::string>) valueSize = value.size() + 10;
+    out.reserve(kMagic.size() + 5 + 6 + 7 + typeName.size() + 1 + valueSize + 5 * 8 + kTrailerBytes);
+    out.insert(out.end(), kMagic.begin(), kMagic.end());
+    std::array<std::uint64_t, kObjects> offsets{};
+    offsets[0] = out.size();
+    out.insert(out.end(), {kDictionaryOfTwo, 1, 2, 3, 4});
+    offsets[1] = out.size();
+    putAscii(out, kTypeKey);
+    offsets[2] = out.size();
+    putAscii(out, kValueKey);
+    offsets[3] = out.size();
+    putAscii(out, typeName);
+    offsets[4] = out.size();
+    putValue(out, value);
+    const std::uint64_t table = out.size();
+    const std::size_t offsetWidth = widthFor(table);
+    for (const std::uint64_t offset : offsets) putBigEndian(out, offset, offsetWidth);
+    out.insert(out.end(), 6, 0);
+    out.push_back(static_cast<std::uint8_t>(offsetWidth));
+    out.push_back(1);  // reference width
+    putBigEndian(out, kObjects, 8);
+    putBigEndian(out, 0, 8);  // the top object
+    putBigEndian(out, table, 8);
+    return out;
+}
+
+std::uint64_t getBigEndian(const std::uint8_t* p, std::size_t width) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < width; ++i) value = (value << 8) | p[i];
+    return value;
+}
+
+/// Reads the record's own layout; nothing when the bytes are laid out any other way, or name another
+/// type: the general decoder then answers (and words any error).
+template <StoredValue T>
+std::optional<T> decodeOwnLayout(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < kMagic.size() + kTrailerBytes) return std::nullopt;
+    if (!std::equal(kMagic.begin(), kMagic.end(), bytes.begin())) return std::nullopt;
+    const std::uint8_t* trailer = bytes.data() + bytes.size() - kTrailerBytes;
+    const std::size_t offsetWidth = trailer[6];
+    if (trailer[7] != 1 || getBigEndian(trailer + 8, 8) != kObjects || getBigEndian(trailer + 16, 8) != 0)
+        return std::nullopt;
+    if (offsetWidth != 1 && offsetWidth != 2 && offsetWidth != 4 && offsetWidth != 8) return std::nullopt;
+    const std::uint64_t table = getBigEndian(trailer + 24, 8);
+    if (table != bytes.size() - kTrailerBytes - kObjects * offsetWidth) return std::nullopt;
+    std::array<std::uint64_t, kObjects> offsets{};
+    for (std::size_t i = 0; i < kObjects; ++i)
+        offsets[i] = getBigEndian(bytes.data() + table + i * offsetWidth, offsetWidth);
+    // The objects lie one after another, each ending where the next begins.
+    const auto object = [&](std::size_t i) -> std::span<const std::uint8_t> {
+        const std::uint64_t end = i + 1 < kObjects ? offsets[i + 1] : table;
+        if (offsets[i] >= end || end > table) return {};
+        return bytes.subspan(offsets[i], end - offsets[i]);
+    };
+    const auto ascii = [](std::span<const std::uint8_t> o) -> std::optional<std::string_view> {
+        if (o.empty() || (o[0] & 0xF0) != kAsciiMarker) return std::nullopt;
+        std::size_t length = o[0] & 0x0F;
+        std::size_t start = 1;
+        if (length == 0x0F) {
+            if (o.size() < 2 || (o[1] & 0xF0) != kIntegerMarker) return std::nullopt;
+            const std::size_t width = std::size_t{1} << (o[1] & 0x0F);
+            if (width > 8 || o.size() < 2 + width) return std::nullopt;
+            length = getBigEndian(o.data() + 2, width);
+            start = 2 + width;
+        }
+        if (o.size() - start != length) return std::nullopt;
+        const std::string_view text(reinterpret_cast<const char*>(o.data() + start), length);
+        if (!isAscii(text)) return std::nullopt;
+        return text;
+    };
+    const auto dictionary = object(0);
+    if (offsets[0] != kMagic.size() || dictionary.size() != 5 || dictionary[0] != kDictionaryOfTwo ||
+        dictionary[1] != 1 || dictionary[2] != 2 || dictionary[3] != 3 || dictionary[4] != 4)
+        return std::nullopt;
+    if (ascii(object(1)) != kTypeKey || ascii(object(2)) != kValueKey ||
+        ascii(object(3)) != StoredPropertyType<T>::name)
+        return std::nullopt;
+    const auto stored = object(4);
+    if constexpr (std::same_as<T, std::string>) {
+        const auto text = ascii(stored);
+        if (!text) return std::nullopt;
+        return std::string(*text);
+    } else if constexpr (std::same_as<T, bool>) {
+        if (stored.size() != 1 || (stored[0] != kTrue && stored[0] != kFalse)) return std::nullopt;
+        return stored[0] == kTrue;
+    } else if constexpr (std::same_as<T, double>) {
+        if (stored.size() != 9 || stored[0] != kReal64) return std::nullopt;
+        return std::bit_cast<double>(getBigEndian(stored.data() + 1, 8));
+    } else {
+        if (stored.size() != 9 || stored[0] != kDate) return std::nullopt;
+        return foundation::Date(std::bit_cast<double>(getBigEndian(stored.data() + 1, 8)));
+    }
+}
+
+}  // namespace
+
+template <StoredValue T>
+std::expected<foundation::PropertyListData, PersistedStorageError> encodeStoredProperty(const T& value) {
+    if (fitsOwnLayout(value)) return encodeOwnLayout(value);
+    return encodeStoredPropertyInGeneral(value);
+}
+
+template <StoredValue T>
+std::expected<T, PersistedStorageError> decodeStoredProperty(std::span<const std::uint8_t> bytes) {
+    if (auto value = decodeOwnLayout<T>(bytes)) return std::move(*value);
+    return decodeStoredPropertyInGeneral<T>(bytes);
 }
 
 template std::expected<foundation::PropertyListData, PersistedStorageError> encodeStoredProperty(

@@ -3,10 +3,13 @@
 #include <dlfcn.h>
 #include <plist/plist.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -248,4 +251,51 @@ TEST(StoredRecord, TheDefaultsFileWithTheRecordsReadsInOtherPropertyListReaders)
             EXPECT_EQ(micros, 500'000);
         }
     }
+}
+
+// Records are written and read without building a property list when they can be; the bytes must stay
+// those of the general encoder, and every record must read back, whichever way it goes.
+TEST(StoredRecord, TheDirectCodingAgreesWithTheGeneralEncoderAcrossLengthsAndValues) {
+    const auto general = [](PropertyListValue type, PropertyListValue value) {
+        PropertyListDictionary record;
+        record.set("type", std::move(type));
+        record.set("value", std::move(value));
+        return foundation::PropertyListSerialization::data(PropertyListValue(std::move(record))).value();
+    };
+    std::vector<std::string> texts{"type", "value", "STRING", "NUMBER", "M\xC3\xBCnchen", ""};
+    for (const std::size_t length : {1, 13, 14, 15, 16, 200, 210, 255, 256, 65535, 65536, 70000})
+        texts.push_back(std::string(length, 'a'));
+    for (const std::string& text : texts) {
+        SCOPED_TRACE("text of " + std::to_string(text.size()) + " bytes: " + text.substr(0, 16));
+        const auto bytes = encodeStoredProperty(text);
+        ASSERT_TRUE(bytes.has_value());
+        EXPECT_EQ(*bytes, general("STRING", text));
+        EXPECT_EQ(decodeStoredProperty<std::string>(*bytes), text);
+        // Read as another type, a text record is a type mismatch, worded by the general decoder.
+        EXPECT_EQ(decodeStoredProperty<bool>(*bytes).error(),
+                  PersistedStorageError::typeMismatch("BOOL", "STRING"));
+    }
+    for (const double number :
+         {0.0, -0.0, 1.0, -2.5, 1e300, 5e-324, std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(number);
+        const auto bytes = encodeStoredProperty(number);
+        ASSERT_TRUE(bytes.has_value());
+        EXPECT_EQ(*bytes, general("NUMBER", number));
+        const auto decoded = decodeStoredProperty<double>(*bytes);
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(*decoded), std::bit_cast<std::uint64_t>(number));
+    }
+    for (const bool flag : {true, false}) {
+        const auto bytes = encodeStoredProperty(flag);
+        ASSERT_TRUE(bytes.has_value());
+        EXPECT_EQ(*bytes, general("BOOL", flag));
+        EXPECT_EQ(decodeStoredProperty<bool>(*bytes), flag);
+    }
+    const Date date(731'340'429.5);
+    const auto bytes = encodeStoredProperty(date);
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(*bytes, general("DATE", date));
+    EXPECT_EQ(decodeStoredProperty<Date>(*bytes), date);
+    // An integer written by another encoder still reads as a number (the general decoder's rule).
+    EXPECT_EQ(decodeStoredProperty<double>(general("NUMBER", std::int64_t{3})), 3.0);
 }

@@ -1,0 +1,287 @@
+// What the host pays on its own thread for the facade's calls, each beside one baseline measured in the
+// same run: a mutex-guarded std::map insert, the cheapest thing a host would do with a property itself.
+// The start and the first call are timed in fresh processes (this program run again as a child), since
+// the object graph and the start happen once per process.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "TovenmarkExperience/TovenmarkExperience.hpp"
+#include "platform/foundation/UserDefaults.hpp"
+#include "platform/uikit/UIWindow.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kChildModeVariable = "TVM_HOSTCALLS_CHILD";
+constexpr const char* kChildResultVariable = "TVM_HOSTCALLS_RESULT";
+
+double nanosecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::ranges::sort(values);
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+/// A folder of this run's own, so that nothing lands in the user's configuration.
+const fs::path& scratchFolder() {
+    static const fs::path folder = [] {
+        std::string pattern = (fs::temp_directory_path() / "tvm-hostcalls-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+        return fs::path(pattern);
+    }();
+    return folder;
+}
+
+/// Points the configuration folder and the standard defaults of this process into the scratch folder;
+/// before the SDK's first use.
+void isolateThisProcess() {
+    static const bool done = [] {
+        const auto home = scratchFolder() / "parent";
+        fs::create_directories(home);
+        ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+        foundation::UserDefaults::setStandardFilePath(home / "defaults.plist");
+        return true;
+    }();
+    (void)done;
+}
+
+/// Nanoseconds of one insert into a mutex-guarded std::map<std::string, std::string>, replacing one of
+/// a few keys as a host's own property map would: the median of several rounds, measured once.
+double baselineNanoseconds() {
+    static const double nanoseconds = [] {
+        static const std::array<std::string, 8> keys{"plan",   "tier",  "city",  "cohort",
+                                                     "locale", "seats", "trial", "team"};
+        std::mutex mutex;
+        std::map<std::string, std::string> map;
+        const std::string value = "gold";
+        std::vector<double> rounds;
+        constexpr int kPerRound = 20000;
+        for (int round = 0; round < 15; ++round) {
+            const auto start = Clock::now();
+            for (int i = 0; i < kPerRound; ++i) {
+                std::lock_guard lock(mutex);
+                map.insert_or_assign(keys[static_cast<std::size_t>(i) % keys.size()], value);
+            }
+            rounds.push_back(nanosecondsSince(start) / kPerRound);
+        }
+        benchmark::DoNotOptimize(map);
+        return median(rounds);
+    }();
+    return nanoseconds;
+}
+
+void reportRatio(benchmark::State& state, double nanosecondsPerCall) {
+    state.counters["ns_per_call"] = nanosecondsPerCall;
+    state.counters["per_baseline"] = nanosecondsPerCall / baselineNanoseconds();
+}
+
+// ---- the baseline ----
+
+void BM_HostBaselineMutexMapInsert(benchmark::State& state) {
+    static const std::array<std::string, 8> keys{"plan",   "tier",  "city",  "cohort",
+                                                 "locale", "seats", "trial", "team"};
+    std::mutex mutex;
+    std::map<std::string, std::string> map;
+    const std::string value = "gold";
+    std::size_t i = 0;
+    for (auto _ : state) {
+        std::lock_guard lock(mutex);
+        map.insert_or_assign(keys[i++ % keys.size()], value);
+    }
+    state.counters["baseline_ns"] = baselineNanoseconds();
+}
+BENCHMARK(BM_HostBaselineMutexMapInsert);
+
+// ---- calls on a built graph ----
+
+/// Times `call` per iteration with the loop's own clock, for the ratio.
+template <typename Call>
+void timeCalls(benchmark::State& state, Call&& call) {
+    isolateThisProcess();
+    baselineNanoseconds();
+    call();  // the first call builds the graph; it has a benchmark of its own
+    const auto start = Clock::now();
+    for (auto _ : state) call();
+    reportRatio(state, nanosecondsSince(start) / static_cast<double>(state.iterations()));
+}
+
+void BM_HostSetStringProperty(benchmark::State& state) {
+    const std::string key = "plan";
+    const std::string value = "gold";
+    timeCalls(state, [&] { Tovenmark::setStringProperty(key, value); });
+}
+BENCHMARK(BM_HostSetStringProperty);
+
+void BM_HostGetStringProperty(benchmark::State& state) {
+    const std::string key = "plan";
+    Tovenmark::setStringProperty(key, "gold");
+    timeCalls(state, [&] { benchmark::DoNotOptimize(Tovenmark::getStringProperty(key)); });
+}
+BENCHMARK(BM_HostGetStringProperty);
+
+void BM_HostSetNumberProperty(benchmark::State& state) {
+    const std::string key = "seats";
+    timeCalls(state, [&] { Tovenmark::setNumberProperty(key, 12.5); });
+}
+BENCHMARK(BM_HostSetNumberProperty);
+
+/// A key beyond ASCII takes the full Unicode comparison with the reserved names.
+void BM_HostSetStringPropertyUnicodeKey(benchmark::State& state) {
+    const std::string key = "größe";
+    const std::string value = "gold";
+    timeCalls(state, [&] { Tovenmark::setStringProperty(key, value); });
+}
+BENCHMARK(BM_HostSetStringPropertyUnicodeKey);
+
+void BM_HostReportEvent(benchmark::State& state) {
+    const std::string name = "purchase";
+    timeCalls(state, [&] { Tovenmark::reportEvent(name); });
+}
+BENCHMARK(BM_HostReportEvent);
+
+// ---- the start and the first call, each in a fresh process ----
+
+enum class ChildMode { initializeFirst, otherCallFirst };
+
+/// Runs this program again with `mode` in a configuration folder of its own (a first run: no vendor
+/// identifier, no defaults) and answers the child's two figures in nanoseconds, or nothing on failure.
+std::optional<std::array<double, 2>> runChild(ChildMode mode, int run) {
+    const auto home = scratchFolder() / ("child-" + std::to_string(::getpid()) + "-" + std::to_string(run));
+    fs::create_directories(home);
+    const auto resultFile = home / "result.txt";
+    std::vector<std::string> environment{
+        std::string(kChildModeVariable) + "=" + (mode == ChildMode::initializeFirst ? "initialize" : "call"),
+        std::string(kChildResultVariable) + "=" + resultFile.string(),
+        "XDG_CONFIG_HOME=" + home.string(),
+        "HOME=" + home.string(),
+    };
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view text(*entry);
+        if (!text.starts_with("XDG_CONFIG_HOME=") && !text.starts_with("HOME=") &&
+            !text.starts_with(kChildModeVariable))
+            environment.emplace_back(text);
+    }
+    std::vector<char*> envp;
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string program = fs::read_symlink("/proc/self/exe").string();
+    std::string filter = "--benchmark_filter=^BM_HostStartInThisProcess/";
+    std::array<char*, 3> argv{program.data(), filter.data(), nullptr};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return std::nullopt;
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    std::ifstream in(resultFile);
+    std::array<double, 2> figures{};
+    if (!(in >> figures[0] >> figures[1])) return std::nullopt;
+    return figures;
+}
+
+void startInFreshProcesses(benchmark::State& state, ChildMode mode, const char* firstName,
+                           const char* secondName) {
+    baselineNanoseconds();
+    std::vector<double> first;
+    std::vector<double> second;
+    int run = 0;
+    for (auto _ : state) {
+        const auto figures = runChild(mode, run++);
+        if (!figures) {
+            state.SkipWithError("the child process did not report its figures");
+            return;
+        }
+        state.SetIterationTime((*figures)[0] / 1e9);
+        first.push_back((*figures)[0]);
+        second.push_back((*figures)[1]);
+    }
+    state.counters[firstName] = median(first) / 1e6;
+    state.counters[secondName] = median(second) / 1e6;
+    state.counters["per_baseline"] = median(first) / baselineNanoseconds();
+}
+
+/// `Tovenmark::initialize` with a window as the first call of a process, on its main thread: the time
+/// is the call (graph included).
+void BM_HostInitializeOnMainThread(benchmark::State& state) {
+    startInFreshProcesses(state, ChildMode::initializeFirst, "initialize_ms_median", "unused");
+    state.counters.erase("unused");
+}
+BENCHMARK(BM_HostInitializeOnMainThread)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(7);
+
+/// A report as the first call of a process (it builds the graph), then `initialize`.
+void BM_HostFirstCall(benchmark::State& state) {
+    startInFreshProcesses(state, ChildMode::otherCallFirst, "first_call_ms_median",
+                          "initialize_after_ms_median");
+}
+BENCHMARK(BM_HostFirstCall)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(7);
+
+/// The child's side: registered only in a child, which times its calls, writes the figures and ends.
+void BM_HostStartInThisProcess(benchmark::State& state) {
+    const char* mode = std::getenv(kChildModeVariable);
+    const char* resultFile = std::getenv(kChildResultVariable);
+    for (auto _ : state) {
+        auto window = std::make_shared<uikit::UIWindow>();
+        const TovenmarkConfiguration configuration(true, true, true);
+        double first = 0;
+        double second = 0;
+        if (std::string_view(mode) == "initialize") {
+            const auto start = Clock::now();
+            Tovenmark::initialize("bench-key", window, configuration);
+            first = nanosecondsSince(start);
+        } else {
+            const auto start = Clock::now();
+            Tovenmark::reportEvent("launch");
+            first = nanosecondsSince(start);
+            const auto initializeStart = Clock::now();
+            Tovenmark::initialize("bench-key", window, configuration);
+            second = nanosecondsSince(initializeStart);
+        }
+        std::ofstream(resultFile) << first << ' ' << second << '\n';
+        // Ends here: what the start left running off the main thread is not this figure's concern.
+        std::_Exit(0);
+    }
+}
+[[maybe_unused]] const bool kChildRegistered =
+    std::getenv(kChildModeVariable) != nullptr && std::getenv(kChildResultVariable) != nullptr &&
+    benchmark::RegisterBenchmark("BM_HostStartInThisProcess", BM_HostStartInThisProcess)->Iterations(1) !=
+        nullptr;
+
+/// Removes the scratch folder when the program ends normally.
+struct ScratchCleanup {
+    ~ScratchCleanup() {
+        if (std::getenv(kChildModeVariable) != nullptr) return;
+        std::error_code ignored;
+        fs::remove_all(scratchFolder(), ignored);
+    }
+} scratchCleanup;
+
+}  // namespace
