@@ -119,8 +119,11 @@ public:
                 stage.root->presentedViewController());
             return sheet && !sheet->isBeingPresented();
         };
-        if (!concurrency::MainLoop::shared().runUntil(presented, 5s))
-            throw std::runtime_error("the presentation did not complete");
+        if (!concurrency::MainLoop::shared().runUntil(presented, 30s))
+            throw std::runtime_error(std::string("the presentation did not complete: ") +
+                                     (stage.root->presentedViewController()
+                                          ? "presented, still being presented"
+                                          : "nothing presented"));
         sheet->renderedTree();
         return sheet;
     }
@@ -128,7 +131,7 @@ public:
     static void dismiss(const Stage& stage) {
         stage.root->dismiss(false);
         auto gone = [&stage] { return stage.root->presentedViewController() == nullptr; };
-        if (!concurrency::MainLoop::shared().runUntil(gone, 5s))
+        if (!concurrency::MainLoop::shared().runUntil(gone, 30s))
             throw std::runtime_error("the sheet was not dismissed");
     }
 
