@@ -1,11 +1,15 @@
-// tovenmark-demo --emulator http://127.0.0.1:PORT
+// tovenmark-demo --emulator http://127.0.0.1:PORT [--requests FILE]
 // A headless host application: it starts the SDK against the service emulator, plays a short scripted
-// run of user actions and exits 0 only when the SDK did what the sample project leads it to do.
+// run of user actions, answers every prompt the sample project shows as a user would, prints each
+// prompt's screen as text, and exits 0 only when the SDK did what the sample project leads it to do.
+// FILE holds the emulator's request lines as they arrive; with it, the run also checks that each
+// prompt's answers and interaction reports reached the emulator.
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -25,6 +29,7 @@
 #include "platform/objc/Object.hpp"
 #include "platform/oslog/LogSink.hpp"
 #include "platform/swiftui/UIHostingController.hpp"
+#include "platform/uikit/UIAlertController.hpp"
 #include "platform/uikit/UIApplication.hpp"
 #include "platform/uikit/UIControl.hpp"
 #include "platform/uikit/UIViewController.hpp"
@@ -120,9 +125,14 @@ public:
     // consequence shows.
     bool actUntil(const std::function<void()>& action, Expected consequence) {
         const std::size_t before = sink_->count(consequence);
+        auto shown = [this, consequence, before] { return sink_->count(consequence) >= before + 1; };
+        return actUntil(action, shown);
+    }
+
+    bool actUntil(const std::function<void()>& action, const std::function<bool()>& consequence) {
         for (int attempt = 0; attempt < 5; ++attempt) {
             action();
-            if (waitFor(consequence, before + 1, 2s)) return true;
+            if (concurrency::MainLoop::shared().runUntil(consequence, 2s)) return true;
         }
         return false;
     }
@@ -141,6 +151,65 @@ private:
     bool failed_ = false;
 };
 
+// The emulator's request lines ("METHOD /path summary"), read from the file the run script fills while
+// the emulator serves. Without a file nothing can be checked, and every check of it fails.
+class ReceivedRequests {
+public:
+    explicit ReceivedRequests(std::optional<std::filesystem::path> file) : file_(std::move(file)) {}
+
+    bool available() const { return file_.has_value(); }
+
+    // How many request lines hold every one of `parts`.
+    std::size_t count(Expected parts) const {
+        std::size_t found = 0;
+        if (!file_) return found;
+        std::ifstream in(*file_);
+        std::string line;
+        while (std::getline(in, line)) {
+            bool all = true;
+            for (auto part : parts) all = all && line.find(part) != std::string::npos;
+            if (all) ++found;
+        }
+        return found;
+    }
+
+    // Pumps the main loop (the SDK's reports are sent from there) until a request line holds every one
+    // of `parts`, at least `times` times. The file is read every 50 ms.
+    bool waitFor(Expected parts, std::size_t times = 1, std::chrono::milliseconds timeout = 10s) const {
+        if (!file_) return false;
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        auto never = [] { return false; };
+        while (count(parts) < times) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            concurrency::MainLoop::shared().runUntil(never, 50ms);
+        }
+        return true;
+    }
+
+private:
+    std::optional<std::filesystem::path> file_;
+};
+
+// What a person would see of a prompt, as text: one indented line per line of its outline.
+void printScreen(const std::string& title, const std::string& outline) {
+    say("screen: " + title);
+    std::size_t start = 0;
+    while (start < outline.size()) {
+        std::size_t end = outline.find('\n', start);
+        if (end == std::string::npos) end = outline.size();
+        std::cout << "      | " << std::string_view(outline).substr(start, end - start) << '\n';
+        start = end + 1;
+    }
+    std::cout << std::flush;
+}
+
+// The controller of type T presented over `root` once its presentation has completed, else null.
+template <typename T>
+std::shared_ptr<T> presentedOver(const std::shared_ptr<uikit::UIViewController>& root) {
+    auto shown = std::dynamic_pointer_cast<T>(root->presentedViewController());
+    return shown && !shown->isBeingPresented() ? shown : nullptr;
+}
+
 // The user closes the web survey shown over `root` with its close button; false when none is shown.
 // It waits until the survey has finished coming up, as a dismissal during the presentation is refused.
 bool closeSurvey(const std::shared_ptr<uikit::UIViewController>& root) {
@@ -149,7 +218,9 @@ bool closeSurvey(const std::shared_ptr<uikit::UIViewController>& root) {
         survey = std::dynamic_pointer_cast<swiftui::UIHostingController>(root->presentedViewController());
         return survey && !survey->isBeingPresented();
     };
-    return concurrency::MainLoop::shared().runUntil(shown, 5s) && survey->graph().tap("t_tvm_btsCloseButton");
+    if (!concurrency::MainLoop::shared().runUntil(shown, 5s)) return false;
+    printScreen("web survey", survey->graph().outline());
+    return survey->graph().tap("t_tvm_btsCloseButton");
 }
 
 // A screen of the demo app: a titled controller whose view holds one button.
@@ -189,11 +260,11 @@ double touchTime() {
 }
 
 int usage() {
-    std::cerr << "usage: tovenmark-demo --emulator http://127.0.0.1:PORT\n";
+    std::cerr << "usage: tovenmark-demo --emulator http://127.0.0.1:PORT [--requests FILE]\n";
     return 2;
 }
 
-int run(const EmulatorAddress& emulator) {
+int run(const EmulatorAddress& emulator, const ReceivedRequests& requests) {
     // A fresh folder for the user defaults and the device's vendor identifier, so the run starts clean
     // and leaves the user's configuration alone.
     std::string pattern = (std::filesystem::temp_directory_path() / "tovenmark-demo-XXXXXX").string();
@@ -278,6 +349,13 @@ int run(const EmulatorAddress& emulator) {
     say("the web survey covers the screen; the user closes it");
     script.check(closeSurvey(navigation) && script.waitFor({"BTS closed.", "BTS_demo_checkout"}),
                  "the survey BTS_demo_checkout was closed with its close button");
+    // Closed without a tap inside the page: displayed and dismissed, never engaged.
+    for (const char* operation : {"display", "dismiss"}) {
+        script.check(requests.waitFor({"POST /brevola-reporting-service/report",
+                                       std::string(operation) + " intercept \"SI_demo_checkout\"",
+                                       "BigTovenmarkSurvey \"BTS_demo_checkout\""}),
+                     std::string("the emulator received the web survey's ") + operation + " report");
+    }
     script.pump(200ms);
 
     // Intercept "SI_demo_purchase": the "plan" property and a sampling draw, then the custom event.
@@ -293,6 +371,96 @@ int run(const EmulatorAddress& emulator) {
     script.check(closeSurvey(navigation) && script.waitFor({"BTS closed.", "BTS_demo_purchase"}),
                  "the survey BTS_demo_purchase was closed with its close button");
     script.pump(300ms);
+
+    // Intercept "SI_demo_alert": the custom event, then a native alert asking for a rating.
+    std::shared_ptr<uikit::UIAlertController> alert;
+    auto alertShown = [&alert, &navigation] {
+        alert = presentedOver<uikit::UIAlertController>(navigation);
+        return alert != nullptr;
+    };
+    auto delivered = [] {
+        say("the order arrives (custom event \"order_delivered\")");
+        Tovenmark::reportEvent("order_delivered");
+    };
+    script.check(script.actUntil(delivered, alertShown),
+                 "intercept SI_demo_alert went order_delivered -> native alert askForRating");
+    if (alert) {
+        printScreen("native alert", alert->outline());
+        say("user taps \"Rate the app\"");
+        auto closed = [&navigation] { return navigation->presentedViewController() == nullptr; };
+        script.check(alert->tapAction(std::string_view("Rate the app")) &&
+                         concurrency::MainLoop::shared().runUntil(closed, 5s),
+                     "the alert closed with the tapped button");
+        alert.reset();
+    }
+    for (const char* operation : {"display", "engage"}) {
+        script.check(requests.waitFor({"POST /brevola-reporting-service/report",
+                                       std::string(operation) + " intercept \"SI_demo_alert\"",
+                                       "node Prompt \"NativeAlert\""}),
+                     std::string("the emulator received the alert's ") + operation + " report");
+    }
+    script.pump(200ms);
+
+    // Intercept "SI_demo_form": the Receipt screen, then a native form of two pages.
+    auto receiptScreen = std::make_shared<DemoScreen>("Receipt", "done_button", [] {});
+    auto receipt = [&script, &navigation, receiptScreen] {
+        if (navigation->topViewController() == receiptScreen) {
+            navigation->popViewController(false);
+            script.pump(100ms);
+        }
+        say("the app shows the Receipt screen");
+        navigation->pushViewController(receiptScreen, true);
+    };
+    std::shared_ptr<swiftui::UIHostingController> form;
+    auto formShown = [&form, &navigation] {
+        form = presentedOver<swiftui::UIHostingController>(navigation);
+        return form != nullptr;
+    };
+    script.check(
+        script.actUntil(receipt, formShown) && script.waitFor({"NAF displayed."}),
+        "intercept SI_demo_form went Receipt screen -> action receiptFeedback (form NAF_demo_receipt)");
+    if (form) {
+        swiftui::ViewGraph& graph = form->graph();
+        printScreen("native form, page 1 of 2", graph.outline());
+        say("user taps 9 on the scale, then \"Next\"");
+        bool answered = graph.tap("t_tvm_naf_nps_9") && graph.tap("t_tvm_naf_advanceButton");
+        auto secondPage = [&graph] { return graph.root().find("t_tvm_naf_textChoice_other") != nullptr; };
+        answered = answered && concurrency::MainLoop::shared().runUntil(secondPage, 5s);
+        printScreen("native form, page 2 of 2", graph.outline());
+        say("user picks \"Something else\", types what it was and what could be better, then taps "
+            "\"Submit\"");
+        answered = answered && graph.tap("t_tvm_naf_textChoice_other") &&
+                   graph.typeText("t_tvm_naf_otherText", "A birthday present") &&
+                   graph.typeText("t_tvm_naf_openText", "Faster delivery, please");
+        printScreen("native form, page 2 of 2, answered", graph.outline());
+        answered = answered && graph.tap("t_tvm_naf_advanceButton");
+        script.check(answered, "the form was answered through its score, choice, text fields and buttons");
+        form.reset();
+        auto closed = [&navigation] { return navigation->presentedViewController() == nullptr; };
+        script.check(
+            script.waitFor({"NAF flow ended."}) && concurrency::MainLoop::shared().runUntil(closed, 5s),
+            "the submitted form ended and its sheet closed");
+    }
+    // One survey-taking session, one submit per page, and display, engage and submit (never dismiss
+    // after an answer) for the intercept and the form.
+    script.check(requests.waitFor({"POST /brevola-survey-taking-service/v1/sessions {"}),
+                 "the emulator received the form's survey-taking session");
+    script.check(
+        requests.waitFor({"POST /brevola-survey-taking-service/v1/sessions/FS_demo_session/responses"}, 2),
+        "the emulator received the answers of both pages");
+    for (const char* operation : {"display", "engage", "submit"}) {
+        script.check(requests.waitFor({"POST /brevola-reporting-service/report",
+                                       std::string(operation) + " intercept \"SI_demo_form\"",
+                                       "NativeAppFeedback \"NAF_demo_receipt\""}),
+                     std::string("the emulator received the form's ") + operation + " report");
+    }
+    navigation->popViewController(false);
+    script.pump(300ms);
+
+    // The fourth prompt, a legacy-format form (a rating, then a follow-up question), is played here once
+    // the embedded dialog that shows it is built: its intercept in the sample project, the user's rating
+    // and answer through the dialog's buttons and text view, the dialog's labels and buttons printed as
+    // its screen, and the headless session's start and update with its reports checked.
 
     // Background and foreground: the whole start-up run again.
     const std::size_t startsBefore = script.count({"SDK successfully initialized."});
@@ -312,6 +480,10 @@ int run(const EmulatorAddress& emulator) {
     }
     script.check(script.count({"\"SI_demo_sampled_out\"", "Failed to display"}) == 0,
                  "the sampled-out intercept never reached its action");
+    script.check(script.count({"NAF displayed."}) == 1, "the native form was shown once");
+    script.check(requests.count({"dismiss intercept \"SI_demo_form\""}) == 0 &&
+                     requests.count({"dismiss intercept \"SI_demo_alert\""}) == 0,
+                 "no dismiss was reported for the answered alert and form");
 
     foundation::UserDefaults::standard()->synchronize();
     oslog::LogSystem::setSink(nullptr);
@@ -324,17 +496,20 @@ int run(const EmulatorAddress& emulator) {
 int main(int argc, char** argv) {
     try {
         std::optional<EmulatorAddress> emulator;
+        std::optional<std::filesystem::path> requestsFile;
         for (int i = 1; i < argc; ++i) {
             const std::string_view arg = argv[i];
             if (arg == "--emulator" && i + 1 < argc) {
                 emulator = parseEmulatorAddress(argv[++i]);
                 if (!emulator) return usage();
+            } else if (arg == "--requests" && i + 1 < argc) {
+                requestsFile = argv[++i];
             } else {
                 return usage();
             }
         }
         if (!emulator) return usage();
-        return run(*emulator);
+        return run(*emulator, ReceivedRequests(requestsFile));
     } catch (const std::exception& error) {
         std::cerr << "tovenmark-demo: " << error.what() << "\n";
         return 1;

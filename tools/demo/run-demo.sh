@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs the demo host against a freshly started emulator, then lists the requests the emulator received,
-# and exits with the demo's status.
+# Runs the demo host against a freshly started emulator (the demo checks the requests it received as
+# they arrive), then lists those requests, and exits with the demo's status.
 # Usage: run-demo.sh DEMO_EXECUTABLE EMULATOR_EXECUTABLE FIXTURES_DIR
 set -euo pipefail
 
@@ -52,7 +52,9 @@ exec 3<&-
 
 echo "emulator listening on 127.0.0.1:$port"
 status=0
-TMPDIR="$work" "$demo" --emulator "http://127.0.0.1:$port" || status=$?
+# The demo reads the request lines as they arrive, to check that each prompt's answers and reports
+# reached the emulator.
+TMPDIR="$work" "$demo" --emulator "http://127.0.0.1:$port" --requests "$work/requests" || status=$?
 
 # Stopping the emulator writes out every request line it still holds and ends the drain.
 stop_emulator

@@ -1,0 +1,269 @@
+// Presenting native forms: from the display decision to the sheet's first render, re-rendering a page
+// after one answer, and the memory a shown form holds. Real form factory, presenter and sheet; the
+// survey-taking service is a scripted session without network.
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "PrivateSide/Common/Network/NetworkClient.hpp"
+#include "PrivateSide/Form/Flow/NAFFormFactoryImpl.hpp"
+#include "PrivateSide/Form/FormTestSupport.hpp"
+#include "PrivateSide/Form/Model/NAFDefinition.hpp"
+#include "PrivateSide/Form/Presentation/NAFPresenter.hpp"
+#include "PrivateSide/Form/Presentation/NAFSheetViewModel.hpp"
+#include "platform/concurrency/MainLoop.hpp"
+#include "platform/foundation/FakeURLSession.hpp"
+#include "platform/swiftui/UIHostingController.hpp"
+#include "platform/uikit/UIViewController.hpp"
+#include "platform/uikit/UIWindow.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+double milliseconds(Clock::duration duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+/// Bytes the allocator has handed out and not taken back (all arenas' in-use chunks).
+double heapInUse() {
+    const auto info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+class QuietLog final : public tvm::TovenmarkLogProtocol {
+public:
+    void logInfo(tvm::LogTag, std::string_view, const tvm::LogMetadata&) override {}
+    void logError(tvm::LogTag, std::string_view, const tvm::LogMetadata&, bool) override {}
+    void logLifecycle(bool, std::string_view) override {}
+};
+
+class QuietReporter final : public tvm::NAFEventReporting {
+public:
+    void reportDisplay() override {}
+    void reportEngage() override {}
+    void reportSubmit() override {}
+    void reportDismiss() override {}
+};
+
+/// One page of `questions` questions (NPS, text choice, open text and icon choice in turn) and a footer
+/// button, mapped as a display maps it.
+tvm::NAFDefinition formOf(std::size_t questions) {
+    const std::string_view kinds[] = {formtest::kNps, formtest::kTextChoice, formtest::kOpenText,
+                                      formtest::kIconChoice};
+    auto document = formtest::baseDocument();
+    auto& elements = formtest::pageOf(document)["main"]["elements"];
+    elements = json::array();
+    for (std::size_t i = 0; i < questions; ++i) {
+        auto element = json::parse(kinds[i % 4]);
+        element["elementId"] = "Q" + std::to_string(i + 1);
+        elements.push_back(std::move(element));
+    }
+    QuietLog log;
+    return tvm::mapNAFDefinition(formtest::decodeDefinition(document), log);
+}
+
+/// A shown window of 390 × 844 points whose root controller presents.
+struct Stage {
+    std::shared_ptr<uikit::UIViewController> root = std::make_shared<uikit::UIViewController>();
+    std::shared_ptr<uikit::UIWindow> window = [this] {
+        auto made = std::make_shared<uikit::UIWindow>(uikit::CGRect::make(0, 0, 390, 844));
+        made->setHidden(false);
+        made->setRootViewController(root);
+        return made;
+    }();
+};
+
+/// The production form factory and presenter over a scripted survey-taking service.
+class FormRig {
+public:
+    FormRig() {
+        foundation::FakeURLSession::Reply opened;
+        opened.body = R"({"sessionId":"FS_bench"})";
+        session_->setDefault(opened);
+        auto makeBase = [session = session_, log = log_] {
+            return tvm::ServiceClientBase{tvm::ClientType::TvmSdkIOS,
+                                          std::make_shared<tvm::NetworkClient>(session, log),
+                                          tvm::ServiceSettings{.sdkVersion = "1.0",
+                                                               .coreApiBaseUrl = "https://core.example",
+                                                               .vocApiBaseUrl = "https://voc.example",
+                                                               .surveyBaseUrl = "https://survey.example",
+                                                               .legacyServiceDomain = ""},
+                                          log};
+        };
+        auto factory = std::make_shared<tvm::NAFFormFactoryImpl>("brand", "project", log_, makeBase);
+        auto sheetViewModels = [log = log_] { return std::make_shared<tvm::NAFSheetViewModel>(log); };
+        presenter_ = std::make_shared<tvm::NAFPresenter>(factory, sheetViewModels, log_);
+    }
+
+    /// The display decision: presents the form over `stage` and answers the sheet once its presentation
+    /// has completed and its tree has been rendered for the first time.
+    std::shared_ptr<swiftui::UIHostingController> show(const Stage& stage, const tvm::NAFDefinition& form) {
+        if (!presenter_->present(form, stage.root, std::make_shared<QuietReporter>(), "EN", {}))
+            throw std::runtime_error("the form was not presented");
+        std::shared_ptr<swiftui::UIHostingController> sheet;
+        auto presented = [&] {
+            sheet = std::dynamic_pointer_cast<swiftui::UIHostingController>(
+                stage.root->presentedViewController());
+            return sheet && !sheet->isBeingPresented();
+        };
+        if (!concurrency::MainLoop::shared().runUntil(presented, 30s))
+            throw std::runtime_error(std::string("the presentation did not complete: ") +
+                                     (stage.root->presentedViewController()
+                                          ? "presented, still being presented"
+                                          : "nothing presented"));
+        sheet->renderedTree();
+        return sheet;
+    }
+
+    static void dismiss(const Stage& stage) {
+        stage.root->dismiss(false);
+        auto gone = [&stage] { return stage.root->presentedViewController() == nullptr; };
+        if (!concurrency::MainLoop::shared().runUntil(gone, 30s))
+            throw std::runtime_error("the sheet was not dismissed");
+    }
+
+private:
+    std::shared_ptr<QuietLog> log_ = std::make_shared<QuietLog>();
+    std::shared_ptr<foundation::FakeURLSession> session_ = std::make_shared<foundation::FakeURLSession>();
+    std::shared_ptr<tvm::NAFPresenter> presenter_;
+};
+
+/// Display decision to first render of a form of 20 questions; the ratio compares it with a form of one.
+void BM_FormDisplayToFirstRender(benchmark::State& state) {
+    FormRig rig;
+    const auto twenty = formOf(20);
+    const auto one = formOf(1);
+    double totalTwenty = 0;
+    double totalOne = 0;
+    try {
+        {
+            Stage warmUp;  // the icon catalogue and the platform's first-use state
+            rig.show(warmUp, twenty);
+            FormRig::dismiss(warmUp);
+        }
+        for (auto _ : state) {
+            Stage first;
+            auto start = Clock::now();
+            rig.show(first, one);
+            const auto oneTime = Clock::now() - start;
+            FormRig::dismiss(first);
+
+            Stage second;
+            start = Clock::now();
+            rig.show(second, twenty);
+            const auto twentyTime = Clock::now() - start;
+            FormRig::dismiss(second);
+
+            state.SetIterationTime(std::chrono::duration<double>(twentyTime).count());
+            totalTwenty += milliseconds(twentyTime);
+            totalOne += milliseconds(oneTime);
+        }
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["ms_20_questions"] = totalTwenty / iterations;
+    state.counters["ms_1_question"] = totalOne / iterations;
+    state.counters["ratio_20_to_1"] = totalTwenty / totalOne;
+}
+BENCHMARK(BM_FormDisplayToFirstRender)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+/// One tap on a score of the first question of a shown page of 20 and the re-render it causes; the
+/// ratio compares it with rendering the same sheet from scratch.
+void BM_FormPageRerenderAfterOneAnswer(benchmark::State& state) {
+    FormRig rig;
+    Stage stage;
+    double totalAnswer = 0;
+    double totalScratch = 0;
+    double renders = 0;
+    try {
+        auto sheet = rig.show(stage, formOf(20));
+        auto& graph = sheet->graph();
+        int score = 3;
+        for (auto _ : state) {
+            score = score == 3 ? 7 : 3;  // a new answer every time
+            const std::string button = "t_tvm_naf_nps_" + std::to_string(score);
+            const auto rendersBefore = graph.renderCount();
+            auto start = Clock::now();
+            if (!graph.tap(button)) throw std::runtime_error("no score button to tap");
+            graph.root();
+            const auto answerTime = Clock::now() - start;
+            renders += static_cast<double>(graph.renderCount() - rendersBefore);
+
+            start = Clock::now();
+            {
+                swiftui::ViewGraph scratch(sheet->rootView(), sheet->environment(), graph.proposal());
+                scratch.root();
+            }
+            const auto scratchTime = Clock::now() - start;
+
+            state.SetIterationTime(std::chrono::duration<double>(answerTime).count());
+            totalAnswer += milliseconds(answerTime);
+            totalScratch += milliseconds(scratchTime);
+        }
+        FormRig::dismiss(stage);
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["ms_after_answer"] = totalAnswer / iterations;
+    state.counters["ms_from_scratch"] = totalScratch / iterations;
+    state.counters["ratio_answer_to_scratch"] = totalAnswer / totalScratch;
+    state.counters["renders_per_answer"] = renders / iterations;
+}
+BENCHMARK(BM_FormPageRerenderAfterOneAnswer)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+/// Heap held by 20 forms of 20 questions shown at once, per form; the ratio compares what is still held
+/// once they are dismissed with what they held while shown.
+void BM_FormMemoryPerShownForm(benchmark::State& state) {
+    constexpr std::size_t kForms = 20;
+    FormRig rig;
+    const auto form = formOf(20);
+    double perForm = 0;
+    double retained = 0;
+    try {
+        {
+            Stage warmUp;
+            rig.show(warmUp, form);
+            FormRig::dismiss(warmUp);
+        }
+        for (auto _ : state) {
+            concurrency::MainLoop::shared().runUntil([] { return false; }, 50ms);
+            const double before = heapInUse();
+            {
+                std::vector<Stage> stages(kForms);
+                for (const auto& stage : stages) rig.show(stage, form);
+                concurrency::MainLoop::shared().runUntil([] { return false; }, 50ms);
+                perForm = (heapInUse() - before) / kForms;
+                for (const auto& stage : stages) FormRig::dismiss(stage);
+            }
+            // The sessions' tasks and the sheets' last turns finish on the loop.
+            concurrency::MainLoop::shared().runUntil([] { return false; }, 100ms);
+            retained = (heapInUse() - before) / kForms;
+        }
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    state.counters["KiB_per_form"] = perForm / 1024;
+    state.counters["KiB_per_form_after_dismiss"] = retained / 1024;
+    state.counters["ratio_after_dismiss_to_shown"] = retained / perForm;
+}
+BENCHMARK(BM_FormMemoryPerShownForm)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
