@@ -3,17 +3,11 @@
 #include <charconv>
 #include <system_error>
 
+#include "PrivateSide/EmbeddedFeedback/DialogDrawingHelpers.hpp"
+
 namespace tvm {
 
 namespace {
-
-// The first question whose step id is `id`, or -1.
-std::int64_t questionIndexOf(std::string_view id, const std::vector<EmbeddedFeedbackQuestion>& questions) {
-    for (std::size_t index = 0; index < questions.size(); ++index) {
-        if (questions[index].qid == id) return static_cast<std::int64_t>(index);
-    }
-    return -1;
-}
 
 bool hasFormat(const std::vector<EmbeddedFeedbackQuestion>& questions, std::string_view format) {
     for (const auto& question : questions) {
@@ -39,7 +33,7 @@ InitialAnswerOutcome initialAnswerOutcome(const EmbeddedFeedbackOptions& options
 
     // The thank-you message is a question of its own; the answers go out before it is shown.
     const bool posts = *nextAction == kEmbeddedFeedbackThankYouQuestionId;
-    const std::int64_t index = questionIndexOf(*nextAction, options.questions);
+    const auto index = static_cast<std::int64_t>(indexOfQuestion(*nextAction, options.questions));
     // The initial question itself (index 0) has no follow-up screen to show.
     if (index < 1) return {.postsResponses = posts, .next = Next::finish, .questionIndex = index};
     return {.postsResponses = posts, .next = Next::handOver, .questionIndex = index};
