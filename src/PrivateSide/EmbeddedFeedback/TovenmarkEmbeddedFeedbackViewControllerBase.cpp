@@ -1,0 +1,79 @@
+#include "PrivateSide/EmbeddedFeedback/TovenmarkEmbeddedFeedbackViewControllerBase.hpp"
+
+#include "PrivateSide/EmbeddedFeedback/DialogDrawingHelpers.hpp"
+#include "platform/objc/Runtime.hpp"
+#include "platform/uikit/UIColor.hpp"
+#include "platform/uikit/UIDevice.hpp"
+#include "platform/uikit/UIScreen.hpp"
+#include "platform/uikit/UITextViews.hpp"
+#include "platform/uikit/UIView.hpp"
+#include "platform/uikit/UIViewControllerTransitionCoordinator.hpp"
+#include "platform/uikit/UIWindow.hpp"
+#include "platform/uikit/UIWindowScene.hpp"
+
+namespace tvm {
+
+namespace {
+
+std::optional<uikit::CGRect> screenBounds(const std::shared_ptr<uikit::UIWindow>& window) {
+    if (!window) return std::nullopt;
+    const auto scene = window->windowScene();
+    if (!scene || !scene->screen()) return std::nullopt;
+    return scene->screen()->bounds();
+}
+
+}  // namespace
+
+const objc::Class& TovenmarkEmbeddedFeedbackViewControllerBase::classObject() {
+    static const objc::Class& cls = objc::classNamed("TovenmarkEmbeddedFeedbackViewControllerBase",
+                                                     uikit::UIViewController::classObject());
+    return cls;
+}
+
+void TovenmarkEmbeddedFeedbackViewControllerBase::removeSubviews(const std::shared_ptr<uikit::UIView>& view) {
+    if (!view) return;
+    const auto subviews = view->subviews();
+    for (const auto& subview : subviews) {
+        const auto& identifier = subview->accessibilityIdentifier();
+        const bool keepsInsides = identifier == "dialogCloseButton" || identifier == "SubmitButton" ||
+                                  std::dynamic_pointer_cast<uikit::UITextView>(subview) != nullptr;
+        if (!keepsInsides) removeSubviews(subview);
+        subview->removeFromSuperview();
+    }
+}
+
+void TovenmarkEmbeddedFeedbackViewControllerBase::viewWillTransition(
+    uikit::CGSize size, const std::shared_ptr<uikit::UIViewControllerTransitionCoordinator>& coordinator) {
+    uikit::UIViewController::viewWillTransition(size, coordinator);
+    if (!coordinator) return;
+    std::weak_ptr<TovenmarkEmbeddedFeedbackViewControllerBase> weakSelf =
+        std::static_pointer_cast<TovenmarkEmbeddedFeedbackViewControllerBase>(shared_from_this());
+    coordinator->animateAlongsideTransition(
+        {}, [weakSelf](const uikit::UIViewControllerTransitionCoordinatorContext&) {
+            if (const auto self = weakSelf.lock()) self->redraw();
+        });
+}
+
+void addDimmingOverlay(const std::shared_ptr<uikit::UIView>& view) {
+    if (!view) return;
+    auto frame = screenBounds(view->window());
+    if (!frame) frame = screenBounds(currentKeyWindow());
+    if (!frame) frame = uikit::CGRect::make(0, 0, 440, 956);
+    auto overlay = std::make_shared<uikit::UIView>(*frame);
+    overlay->setTag(kDimmingOverlayTag);
+    overlay->setBackgroundColor(uikit::UIColor::rgba(0, 0, 0, 0.7)->cgColor());
+    view->addSubview(overlay);
+}
+
+void removeDimmingOverlay(const std::shared_ptr<uikit::UIView>& view) {
+    if (!view) return;
+    if (const auto overlay = view->viewWithTag(kDimmingOverlayTag)) overlay->removeFromSuperview();
+}
+
+void setDeviceOrientationWithoutAnimation(int rawOrientation) {
+    uikit::UIView::setAnimationsEnabled(false);
+    uikit::UIDevice::current().setOrientationValue(rawOrientation);
+    uikit::UIView::setAnimationsEnabled(true);
+}
+
+}  // namespace tvm

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/uikit/CGGeometry.hpp"
+#include "platform/uikit/UIViewController.hpp"
+
+namespace uikit {
+class UIView;
+class UIViewControllerTransitionCoordinator;
+}  // namespace uikit
+
+namespace tvm {
+
+/// The tag of the dimming overlay that the dialog's screens put on the host's root view.
+inline constexpr std::int64_t kDimmingOverlayTag = -1;
+
+/// The base of the embedded feedback dialog's two screens: it rebuilds a screen once a size transition
+/// has completed and removes a dialog's views. Main thread only.
+class TovenmarkEmbeddedFeedbackViewControllerBase : public uikit::UIViewController {
+public:
+    static const objc::Class& classObject();
+
+    /// Rebuilds the screen; nothing in the base.
+    virtual void redraw() {}
+    /// Takes the dialog off the screen; nothing in the base.
+    virtual void removeDialog() {}
+    /// Removes every subview of `view`, and first their own subviews, except inside the close button,
+    /// the submit button and text views, which keep their insides so that a rebuild can add them again.
+    void removeSubviews(const std::shared_ptr<uikit::UIView>& view);
+
+    /// Redraws once the transition has completed.
+    void viewWillTransition(
+        uikit::CGSize size,
+        const std::shared_ptr<uikit::UIViewControllerTransitionCoordinator>& coordinator) override;
+
+protected:
+    explicit TovenmarkEmbeddedFeedbackViewControllerBase(const objc::Class& objcClass)
+        : uikit::UIViewController(objcClass) {}
+};
+
+/// Dims the screen: a black view at alpha 0.7 over `view`'s whole screen (the key window's when `view`
+/// is in none; 440 x 956 points when there is no screen at all), tagged `kDimmingOverlayTag`, added as
+/// `view`'s front-most subview.
+void addDimmingOverlay(const std::shared_ptr<uikit::UIView>& view);
+
+/// Removes the overlay that `addDimmingOverlay` put on `view`, if it is there.
+void removeDimmingOverlay(const std::shared_ptr<uikit::UIView>& view);
+
+/// Sets the device's orientation with view animations off, as the dialog does to hold it in portrait
+/// and to give the orientation back.
+void setDeviceOrientationWithoutAnimation(int rawOrientation);
+
+}  // namespace tvm
