@@ -4,7 +4,12 @@
 #include <exception>
 #include <utility>
 
+#include "Legacy/LegacyTovenmark.hpp"
+#include "Legacy/TovenmarkProperties.hpp"
+#include "Legacy/VistrelService.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
+#include "PrivateSide/EmbeddedFeedback/DialogDrawingHelpers.hpp"
+#include "PrivateSide/EmbeddedFeedback/TovenmarkWebviewTheme.hpp"
 #include "platform/concurrency/TaskContext.hpp"
 #include "platform/foundation/URL.hpp"
 #include "platform/foundation/URLRequest.hpp"
@@ -70,6 +75,27 @@ std::optional<foundation::URL> surveyURL(const std::string& text) {
 }
 
 }  // namespace
+
+TovenmarkSurveyServices TovenmarkSurveyServices::standard() {
+    TovenmarkSurveyServices services;
+    services.setSurveyTaken = [properties = TovenmarkProperties::shared()](const std::string& surveyId) {
+        properties->setSurveyTaken(surveyId);
+    };
+    services.recordMetric = [service = VistrelService::shared()](
+                                const std::string& metric, const std::string& id,
+                                const std::optional<std::string>& creativeId,
+                                const std::optional<std::string>& actionSetId) {
+        service->recordMetric(metric, id, creativeId, actionSetId);
+    };
+    if (const auto& theme = LegacyTovenmark::shared()->webviewTheme()) {
+        services.closeButtonImage = theme->closeButtonImage;
+        services.topBarBackgroundColor = theme->topBarBackgroundColor;
+    }
+    services.currentKeyWindow = [] { return tvm::currentKeyWindow(); };
+    services.logger = TovenmarkLog::shared();
+    services.notificationCenter = foundation::NotificationCenter::defaultCenter();
+    return services;
+}
 
 const objc::Class& TovenmarkSurveyViewController::classObject() {
     static const objc::Class& cls = []() -> const objc::Class& {

@@ -38,6 +38,11 @@ struct TovenmarkSurveyServices {
     std::function<std::shared_ptr<uikit::UIWindow>()> currentKeyWindow{};
     std::shared_ptr<TovenmarkLogProtocol> logger{};
     std::shared_ptr<foundation::NotificationCenter> notificationCenter{};
+
+    /// The live wiring: `TovenmarkProperties::shared()`'s stamp, `VistrelService::shared()`'s metrics,
+    /// the web-view theme of `LegacyTovenmark::shared()` as it is now, `currentKeyWindow()`, the shared
+    /// logger and the default notification centre.
+    static TovenmarkSurveyServices standard();
 };
 
 /// The older interface's survey screen: a web view under a 50-point top bar with a close button. A

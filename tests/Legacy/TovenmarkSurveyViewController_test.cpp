@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Legacy/TovenmarkSurveyViewController.hpp"
+#include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/uikit/UIStatusBarManager.hpp"
@@ -265,3 +266,13 @@ TEST_F(SurveyScreenTest, SizeTransitionsLayTheBarsOutAgain) {
 }
 
 }  // namespace
+
+TEST(TovenmarkSurveyServices, StandardWiringUsesTheLegacyInterfacesThemeAndProcessWideServices) {
+    const auto services = TovenmarkSurveyServices::standard();
+    EXPECT_TRUE(services.setSurveyTaken && services.recordMetric && services.currentKeyWindow);
+    ASSERT_NE(services.topBarBackgroundColor, nullptr);
+    EXPECT_EQ(*services.topBarBackgroundColor, *uikit::UIColor::white());  // the default web-view theme
+    EXPECT_EQ(services.logger, TovenmarkLog::shared());
+    EXPECT_EQ(services.notificationCenter, foundation::NotificationCenter::defaultCenter());
+    EXPECT_EQ(services.currentKeyWindow(), nullptr);  // no scene is connected in this process
+}
