@@ -9,6 +9,7 @@
 #include "Legacy/TargetingResult.hpp"
 #include "Legacy/ViewCounter.hpp"
 #include "PrivateSide/EmbeddedFeedback/ButtonTheme.hpp"
+#include "PrivateSide/EmbeddedFeedback/DialogTheme.hpp"
 #include "PrivateSide/EmbeddedFeedback/EmbeddedAppFeedbackTheme.hpp"
 #include "PrivateSide/EmbeddedFeedback/MobileAppPromptTheme.hpp"
 
@@ -111,6 +112,8 @@ void registerLegacyInterfaceClasses() {
     DisplayRate::classObject();
     DurationTimer::classObject();
     ViewCounter::classObject();
+    // The dialog draws with the creative theme the host set on the shared instance.
+    setTovenmarkThemeSource([] { return LegacyTovenmark::shared()->tovenmarkTheme(); });
 }
 
 namespace {

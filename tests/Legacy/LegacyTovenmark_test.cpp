@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Legacy/LegacyTovenmark.hpp"
+#include "PrivateSide/EmbeddedFeedback/DialogTheme.hpp"
 #include "platform/objc/Runtime.hpp"
 
 using namespace tvm;
@@ -81,4 +82,20 @@ TEST(LegacyTovenmark, AnInstanceMadeWithInitHasThemesOfItsOwnAndTheSharedStore) 
     const auto before = shared->tovenmarkTheme();
     made->setTovenmarkTheme(TovenmarkTheme::makeDefault());
     EXPECT_EQ(shared->tovenmarkTheme(), before);
+}
+
+TEST(LegacyTovenmark, TheDialogDrawsWithTheCreativeThemeTheHostSetOnTheSharedInstance) {
+    const auto shared = LegacyTovenmark::shared();
+    const auto original = shared->tovenmarkTheme();
+    const auto hosts = TovenmarkTheme::makeDefault();
+    ASSERT_TRUE(objc::send(*shared, "setCreativeThemeTo:", {std::shared_ptr<objc::Object>(hosts)}));
+    EXPECT_EQ(currentEmbeddedAppFeedbackTheme(), hosts->embeddedAppFeedbackTheme());
+
+    // A theme set on another instance is not what the dialog reads.
+    LegacyTovenmark other;
+    other.setTovenmarkTheme(TovenmarkTheme::makeDefault());
+    EXPECT_EQ(currentEmbeddedAppFeedbackTheme(), hosts->embeddedAppFeedbackTheme());
+
+    shared->setTovenmarkTheme(original);
+    EXPECT_EQ(currentEmbeddedAppFeedbackTheme(), original->embeddedAppFeedbackTheme());
 }
