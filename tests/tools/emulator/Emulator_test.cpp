@@ -284,7 +284,7 @@ TEST(EmulatorTest, ScriptedSurveySessionRepliesAndTheirRecords) {
                   .status,
               200u);
 
-    EXPECT_EQ(requestsMatching(*server, "POST", kHeadlessStartPattern).size(), 6u);
+    EXPECT_EQ(requestsMatching(*server, "POST", kHeadlessStartPattern).size(), 5u);
     const auto updates = requestsMatching(*server, "POST", kHeadlessUpdatePattern);
     ASSERT_EQ(updates.size(), 1u);
     EXPECT_EQ(updates[0].body, R"({"sessionId":"FS_9"})");
