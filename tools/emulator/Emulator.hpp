@@ -90,6 +90,7 @@ private:
 ///   POST /unauthenticated-headless-api/v1/forms/{surveyId}/sessions/         headless-sessions.json
 ///   POST /unauthenticated-headless-api/v1/forms/{surveyId}/sessions/{sessionId} headless-session-update.json
 ///   POST /VistrelEngine/Ajax.php                                    remote-log.json
+///   POST /KL/PostResponse/                                          post-response.json
 ///   GET|POST /web-survey/{surveyId}                                 (a built-in HTML survey page)
 /// In a fixture body, "{{baseUrl}}" becomes the emulator's base URL and "{{name}}" the value of the
 /// route's path parameter of that name (so a reply can point back at the emulator).

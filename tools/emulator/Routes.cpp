@@ -48,6 +48,7 @@ constexpr std::array kFixtureRoutes{
     FixtureRoute{"POST", "/unauthenticated-headless-api/v1/forms/{surveyId}/sessions/{sessionId}",
                  "headless-session-update.json"},
     FixtureRoute{"POST", "/VistrelEngine/Ajax.php", "remote-log.json"},
+    FixtureRoute{"POST", "/KL/PostResponse/", "post-response.json"},
 };
 
 std::string replaceNamed(std::string_view text, std::string_view open, std::string_view close,

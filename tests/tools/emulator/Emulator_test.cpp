@@ -26,6 +26,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/Wait.hpp"
+#include "tools/emulator/SurveySessionReplies.hpp"
 
 extern char** environ;
 
@@ -192,6 +193,7 @@ TEST(EmulatorTest, RoutesAnswerFromTheFixtures) {
         {"POST", "/VistrelEngine/Ajax.php", 200, "remote-log.json"},
         {"POST", "/unauthenticated-headless-api/v1/forms/SV_1/sessions/FS_1", 200,
          "headless-session-update.json"},
+        {"POST", "/KL/PostResponse/?SurveyId=SV_1&InterceptId=SI_1", 200, "post-response.json"},
         // Misses: unknown intercept, unknown path, wrong method, trailing slash, a traversal attempt.
         {"GET", "/mobile-sdk/v1/project/ZN_demo/intercepts/SI_unknown", 404, ""},
         {"GET", "/nowhere", 404, ""},
@@ -225,7 +227,7 @@ TEST(EmulatorTest, FixtureRepliesPointBackAtTheHostTheClientUsed) {
     ASSERT_EQ(start.status, 200u) << start.body;
     const auto reply = nlohmann::json::parse(start.body);
     EXPECT_EQ(reply.at("sessionId"), "FS_headless_SV_7");
-    EXPECT_EQ(reply.at("updateUrl"),
+    EXPECT_EQ(reply.at("apiUrls").at("sessionUpdateUrl"),
               server->baseUrl("zndemo-demobrand.localhost") +
                   "/unauthenticated-headless-api/v1/forms/SV_7/sessions/FS_headless_SV_7");
 
@@ -235,6 +237,63 @@ TEST(EmulatorTest, FixtureRepliesPointBackAtTheHostTheClientUsed) {
               R"({"interceptId":"SI_x"})");
     ASSERT_TRUE(server->loadFixtures(kFixtures.string()).has_value());
     EXPECT_EQ(fetch(server->port(), {.target = "/mobile-sdk/v1/project/P/intercepts/SI_x"}).status, 404u);
+}
+
+TEST(EmulatorTest, ScriptedSurveySessionRepliesAndTheirRecords) {
+    auto server = startEmulator();
+    const auto updateUrl = headlessUpdateUrl(server->baseUrl(), "SV_1", "FS_9");
+    const HeadlessSession session{.sessionId = "FS_9", .updateUrl = updateUrl, .questions = {{"QID1", "mc"}}};
+    const Call start{.method = "POST", .target = "/unauthenticated-headless-api/v1/forms/SV_1/sessions/?v=1"};
+
+    scriptHeadlessStart(*server, SessionReplyKind::valid, session);
+    auto outcome = fetch(server->port(), start);
+    ASSERT_EQ(outcome.status, 200u);
+    EXPECT_EQ(nlohmann::json::parse(outcome.body),
+              nlohmann::json::parse(R"({"sessionId":"FS_9","apiUrls":{"sessionUpdateUrl":")" + updateUrl +
+                                    R"("},"questions":[{"questionId":"QID1","type":"mc"}]})"));
+
+    scriptHeadlessStart(*server, SessionReplyKind::missingUpdateAddress, session);
+    outcome = fetch(server->port(), start);
+    EXPECT_FALSE(nlohmann::json::parse(outcome.body).at("apiUrls").contains("sessionUpdateUrl"));
+
+    // Undecodable: well-formed JSON naming a session and an address, but without its questions.
+    scriptHeadlessStart(*server, SessionReplyKind::undecodable, session);
+    const auto undecodable = nlohmann::json::parse(fetch(server->port(), start).body);
+    EXPECT_TRUE(undecodable.contains("sessionId"));
+    EXPECT_FALSE(undecodable.contains("questions"));
+
+    scriptHeadlessStart(*server, SessionReplyKind::serverError, session);
+    EXPECT_EQ(fetch(server->port(), start).status, 500u);
+    scriptHeadlessStart(*server, SessionReplyKind::noBody, session);
+    outcome = fetch(server->port(), start);
+    EXPECT_EQ(outcome.status, 200u);
+    EXPECT_EQ(outcome.body, "");
+
+    scriptHeadlessUpdate(*server, SessionReplyKind::serverError);
+    EXPECT_EQ(fetch(server->port(), {.method = "POST",
+                                     .target = "/unauthenticated-headless-api/v1/forms/SV_1/"
+                                               "sessions/FS_9",
+                                     .body = R"({"sessionId":"FS_9"})"})
+                  .status,
+              500u);
+    scriptPostResponse(*server, SessionReplyKind::valid);
+    EXPECT_EQ(fetch(server->port(),
+                    {.method = "POST",
+                     .target = "/KL/PostResponse/?SurveyId=SV_1",
+                     .body = "T_PostResponse=%7B%22a%22%3A%22x%26y%3Dz%2B1%20%C3%A9%22%7D+&ED=%7B%7D"})
+                  .status,
+              200u);
+
+    EXPECT_EQ(requestsMatching(*server, "POST", kHeadlessStartPattern).size(), 5u);
+    const auto updates = requestsMatching(*server, "POST", kHeadlessUpdatePattern);
+    ASSERT_EQ(updates.size(), 1u);
+    EXPECT_EQ(updates[0].body, R"({"sessionId":"FS_9"})");
+    const auto posts = requestsMatching(*server, "POST", kPostResponsePattern);
+    ASSERT_EQ(posts.size(), 1u);
+    using Fields = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(formFields(posts[0].body),
+              (Fields{{"T_PostResponse", "{\"a\":\"x&y=z+1 \xC3\xA9\"} "}, {"ED", "{}"}}));
+    EXPECT_EQ(formFields("a=1&b&c=%zz&=d"), (Fields{{"a", "1"}, {"b", ""}, {"c", "%zz"}, {"", "d"}}));
 }
 
 // ---- Recording ------------------------------------------------------------------------------------
