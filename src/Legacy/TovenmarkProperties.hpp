@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "PrivateSide/Common/Time/WallClock.hpp"
+#include "PrivateSide/EmbeddedFeedback/ResponsePostingSeams.hpp"
 #include "platform/foundation/UserDefaults.hpp"
 #include "platform/objc/Object.hpp"
 
@@ -30,7 +31,7 @@ struct TovenmarkPropertiesErrors {
 ///
 /// The store's writes are not flushed on the caller's thread: the user defaults write behind, off the
 /// calling thread, and flush at exit, so a host call on the main thread never waits for the disk.
-class TovenmarkProperties final : public objc::Object {
+class TovenmarkProperties final : public objc::Object, public SurveyTakenStamping {
 public:
     static constexpr std::string_view className = "TovenmarkExperience.TovenmarkProperties";
 
@@ -66,7 +67,7 @@ public:
     /// nothing or another kind of value.
     std::optional<std::string> getString(const std::string& key) const;
     /// Writes now under "Tovenmark_TST_" + `surveyId`.
-    void setSurveyTaken(const std::string& surveyId);
+    void setSurveyTaken(const std::string& surveyId) override;
     /// Writes now under "Tovenmark_" + intercept + "_" + creative + "_" + action when all three are
     /// given; otherwise writes nothing and fails with the three as text (an absent one empty).
     std::expected<void, TovenmarkPropertiesErrors> setButtonActionTime(

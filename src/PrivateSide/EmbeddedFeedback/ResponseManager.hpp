@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Legacy/URLSessionProtocol.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Time/WallClock.hpp"
 #include "PrivateSide/EmbeddedFeedback/ResponsePostingSeams.hpp"
@@ -52,7 +53,7 @@ struct ResponseManagerConfiguration {
     std::string zeltPath{};                      // base address of the survey engine's headless interface
     std::map<std::string, std::string> embeddedData{};
     std::optional<std::string> surveyVersionId{};
-    std::shared_ptr<ResponseURLSession> urlSession{};            // sends the requests
+    std::shared_ptr<URLSessionProtocol> urlSession{};            // sends the requests
     std::shared_ptr<SurveyTakenStamping> tovenmarkProperties{};  // for the survey-taken stamp
     std::optional<std::string> langCode{};                       // sent as embedded data "T_Language"
 

@@ -23,7 +23,7 @@ using json = nlohmann::json;
 /// A URL session whose replies complete on two threads of its own, as the platform's callback queue
 /// does: a start names a new session on the survey site's host, an update is answered 200 and its body
 /// kept.
-class ThreadedSession final : public ResponseURLSession {
+class ThreadedSession final : public URLSessionProtocol {
 public:
     ThreadedSession() {
         for (auto& worker : workers_) worker = std::thread([this] { run(); });
@@ -37,8 +37,8 @@ public:
         for (auto& worker : workers_) worker.join();
     }
 
-    std::shared_ptr<ResponseDataTask> dataTask(foundation::URLRequest request,
-                                               ResponseDataTaskCompletion completion) override {
+    std::shared_ptr<URLSessionDataTaskProtocol> dataTask(
+        foundation::URLRequest request, URLSessionProtocol::CompletionHandler completion) override {
         return std::make_shared<Task>(this, std::move(request), std::move(completion));
     }
 
@@ -48,19 +48,20 @@ public:
     }
 
 private:
-    class Task final : public ResponseDataTask {
+    class Task final : public URLSessionDataTaskProtocol {
     public:
-        Task(ThreadedSession* session, foundation::URLRequest request, ResponseDataTaskCompletion completion)
+        Task(ThreadedSession* session, foundation::URLRequest request,
+             URLSessionProtocol::CompletionHandler completion)
             : session_(session), request_(std::move(request)), completion_(std::move(completion)) {}
         void resume() override { session_->enqueue(std::move(request_), std::move(completion_)); }
 
     private:
         ThreadedSession* session_;
         foundation::URLRequest request_;
-        ResponseDataTaskCompletion completion_;
+        URLSessionProtocol::CompletionHandler completion_;
     };
 
-    void enqueue(foundation::URLRequest request, ResponseDataTaskCompletion completion) {
+    void enqueue(foundation::URLRequest request, URLSessionProtocol::CompletionHandler completion) {
         {
             std::lock_guard lock(mutex_);
             jobs_.emplace_back(std::move(request), std::move(completion));
@@ -95,7 +96,7 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::pair<foundation::URLRequest, ResponseDataTaskCompletion>> jobs_;
+    std::deque<std::pair<foundation::URLRequest, URLSessionProtocol::CompletionHandler>> jobs_;
     std::vector<json> updates_;
     int sessions_ = 0;
     bool stopping_ = false;
