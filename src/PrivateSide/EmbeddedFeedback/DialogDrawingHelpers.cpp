@@ -34,7 +34,7 @@ std::optional<EmbeddedFeedbackQuestion> questionOfFormat(
 
 }  // namespace
 
-uikit::UIColorRef colorFromHex(std::string_view hex) {
+uikit::UIColorRef uiColorFromHex(std::string_view hex) {
     if (!hex.starts_with('#')) return nullptr;
     const std::string_view digits = hex.substr(1);
     if (foundation::graphemeCount(digits) != 6) return nullptr;

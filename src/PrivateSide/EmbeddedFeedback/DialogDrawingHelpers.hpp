@@ -26,7 +26,7 @@ namespace tvm {
 /// `UIColor(hex:)`: "#" followed by exactly six characters read as one hexadecimal number with the
 /// platform scanner's rules (leading white space skipped, an optional "0x", reading stops at the first
 /// non-digit, at least one digit), as opaque red, green and blue. Null for anything else.
-uikit::UIColorRef colorFromHex(std::string_view hex);
+uikit::UIColorRef uiColorFromHex(std::string_view hex);
 
 /// `UIImage.tinted(with:)`: a new image of the receiver's size and scale whose opaque pixels are
 /// `color`. An image without a bitmap (nothing to mask with) gives the empty image `UIImage()`.

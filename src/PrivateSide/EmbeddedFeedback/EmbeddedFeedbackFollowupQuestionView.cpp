@@ -45,7 +45,7 @@ UIColorRef inputGrey() {
 // The definition's colour text, else `fallback`.
 UIColorRef colorOr(const std::optional<std::string>& hex, UIColorRef fallback) {
     if (hex) {
-        if (auto color = colorFromHex(*hex)) return color;
+        if (auto color = uiColorFromHex(*hex)) return color;
     }
     return fallback;
 }
@@ -70,6 +70,19 @@ std::optional<std::string> translatedOrNone(const EmbeddedFeedbackOptions& optio
 
 uikit::CGFloat intrinsicHeight(const uikit::UIView& view) {
     return view.intrinsicContentSize().height;
+}
+
+// Pins `view` below the card's current top with the given side insets and makes its bottom the new top.
+void stackBelowCurrentTop(ScrollViewHelper& helper, uikit::UIView& view, uikit::CGFloat leadingInset,
+                          uikit::CGFloat trailingInset, uikit::CGFloat spacing) {
+    const auto& content = helper.contentView;
+    view.setTranslatesAutoresizingMaskIntoConstraints(false);
+    uikit::NSLayoutConstraint::activate({
+        view.leadingAnchor().constraint(content->leadingAnchor(), leadingInset),
+        view.trailingAnchor().constraint(content->trailingAnchor(), -trailingInset),
+        view.topAnchor().constraint(*helper.currentTopAnchor, spacing),
+    });
+    helper.currentTopAnchor = view.bottomAnchor();
 }
 
 }  // namespace
@@ -356,22 +369,8 @@ void EmbeddedFeedbackFollowupQuestionView::layoutOpenText(const std::shared_ptr<
                                                           const std::shared_ptr<uikit::UITextView>& textInput,
                                                           uikit::CGFloat topSpacing) {
     if (!scrollViewHelper || !scrollViewHelper->currentTopAnchor) return;
-    auto& helper = *scrollViewHelper;
-    const auto& content = helper.contentView;
-    label->setTranslatesAutoresizingMaskIntoConstraints(false);
-    uikit::NSLayoutConstraint::activate({
-        label->leadingAnchor().constraint(content->leadingAnchor(), 16),
-        label->trailingAnchor().constraint(content->trailingAnchor(), -16),
-        label->topAnchor().constraint(*helper.currentTopAnchor, topSpacing),
-    });
-    helper.currentTopAnchor = label->bottomAnchor();
-    textInput->setTranslatesAutoresizingMaskIntoConstraints(false);
-    uikit::NSLayoutConstraint::activate({
-        textInput->leadingAnchor().constraint(content->leadingAnchor(), 20),
-        textInput->trailingAnchor().constraint(content->trailingAnchor(), -20),
-        textInput->topAnchor().constraint(*helper.currentTopAnchor, 8),
-    });
-    helper.currentTopAnchor = textInput->bottomAnchor();
+    stackBelowCurrentTop(*scrollViewHelper, *label, 16, 16, topSpacing);
+    stackBelowCurrentTop(*scrollViewHelper, *textInput, 20, 20, 8);
 }
 
 void EmbeddedFeedbackFollowupQuestionView::layoutMultipleChoice(
@@ -379,34 +378,9 @@ void EmbeddedFeedbackFollowupQuestionView::layoutMultipleChoice(
     const std::shared_ptr<uikit::UITextView>& otherTextBox, uikit::CGFloat topSpacing) {
     if (!scrollViewHelper || !scrollViewHelper->currentTopAnchor) return;
     auto& helper = *scrollViewHelper;
-    const auto& content = helper.contentView;
-    if (label) {
-        label->setTranslatesAutoresizingMaskIntoConstraints(false);
-        uikit::NSLayoutConstraint::activate({
-            label->leadingAnchor().constraint(content->leadingAnchor(), 16),
-            label->trailingAnchor().constraint(content->trailingAnchor(), -16),
-            label->topAnchor().constraint(*helper.currentTopAnchor, topSpacing),
-        });
-        helper.currentTopAnchor = label->bottomAnchor();
-    }
-    for (const auto& option : options) {
-        option->setTranslatesAutoresizingMaskIntoConstraints(false);
-        uikit::NSLayoutConstraint::activate({
-            option->leadingAnchor().constraint(content->leadingAnchor(), 20),
-            option->trailingAnchor().constraint(content->trailingAnchor(), -20),
-            option->topAnchor().constraint(*helper.currentTopAnchor, 10),
-        });
-        helper.currentTopAnchor = option->bottomAnchor();
-    }
-    if (otherTextBox) {
-        otherTextBox->setTranslatesAutoresizingMaskIntoConstraints(false);
-        uikit::NSLayoutConstraint::activate({
-            otherTextBox->leadingAnchor().constraint(content->leadingAnchor(), 60),
-            otherTextBox->trailingAnchor().constraint(content->trailingAnchor(), -20),
-            otherTextBox->topAnchor().constraint(*helper.currentTopAnchor, 10),
-        });
-        helper.currentTopAnchor = otherTextBox->bottomAnchor();
-    }
+    if (label) stackBelowCurrentTop(helper, *label, 16, 16, topSpacing);
+    for (const auto& option : options) stackBelowCurrentTop(helper, *option, 20, 20, 10);
+    if (otherTextBox) stackBelowCurrentTop(helper, *otherTextBox, 60, 20, 10);
 }
 
 void EmbeddedFeedbackFollowupQuestionView::showThankYouMessage(

@@ -25,7 +25,7 @@ UIColorRef grey() {
 }
 
 UIColorRef colorOr(const std::string& hex, UIColorRef fallback) {
-    if (auto color = colorFromHex(hex)) return color;
+    if (auto color = uiColorFromHex(hex)) return color;
     return fallback;
 }
 

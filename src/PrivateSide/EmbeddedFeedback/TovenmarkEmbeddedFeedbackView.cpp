@@ -41,7 +41,7 @@ std::string localized(std::string_view key) {
 
 UIColorRef hexOr(const std::optional<std::string>& text, const UIColorRef& fallback) {
     if (!text) return fallback;
-    auto color = colorFromHex(*text);
+    auto color = uiColorFromHex(*text);
     return color ? color : fallback;
 }
 
@@ -144,8 +144,8 @@ void EmbeddedFeedbackRatingsButton::applyCustomEmojiColors(
         fillColor = theme->emojiTheme->backgroundColor;
         borderColor = theme->emojiTheme->borderColor;
     } else {
-        const auto fill = colorFromHex(appearance.fillColor.value_or(kDefaultFace));
-        const auto border = colorFromHex(appearance.borderColor.value_or(kDefaultFace));
+        const auto fill = uiColorFromHex(appearance.fillColor.value_or(kDefaultFace));
+        const auto border = uiColorFromHex(appearance.borderColor.value_or(kDefaultFace));
         fillColor = fill ? fill : uikit::UIColor::yellow();
         borderColor = border ? border : EmbeddedFeedbackColors::grey();
     }
@@ -292,7 +292,7 @@ void TovenmarkEmbeddedFeedbackView::setupInitialQuestion(const EmbeddedFeedbackC
         initialQuestion->setFont(theme->initialQuestionFont);
     } else {
         const auto color =
-            question != nullptr ? colorFromHex(question->appearance.questionTextColor) : nullptr;
+            question != nullptr ? uiColorFromHex(question->appearance.questionTextColor) : nullptr;
         initialQuestion->setTextColor(color ? color : EmbeddedFeedbackColors::questionGrey());
         initialQuestion->setFont(uikit::UIFont::boldSystemFont(20));
     }

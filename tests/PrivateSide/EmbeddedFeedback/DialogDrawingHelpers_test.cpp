@@ -35,7 +35,7 @@ TEST(DialogDrawingHelpers, ColourFromHexFollowsTheScannersRules) {
         {"#\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", std::nullopt},  // six characters, no digit
     };
     for (const auto& c : cases) {
-        const auto color = colorFromHex(c.text);
+        const auto color = uiColorFromHex(c.text);
         if (!c.rgb) {
             EXPECT_EQ(color, nullptr) << c.text;
             continue;
