@@ -88,6 +88,7 @@ FeatureServices makeFeatureServices(const Environment& environment,
                 [environment] { return environment.makeServiceClientBase(); }, environment.delayClock,
                 environment.mainExecutor);
         },
+        .sdkUtils = SDKUtils::shared(),
     };
 }
 
@@ -124,6 +125,10 @@ std::shared_ptr<VoCFeatureImpl> makeVoCFeature(const Environment& environment, s
             addNAFPresenter(services.presenters, environment, std::move(formFactory));
     }
     services.nafEventReporterProvider = makeNAFEventReporterProvider(environment);
+    if (featureServices.sdkUtils) {
+        featureServices.sdkUtils->setHeadlessApi(true);
+        featureServices.sdkUtils->configure(brandId, projectId, std::nullopt);
+    }
     auto client = std::make_shared<ActionDefinitionApiClient>(std::move(brandId), std::move(projectId),
                                                               environment.makeServiceClientBase());
     services.definitionFetch = VoCFeatureImpl::fetchingWith(std::move(client));

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "Legacy/SDKUtils.hpp"
 #include "PrivateSide/Actions/EmbeddedDataProcessor.hpp"
 #include "PrivateSide/Actions/VoCFeatureImpl.hpp"
 #include "PrivateSide/Common/Language/LanguageProvider.hpp"
@@ -43,7 +44,8 @@ using NAFFormFactoryProvider =
 
 /// What every start-up run's feedback feature shares, built once: the language provider, the
 /// embedded-data processor, one presenter per kind of action that has one, the native alert's
-/// presenter and reporter, and how each run makes its form factory (none: native forms are refused).
+/// presenter and reporter, how each run makes its form factory (none: native forms are refused), and the
+/// legacy utilities each run configures for its project (none: left alone).
 struct FeatureServices {
     std::shared_ptr<LanguageProvider> languageProvider;
     std::shared_ptr<EmbeddedDataProcessor> embeddedDataProcessor;
@@ -51,6 +53,7 @@ struct FeatureServices {
     std::shared_ptr<NativeAlertPresenting> nativeAlertPresenter;
     std::shared_ptr<NativeAlertEventReporting> nativeAlertEventReporter;
     NAFFormFactoryProvider nafFormFactoryProvider{};
+    std::shared_ptr<SDKUtilsProtocol> sdkUtils{};
 };
 
 /// The native form's presenter on `formFactory`, making each display's sheet view model with the
@@ -74,7 +77,8 @@ FeatureServices makeFeatureServices(const Environment& environment,
 /// The feedback feature of one start-up run: an action-definition client for the run's brand and
 /// project, the shared feature services (with the native form's presenter on this run's form factory,
 /// when there is a provider), a form event reporter per display, the environment's storage and clock,
-/// the window.
+/// the window. It also switches the legacy utilities to headless survey sessions and configures them
+/// with the run's brand, the project as the zone and no intercept.
 std::shared_ptr<VoCFeatureImpl> makeVoCFeature(const Environment& environment, std::string brandId,
                                                std::string projectId, std::weak_ptr<uikit::UIWindow> window,
                                                const FeatureServices& featureServices);

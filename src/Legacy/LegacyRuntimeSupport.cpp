@@ -1,0 +1,33 @@
+#include "Legacy/LegacyRuntimeSupport.hpp"
+
+#include "platform/objc/Runtime.hpp"
+
+namespace tvm::legacyruntime {
+
+objc::Class& classNamed(std::string_view name) {
+    auto& runtime = objc::Runtime::shared();
+    return objc::classNamed(name, *runtime.lookUpClass(objc::Runtime::rootClassName));
+}
+
+std::optional<std::string> stringArgument(const objc::Arguments& arguments, std::size_t index) {
+    if (index >= arguments.size()) return std::nullopt;
+    if (const auto* text = std::any_cast<std::string>(&arguments[index])) return *text;
+    return std::nullopt;
+}
+
+std::optional<double> numberArgument(const objc::Arguments& arguments, std::size_t index) {
+    if (index >= arguments.size()) return std::nullopt;
+    const std::any& given = arguments[index];
+    if (const auto* real = std::any_cast<double>(&given)) return *real;
+    if (const auto* integer = std::any_cast<int>(&given)) return static_cast<double>(*integer);
+    if (const auto* wide = std::any_cast<std::int64_t>(&given)) return static_cast<double>(*wide);
+    return std::nullopt;
+}
+
+void refusePlainInitializer(objc::Class& cls) {
+    cls.addClassMethod("init", [](const objc::Class&, const objc::Arguments&) -> std::any {
+        return std::shared_ptr<objc::Object>();
+    });
+}
+
+}  // namespace tvm::legacyruntime

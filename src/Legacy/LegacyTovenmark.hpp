@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "Legacy/TovenmarkProperties.hpp"
+#include "PrivateSide/EmbeddedFeedback/TovenmarkTheme.hpp"
+#include "PrivateSide/EmbeddedFeedback/TovenmarkWebviewTheme.hpp"
+#include "platform/objc/Object.hpp"
+
+namespace tvm {
+
+/// The older programming interface's object, known to the object runtime as
+/// "TovenmarkExperience.LegacyTovenmark" (registered when the framework loads). Its one shared instance
+/// holds the legacy properties store and the two themes in use, which the embedded dialog, the legacy
+/// survey screen and the SDK utilities read. Its fields are read and replaced on the main thread.
+class LegacyTovenmark final : public objc::Object {
+public:
+    static constexpr std::string_view className = "TovenmarkExperience.LegacyTovenmark";
+
+    /// The shared properties store, the default web-view theme from the framework bundle and the default
+    /// creative theme unless given.
+    explicit LegacyTovenmark(std::shared_ptr<TovenmarkProperties> properties = nullptr,
+                             std::shared_ptr<TovenmarkWebviewTheme> webviewTheme = nullptr,
+                             std::shared_ptr<TovenmarkTheme> tovenmarkTheme = nullptr);
+
+    /// The instance the framework uses, created on first use (by the host or the framework) and never
+    /// destroyed.
+    static std::shared_ptr<LegacyTovenmark> shared();
+
+    /// The runtime class with the class selectors "shared" and "init" and the instance selectors
+    /// "properties", "webviewTheme", "setWebviewTheme:", "tovenmarkTheme", "setTovenmarkTheme:" and
+    /// "setCreativeThemeTo:". A setter sent anything but a theme of the right class changes nothing.
+    static const objc::Class& classObject();
+
+    const std::shared_ptr<TovenmarkProperties>& properties() const { return properties_; }
+    const std::shared_ptr<TovenmarkWebviewTheme>& webviewTheme() const { return webviewTheme_; }
+    void setWebviewTheme(std::shared_ptr<TovenmarkWebviewTheme> theme);
+    const std::shared_ptr<TovenmarkTheme>& tovenmarkTheme() const { return tovenmarkTheme_; }
+    void setTovenmarkTheme(std::shared_ptr<TovenmarkTheme> theme);
+    /// The same as `setTovenmarkTheme`.
+    void setCreativeThemeTo(std::shared_ptr<TovenmarkTheme> theme);
+
+private:
+    const std::shared_ptr<TovenmarkProperties> properties_;
+    std::shared_ptr<TovenmarkWebviewTheme> webviewTheme_;
+    std::shared_ptr<TovenmarkTheme> tovenmarkTheme_;
+};
+
+/// Registers the runtime classes of the older interface and its themes, so that a host can look them up
+/// by name before it has used any of them. Runs when the framework loads; later calls change nothing.
+void registerLegacyInterfaceClasses();
+
+}  // namespace tvm

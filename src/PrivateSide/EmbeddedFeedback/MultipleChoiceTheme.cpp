@@ -1,0 +1,38 @@
+#include "PrivateSide/EmbeddedFeedback/MultipleChoiceTheme.hpp"
+
+#include <utility>
+
+#include "PrivateSide/EmbeddedFeedback/LegacyThemeRuntime.hpp"
+
+namespace tvm {
+
+using namespace legacytheme;
+
+const objc::Class& MultipleChoiceTheme::classObject() {
+    static const objc::Class& cls =
+        registerThemeClass<MultipleChoiceTheme, uikit::UIColorRef, uikit::UIFontRef, uikit::UIColorRef,
+                           uikit::UIFontRef, uikit::UIColorRef, std::shared_ptr<RadioButtonTheme>>(
+            className, initializerSelector);
+    return cls;
+}
+
+MultipleChoiceTheme::MultipleChoiceTheme(uikit::UIColorRef questionTextColor,
+                                         uikit::UIFontRef questionTextFont,
+                                         uikit::UIColorRef otherAnswerTextColor,
+                                         uikit::UIFontRef otherAnswerTextFont,
+                                         uikit::UIColorRef otherAnswerBackgroundColor,
+                                         std::shared_ptr<RadioButtonTheme> radioButtonsTheme)
+    : objc::Object(classObject()),
+      otherAnswerTextColor(std::move(otherAnswerTextColor)),
+      otherAnswerTextFont(std::move(otherAnswerTextFont)),
+      otherAnswerBackgroundColor(std::move(otherAnswerBackgroundColor)),
+      questionTextColor(std::move(questionTextColor)),
+      questionTextFont(std::move(questionTextFont)),
+      radioButtonsTheme(std::move(radioButtonsTheme)) {}
+
+std::shared_ptr<MultipleChoiceTheme> MultipleChoiceTheme::makeDefault() {
+    return std::make_shared<MultipleChoiceTheme>(black(), boldFont(20), black(), lightFont(20), inputGrey(),
+                                                 RadioButtonTheme::makeDefault());
+}
+
+}  // namespace tvm

@@ -1,0 +1,35 @@
+#include "PrivateSide/EmbeddedFeedback/ThumbButtonTheme.hpp"
+
+#include <utility>
+
+#include "PrivateSide/EmbeddedFeedback/LegacyThemeRuntime.hpp"
+
+namespace tvm {
+
+using namespace legacytheme;
+
+const objc::Class& ThumbButtonTheme::classObject() {
+    static const objc::Class& cls =
+        registerThemeClass<ThumbButtonTheme, uikit::UIColorRef, uikit::UIColorRef, uikit::UIColorRef,
+                           uikit::UIColorRef, uikit::UIColorRef, uikit::UIColorRef>(className,
+                                                                                    initializerSelector);
+    return cls;
+}
+
+ThumbButtonTheme::ThumbButtonTheme(uikit::UIColorRef thumbUpColor, uikit::UIColorRef thumbUpBackground,
+                                   uikit::UIColorRef thumbDownColor, uikit::UIColorRef thumbDownBackground,
+                                   uikit::UIColorRef pressedThumbColor,
+                                   uikit::UIColorRef pressedThumbBackground)
+    : objc::Object(classObject()),
+      thumbUpColor(std::move(thumbUpColor)),
+      thumbUpBackground(std::move(thumbUpBackground)),
+      thumbDownColor(std::move(thumbDownColor)),
+      thumbDownBackground(std::move(thumbDownBackground)),
+      pressedThumbColor(std::move(pressedThumbColor)),
+      pressedThumbBackground(std::move(pressedThumbBackground)) {}
+
+std::shared_ptr<ThumbButtonTheme> ThumbButtonTheme::makeDefault() {
+    return std::make_shared<ThumbButtonTheme>(blue(), white(), blue(), white(), paleGrey(), grey());
+}
+
+}  // namespace tvm

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <any>
+#include <memory>
+
+#include "Legacy/LegacyTovenmark.hpp"
+#include "platform/objc/Runtime.hpp"
+
+using namespace tvm;
+
+namespace {
+
+std::shared_ptr<objc::Object> objectOf(const std::expected<std::any, objc::RuntimeError>& sent) {
+    if (!sent) return nullptr;
+    const auto* object = std::any_cast<std::shared_ptr<objc::Object>>(&*sent);
+    return object ? *object : nullptr;
+}
+
+}  // namespace
+
+TEST(LegacyTovenmark, AHostFindsTheSharedInstanceByNameWithTheStoreAndDefaultThemes) {
+    auto& runtime = objc::Runtime::shared();
+    // Registered when the framework is loaded, before anything has used the class.
+    ASSERT_NE(runtime.lookUpClass("TovenmarkExperience.LegacyTovenmark"), nullptr);
+    for (const char* name : {"TovenmarkExperience.TovenmarkTheme", "TovenmarkExperience.RadioButtonTheme",
+                             "TovenmarkExperience.TovenmarkProperties", "TovenmarkExperience.TargetingResult",
+                             "TovenmarkExperience.ViewCounter"}) {
+        EXPECT_NE(runtime.lookUpClass(name), nullptr) << name;
+    }
+
+    const auto shared = objectOf(runtime.callClassMethod("TovenmarkExperience.LegacyTovenmark", "shared"));
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared, std::shared_ptr<objc::Object>(LegacyTovenmark::shared()));
+    EXPECT_EQ(objectOf(objc::send(*shared, "properties")),
+              std::shared_ptr<objc::Object>(TovenmarkProperties::shared()));
+
+    const auto theme =
+        std::dynamic_pointer_cast<TovenmarkTheme>(objectOf(objc::send(*shared, "tovenmarkTheme")));
+    ASSERT_NE(theme, nullptr);
+    const auto closeColor = theme->embeddedAppFeedbackTheme()->closeButtonColor->rgbaComponents();
+    ASSERT_TRUE(closeColor.has_value());
+    EXPECT_EQ(*closeColor, (std::array<double, 4>{81 / 255.0, 85 / 255.0, 89 / 255.0, 1}));
+    EXPECT_EQ(theme->embeddedAppFeedbackTheme()->initialQuestionFont->pointSize(), 20);
+    const auto webview =
+        std::dynamic_pointer_cast<TovenmarkWebviewTheme>(objectOf(objc::send(*shared, "webviewTheme")));
+    ASSERT_NE(webview, nullptr);
+    EXPECT_EQ(webview->closeButtonImage, nullptr);  // the framework bundle has no "Close" image
+}
+
+TEST(LegacyTovenmark, BothThemeSettersReplaceTheSameField) {
+    LegacyTovenmark facade;
+    const auto first = TovenmarkTheme::makeDefault();
+    const auto second = TovenmarkTheme::makeDefault();
+    ASSERT_TRUE(objc::send(facade, "setTovenmarkTheme:", {std::shared_ptr<objc::Object>(first)}));
+    EXPECT_EQ(facade.tovenmarkTheme(), first);
+    ASSERT_TRUE(objc::send(facade, "setCreativeThemeTo:", {second}));
+    EXPECT_EQ(facade.tovenmarkTheme(), second);
+    EXPECT_EQ(objectOf(objc::send(facade, "tovenmarkTheme")), std::shared_ptr<objc::Object>(second));
+
+    const auto webview = TovenmarkWebviewTheme::makeDefault(nullptr);
+    ASSERT_TRUE(objc::send(facade, "setWebviewTheme:", {std::shared_ptr<objc::Object>(webview)}));
+    EXPECT_EQ(facade.webviewTheme(), webview);
+
+    // Anything but a theme of the right class leaves the field as it was.
+    ASSERT_TRUE(objc::send(facade, "setTovenmarkTheme:", {std::shared_ptr<objc::Object>(webview)}));
+    ASSERT_TRUE(objc::send(facade, "setCreativeThemeTo:", {}));
+    ASSERT_TRUE(objc::send(facade, "setWebviewTheme:", {std::string("white")}));
+    EXPECT_EQ(facade.tovenmarkTheme(), second);
+    EXPECT_EQ(facade.webviewTheme(), webview);
+}
+
+TEST(LegacyTovenmark, AnInstanceMadeWithInitHasThemesOfItsOwnAndTheSharedStore) {
+    const auto made = std::dynamic_pointer_cast<LegacyTovenmark>(
+        objectOf(objc::Runtime::shared().callClassMethod(LegacyTovenmark::className, "init")));
+    ASSERT_NE(made, nullptr);
+    const auto shared = LegacyTovenmark::shared();
+    EXPECT_NE(made, shared);
+    EXPECT_EQ(made->properties(), shared->properties());
+    EXPECT_NE(made->tovenmarkTheme(), shared->tovenmarkTheme());
+
+    const auto before = shared->tovenmarkTheme();
+    made->setTovenmarkTheme(TovenmarkTheme::makeDefault());
+    EXPECT_EQ(shared->tovenmarkTheme(), before);
+}
