@@ -7,6 +7,9 @@
 
 #include <fmt/format.h>
 
+#include "platform/uikit/CALayer.hpp"
+#include "platform/uikit/UIImage.hpp"
+
 namespace uikit {
 
 namespace {
@@ -53,6 +56,41 @@ UIColorRef UIColor::dynamic(Provider provider) {
 UIColorRef UIColor::withCGColor(CGColorRef color) {
     if (!color) return nullptr;
     return std::make_shared<const UIColor>(Token{}, std::move(color), nullptr);
+}
+
+UIColorRef UIColor::pattern(std::shared_ptr<const UIImage> image) {
+    if (!image) return nullptr;
+    auto cgImage = std::make_shared<const CGImage>(CGImage{image->description(), image->size(), nullptr});
+    auto color =
+        std::make_shared<UIColor>(Token{}, std::make_shared<const CGColor>(std::move(cgImage)), nullptr);
+    color->patternImage_ = std::move(image);
+    return color;
+}
+
+UIColorRef UIColor::withoutComponents() {
+    return std::make_shared<const UIColor>(Token{}, std::make_shared<const CGColor>("", std::nullopt),
+                                           nullptr);
+}
+
+UIColorRef UIColor::withAlphaComponent(CGFloat alpha) const {
+    const auto rgba = rgbaComponents();
+    if (!rgba) return shared_from_this();
+    return UIColor::rgba((*rgba)[0], (*rgba)[1], (*rgba)[2], alpha);
+}
+
+UIColorRef UIColor::yellow() {
+    static const auto* color = new UIColorRef(rgba(1, 1, 0, 1));  // never destroyed
+    return *color;
+}
+
+UIColorRef UIColor::systemYellow() {
+    static const auto* color = new UIColorRef(rgba(1, 204.0 / 255.0, 0, 1));  // never destroyed
+    return *color;
+}
+
+UIColorRef UIColor::darkText() {
+    static const auto* color = new UIColorRef(rgba(0, 0, 0, 1));  // never destroyed
+    return *color;
 }
 
 UIColorRef UIColor::clear() {
@@ -123,8 +161,12 @@ std::string UIColor::description() const {
                            describeComponent((*rgba)[1]), describeComponent((*rgba)[2]),
                            describeComponent((*rgba)[3]));
     }
+    if (const auto& image = color_->pattern()) return fmt::format("UIColor(pattern: {})", image->name);
     const auto& components = color_->components();
-    if (!components || components->empty()) return fmt::format("UIColor({})", color_->colorSpace());
+    if (!components || components->empty()) {
+        return color_->colorSpace().empty() ? std::string("UIColor(no components)")
+                                            : fmt::format("UIColor({})", color_->colorSpace());
+    }
     std::string listed;
     for (const CGFloat component : *components) {
         if (!listed.empty()) listed += ", ";
@@ -148,6 +190,10 @@ bool operator==(const UIColor& a, const UIColor& b) {
         const CGColor& colorB = *resolvedB->color_;
         if (colorA.colorSpace() != colorB.colorSpace() || colorA.components() != colorB.components())
             return false;
+        const auto& patternA = colorA.pattern();
+        const auto& patternB = colorB.pattern();
+        if (static_cast<bool>(patternA) != static_cast<bool>(patternB)) return false;
+        if (patternA && (patternA->name != patternB->name || patternA->size != patternB->size)) return false;
     }
     return true;
 }

@@ -13,6 +13,7 @@
 namespace uikit {
 
 class UIColor;
+class UIImage;
 using UIColorRef = std::shared_ptr<const UIColor>;
 
 /// A colour as views use it: either a fixed colour (backed by one `CGColor`) or a dynamic one whose
@@ -36,16 +37,33 @@ public:
     /// (patterns, CMYK) keep their components but answer no RGB components.
     static UIColorRef withCGColor(CGColorRef color);
 
+    /// `UIColor(patternImage:)`: a colour that tiles `image`. It has no components; it keeps the image
+    /// (`patternImage`). Null for a null image.
+    static UIColorRef pattern(std::shared_ptr<const UIImage> image);
+    /// `UIColor()`: a colour object made by the plain initializer, with no colour space components to
+    /// read (`rgbaComponents` is none), drawn as nothing.
+    static UIColorRef withoutComponents();
+
     // Named colours, each one shared instance.
     static UIColorRef clear();
     static UIColorRef black();
     static UIColorRef white();
+    /// Pure yellow (1, 1, 0).
+    static UIColorRef yellow();
+    /// The system's yellow (255, 204, 0 of 255).
+    static UIColorRef systemYellow();
+    /// Text on light backgrounds: black.
+    static UIColorRef darkText();
     /// White for light and unspecified appearances, black for dark.
     static UIColorRef systemBackground();
     /// Text: black for light and unspecified appearances, white for dark.
     static UIColorRef label();
 
     bool isDynamic() const noexcept { return static_cast<bool>(provider_); }
+    /// The tiled image of a pattern colour, else null.
+    const std::shared_ptr<const UIImage>& patternImage() const { return patternImage_; }
+    /// The same colour with alpha `alpha`; a colour without RGB components is returned as it is.
+    UIColorRef withAlphaComponent(CGFloat alpha) const;
 
     /// The fixed colour this colour shows with `traits`; a fixed colour answers itself. Never null.
     UIColorRef resolvedColor(const UITraitCollection& traits) const;
@@ -70,6 +88,7 @@ public:
 private:
     CGColorRef color_;   // fixed colours only
     Provider provider_;  // dynamic colours only
+    std::shared_ptr<const UIImage> patternImage_;
 };
 
 }  // namespace uikit

@@ -80,6 +80,38 @@ void UIControl::sendActions(UIControlEvents events, const std::shared_ptr<UIEven
     }
 }
 
+std::uint32_t UIControl::state() const {
+    std::uint32_t bits = UIControlStateNormal;
+    if (highlighted_) bits |= UIControlStateHighlighted;
+    if (!enabled_) bits |= UIControlStateDisabled;
+    if (selected_) bits |= UIControlStateSelected;
+    return bits;
+}
+
+void UIControl::touchDown(const std::shared_ptr<UIEvent>& event) {
+    if (!enabled_) return;
+    highlighted_ = true;
+    sendActions(UIControlEvents::touchDown, event);
+}
+
+void UIControl::touchUpInside(const std::shared_ptr<UIEvent>& event) {
+    if (!enabled_) return;
+    highlighted_ = false;
+    sendActions(UIControlEvents::touchUpInside, event);
+}
+
+void UIControl::touchUpOutside(const std::shared_ptr<UIEvent>& event) {
+    if (!enabled_) return;
+    highlighted_ = false;
+    sendActions(UIControlEvents::touchUpOutside, event);
+}
+
+void UIControl::tap(double timestamp) {
+    const auto event = std::make_shared<UIEvent>(timestamp);
+    touchDown(event);
+    touchUpInside(event);
+}
+
 std::shared_ptr<UIEvent> UIBarButtonItem::tap(double timestamp) {
     checkMainThread("-[UIBarButtonItem _sendAction:withEvent:]");
     auto event = std::make_shared<UIEvent>(timestamp);

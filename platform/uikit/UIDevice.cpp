@@ -9,6 +9,7 @@
 #include <fstream>
 #include <utility>
 
+#include "platform/foundation/NotificationCenter.hpp"
 #include "platform/oslog/Logger.hpp"
 #include "platform/uikit/MainThreadChecker.hpp"
 
@@ -172,6 +173,26 @@ std::optional<foundation::UUID> UIDevice::identifierForVendor() const {
     }
     identifierForVendor_ = identifier;
     return identifier;
+}
+
+UIDeviceOrientation UIDevice::orientation() const {
+    std::lock_guard lock(mutex_);
+    return orientation_;
+}
+
+void UIDevice::setOrientation(UIDeviceOrientation orientation) {
+    checkMainThread("-[UIDevice setOrientation:]");
+    {
+        std::lock_guard lock(mutex_);
+        if (orientation_ == orientation) return;
+        orientation_ = orientation;
+    }
+    foundation::NotificationCenter::defaultCenter()->post(orientationDidChangeNotification, this);
+}
+
+void UIDevice::setOrientationValue(int rawValue) {
+    if (rawValue < 0 || rawValue > static_cast<int>(UIDeviceOrientation::faceDown)) return;
+    setOrientation(static_cast<UIDeviceOrientation>(rawValue));
 }
 
 void UIDevice::setSystemName(std::string value) {

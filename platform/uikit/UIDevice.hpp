@@ -15,6 +15,17 @@
 
 namespace uikit {
 
+/// Which way the device is held; the raw values are the platform's.
+enum class UIDeviceOrientation : int {
+    unknown = 0,
+    portrait = 1,
+    portraitUpsideDown = 2,
+    landscapeLeft = 3,
+    landscapeRight = 4,
+    faceUp = 5,
+    faceDown = 6,
+};
+
 /// The device the application runs on, described from the host: the operating system's name and
 /// version from os-release, the host name, the kernel's name as the generic model, the hardware's
 /// machine identifier from `uname`, and an identifier for the vendor kept in the platform's own store.
@@ -58,6 +69,19 @@ public:
     /// Uses `store` from now on; the identifier is read from it again on next use.
     void setVendorIdentifierStore(std::shared_ptr<VendorIdentifierStore> store);
 
+    /// Posted on the default centre, object this device, each time the orientation changes.
+    static constexpr const char* orientationDidChangeNotification =
+        "UIDeviceOrientationDidChangeNotification";
+
+    /// Portrait until the device is turned.
+    UIDeviceOrientation orientation() const;
+    /// Turns the device (the platform's "orientation" value set through key-value coding, or the user
+    /// rotating it): when the orientation changes, `orientationDidChangeNotification` is posted on the
+    /// calling thread (the main thread) after the change. Setting the current orientation posts nothing.
+    void setOrientation(UIDeviceOrientation orientation);
+    /// `setValue(_:forKey: "orientation")` with a raw value; a value outside 0...6 is ignored.
+    void setOrientationValue(int rawValue);
+
     /// The KEY=value pairs of an os-release text, values unquoted and unescaped.
     static std::map<std::string, std::string> parseOSRelease(std::string_view text);
 
@@ -69,6 +93,7 @@ private:
     std::string model_;
     std::string machineIdentifier_;
     std::shared_ptr<VendorIdentifierStore> store_;
+    UIDeviceOrientation orientation_ = UIDeviceOrientation::portrait;
     mutable std::optional<std::optional<foundation::UUID>> identifierForVendor_;  // outer: read yet?
 };
 

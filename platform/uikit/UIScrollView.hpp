@@ -30,6 +30,12 @@ public:
     std::shared_ptr<UIScrollViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<UIScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }
 
+    /// The size of the scrolled content (set by Auto Layout from constraints to the content's edges).
+    CGSize contentSize() const { return contentSize_; }
+    void setContentSize(CGSize size) { contentSize_ = size; }
+    CGPoint contentOffset() const { return contentOffset_; }
+    void setContentOffset(CGPoint offset) { contentOffset_ = offset; }
+
     CGFloat zoomScale() const { return zoomScale_; }
     /// Sets the scale (kept within the minimum and maximum) and tells the delegate when it changed.
     void setZoomScale(CGFloat scale, bool animated);
@@ -60,6 +66,8 @@ protected:
 
 private:
     std::weak_ptr<UIScrollViewDelegate> delegate_;
+    CGSize contentSize_{};
+    CGPoint contentOffset_{};
     CGFloat zoomScale_ = 1;
     CGFloat minimumZoomScale_ = 1;
     CGFloat maximumZoomScale_ = 5;

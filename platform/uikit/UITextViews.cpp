@@ -1,5 +1,9 @@
 #include "platform/uikit/UITextViews.hpp"
 
+#include <cmath>
+
+#include "platform/uikit/UITextMeasurement.hpp"
+
 namespace uikit {
 
 TextContent::TextContent(bool emptyWhenUnset) : emptyWhenUnset_(emptyWhenUnset) {
@@ -25,6 +29,23 @@ const objc::Class& UILabel::classObject() {
 UILabel::UILabel(const objc::Class& objcClass, const CGRect& frame)
     : UIView(objcClass, frame), TextContent(false), font_(UIFont::defaultLabelFont()) {}
 
+CGSize UILabel::measure(std::optional<CGFloat> width) const {
+    const auto& shown = text();
+    if (!shown || shown->empty()) return {};
+    return UITextMeasurement::measure(*shown, *font_, width,
+                                      numberOfLines_ > 0 ? std::optional<int>(numberOfLines_) : std::nullopt);
+}
+
+CGSize UILabel::intrinsicContentSize() const {
+    const bool wraps = numberOfLines_ != 1 && preferredMaxLayoutWidth_ > 0;
+    return measure(wraps ? std::optional<CGFloat>(preferredMaxLayoutWidth_) : std::nullopt);
+}
+
+CGSize UILabel::sizeThatFits(CGSize size) const {
+    const bool bounded = std::isfinite(size.width) && size.width > 0;
+    return measure(bounded ? std::optional<CGFloat>(size.width) : std::nullopt);
+}
+
 const objc::Class& UITextField::classObject() {
     static const objc::Class& cls = objc::classNamed("UITextField", UIControl::classObject());
     return cls;
@@ -40,5 +61,25 @@ const objc::Class& UITextView::classObject() {
 
 UITextView::UITextView(const objc::Class& objcClass, const CGRect& frame)
     : UIView(objcClass, frame), TextContent(true) {}
+
+}  // namespace uikit
+
+namespace uikit {
+
+CGSize UITextView::intrinsicContentSize() const {
+    if (scrollEnabled_) return {UIViewNoIntrinsicMetric, UIViewNoIntrinsicMetric};
+    const auto& shown = text();
+    const CGFloat width = frame().size.width;
+    const auto font = font_ ? font_ : UIFont::systemFont(12);
+    CGSize size = UITextMeasurement::measure(shown && !shown->empty() ? *shown : std::string_view(" "), *font,
+                                             width > 0 ? std::optional<CGFloat>(width) : std::nullopt);
+    return CGSize{UIViewNoIntrinsicMetric, size.height};
+}
+
+void UITextView::type(std::string_view typed) {
+    if (!editable_) return;
+    setText(text().value_or("") + std::string(typed));
+    if (auto listener = delegate_.lock()) listener->textViewDidChange(*this);
+}
 
 }  // namespace uikit

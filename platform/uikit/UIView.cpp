@@ -1,6 +1,8 @@
 #include "platform/uikit/UIView.hpp"
 
 #include <algorithm>
+#include <any>
+#include <mutex>
 
 #include "platform/uikit/MainThreadChecker.hpp"
 #include "platform/uikit/UIGestureRecognizer.hpp"
@@ -10,7 +12,16 @@
 namespace uikit {
 
 const objc::Class& UIView::classObject() {
-    static const objc::Class& cls = objc::classNamed("UIView", UIResponder::classObject());
+    static const objc::Class& cls = []() -> const objc::Class& {
+        objc::Class& created = objc::classNamed("UIView", UIResponder::classObject());
+        // So a gesture recognizer or control can have a view end editing as its action.
+        created.addInstanceMethod(endEditingSelector,
+                                  [](objc::Object& self, const objc::Arguments&) -> std::any {
+                                      auto* view = dynamic_cast<UIView*>(&self);
+                                      return view != nullptr && view->endEditing(true);
+                                  });
+        return created;
+    }();
     return cls;
 }
 
@@ -33,6 +44,97 @@ CGColorRef UIView::tintColor() const {
         v = parent.get();
     }
     return CGColor::rgb(0.0, 122.0 / 255.0, 1.0, 1.0);  // the system blue
+}
+
+std::shared_ptr<UIView> UIView::viewWithTag(std::int64_t tag) {
+    if (tag_ == tag) return std::static_pointer_cast<UIView>(shared_from_this());
+    for (const auto& sub : subviews_) {
+        if (auto found = sub->viewWithTag(tag)) return found;
+    }
+    return nullptr;
+}
+
+CGSize UIView::sizeThatFits(CGSize /*size*/) const {
+    return bounds().size;
+}
+
+void UIView::sizeToFit() {
+    const CGRect current = frame();
+    const CGSize fitted = sizeThatFits(current.size);
+    setFrame(CGRect{current.origin, fitted});
+}
+
+void UIView::displayIfNeeded() {
+    checkMainThread("-[UIView displayIfNeeded]");
+    if (needsDisplay_) {
+        needsDisplay_ = false;
+        draw(bounds());
+    }
+    const auto children = subviews_;  // drawing may change the tree
+    for (const auto& sub : children) sub->displayIfNeeded();
+}
+
+bool UIView::endEditing(bool /*force*/) {
+    checkMainThread("-[UIView endEditing:]");
+    const auto responder = UIResponder::currentFirstResponder();
+    const auto view = std::dynamic_pointer_cast<UIView>(responder);
+    if (!view || !view->isDescendantOf(*this)) return false;
+    return view->resignFirstResponder();
+}
+
+namespace {
+
+struct AnimationState {
+    std::mutex mutex;
+    bool enabled = true;
+    std::vector<UIViewAnimationRecord> records;
+};
+
+AnimationState& animationState() {
+    static auto* state = new AnimationState();  // never destroyed
+    return *state;
+}
+
+// Recorded calls are kept for tests; a long-running host must not grow them for ever.
+constexpr std::size_t kMaximumAnimationRecords = 256;
+
+}  // namespace
+
+void UIView::setAnimationsEnabled(bool enabled) {
+    auto& state = animationState();
+    std::lock_guard lock(state.mutex);
+    state.enabled = enabled;
+}
+
+bool UIView::areAnimationsEnabled() {
+    auto& state = animationState();
+    std::lock_guard lock(state.mutex);
+    return state.enabled;
+}
+
+void UIView::animate(double duration, const std::function<void()>& animations,
+                     const std::function<void(bool)>& completion) {
+    checkMainThread("+[UIView animateWithDuration:animations:completion:]");
+    {
+        auto& state = animationState();
+        std::lock_guard lock(state.mutex);
+        if (state.records.size() >= kMaximumAnimationRecords) state.records.erase(state.records.begin());
+        state.records.push_back(UIViewAnimationRecord{duration, state.enabled});
+    }
+    if (animations) animations();
+    if (completion) completion(true);
+}
+
+std::vector<UIViewAnimationRecord> UIView::recordedAnimations() {
+    auto& state = animationState();
+    std::lock_guard lock(state.mutex);
+    return state.records;
+}
+
+void UIView::clearRecordedAnimations() {
+    auto& state = animationState();
+    std::lock_guard lock(state.mutex);
+    state.records.clear();
 }
 
 void UIView::addSubview(const std::shared_ptr<UIView>& view) {

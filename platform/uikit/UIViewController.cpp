@@ -185,6 +185,7 @@ void UIViewController::present(std::shared_ptr<UIViewController> controller, boo
         presented_ = controller;
         controller->presenting_ = self;
         controller->beingPresented_ = true;
+        callOut([&] { controller->viewWillAppear(animated); }, "viewWillAppear:");
 
         const auto ownView = viewIfLoaded();
         if (const auto window = ownView ? ownView->window() : nullptr) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/uikit/CGGeometry.hpp"
 #include "platform/uikit/UIResponder.hpp"
 #include "platform/uikit/UITraitCollection.hpp"
 
@@ -14,6 +15,7 @@ namespace uikit {
 
 class UIView;
 class UINavigationController;
+class UIViewControllerTransitionCoordinator;
 
 /// How a presented controller covers its presenter. Every style here leaves the presenter on screen
 /// beneath, so the presenter receives no appearance messages when something is presented over it.
@@ -83,8 +85,14 @@ public:
     /// The nearest navigation controller among the ancestors.
     std::shared_ptr<UINavigationController> navigationController() const;
 
+    /// Called by `present` on the presented controller before its view is shown; nothing in the base.
+    virtual void viewWillAppear(bool /*animated*/) {}
     virtual void viewDidAppear(bool animated);
     virtual void viewDidDisappear(bool animated);
+    /// The root view is about to change to `size` (the window is resized or rotated); blocks may join
+    /// the transition through `coordinator`. Nothing in the base. Sent by `UIWindow::transition`.
+    virtual void viewWillTransition(
+        CGSize /*size*/, const std::shared_ptr<UIViewControllerTransitionCoordinator>& /*coordinator*/) {}
     /// What the base implementations last recorded: whether the controller is on screen.
     bool isAppeared() const { return appeared_; }
 

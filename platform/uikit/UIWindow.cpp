@@ -7,6 +7,7 @@
 #include "platform/uikit/UIEvent.hpp"
 #include "platform/uikit/UIGestureRecognizer.hpp"
 #include "platform/uikit/UIViewController.hpp"
+#include "platform/uikit/UIViewControllerTransitionCoordinator.hpp"
 #include "platform/uikit/UIWindowScene.hpp"
 
 namespace uikit {
@@ -100,11 +101,33 @@ std::shared_ptr<UIEvent> UIWindow::tap(CGPoint point, double timestamp) {
     if (cancelled) return event;
     for (auto view = hit; view; view = view->superview()) {
         if (auto control = std::dynamic_pointer_cast<UIControl>(view)) {
-            if (control->isEnabled()) control->sendActions(UIControlEvents::touchUpInside, event);
+            if (control->isEnabled()) {
+                control->touchDown(event);
+                control->touchUpInside(event);
+            }
             break;
         }
     }
     return event;
+}
+
+void UIWindow::transition(CGSize size) {
+    checkMainThread("-[UIWindow _updateToInterfaceOrientation:]");
+    std::vector<std::shared_ptr<UIViewController>> controllers;
+    for (auto controller = rootViewController_; controller;
+         controller = controller->presentedViewController()) {
+        controllers.push_back(controller);
+    }
+    const auto coordinator = std::make_shared<UIViewControllerTransitionCoordinator>(
+        UIViewControllerTransitionCoordinatorContext{size, true, false});
+    for (const auto& controller : controllers) controller->viewWillTransition(size, coordinator);
+    setFrame(CGRect{frame().origin, size});
+    for (const auto& controller : controllers) {
+        if (const auto view = controller->viewIfLoaded(); view && view->superview().get() == this) {
+            view->setFrame(bounds());
+        }
+    }
+    coordinator->complete();
 }
 
 }  // namespace uikit

@@ -48,6 +48,11 @@ public:
     /// nothing).
     std::shared_ptr<UIEvent> tap(CGPoint point, double timestamp);
 
+    /// Test and host driver: the window changes to `size` (a rotation or a resize). The root view
+    /// controller and every controller presented from it in turn hear `viewWillTransition` with one
+    /// coordinator; then the window and their views take the new size and the coordinator's blocks run.
+    void transition(CGSize size);
+
 protected:
     explicit UIWindow(const objc::Class& objcClass, const CGRect& frame = {});
 

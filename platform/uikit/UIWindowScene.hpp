@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/uikit/UIScene.hpp"
+#include "platform/uikit/UIScreen.hpp"
 
 namespace uikit {
 
@@ -20,6 +21,8 @@ public:
     std::vector<std::shared_ptr<UIWindow>> windows() const;
     /// The scene's key window, if any.
     std::shared_ptr<UIWindow> keyWindow() const;
+    /// The screen the scene shows on (each scene has its own, so tests can size it).
+    const std::shared_ptr<UIScreen>& screen() const { return screen_; }
 
 private:
     friend class UIWindow;
@@ -30,6 +33,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<UIWindow>> windows_;
     std::weak_ptr<UIWindow> keyWindow_;
+    const std::shared_ptr<UIScreen> screen_ = std::make_shared<UIScreen>();
 };
 
 }  // namespace uikit

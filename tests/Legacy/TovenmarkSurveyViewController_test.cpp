@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Legacy/TovenmarkSurveyViewController.hpp"
+#include "platform/concurrency/MainLoop.hpp"
+#include "platform/foundation/NotificationCenter.hpp"
+#include "platform/uikit/UIStatusBarManager.hpp"
+#include "platform/uikit/UIWindow.hpp"
+#include "platform/uikit/UIWindowScene.hpp"
+#include "platform/webkit/WKUserContentController.hpp"
+#include "support/RecordingLog.hpp"
+
+using namespace tvm;
+using uikit::CGRect;
+
+namespace {
+
+constexpr const char* kSurveyURL = "https://survey.example/jfe/form/SV_1";
+const std::string kParseError = "Unable to parse url";
+const std::string kInvalidIdError = "Unable to set SurveyHasBeenTaken property with invalid SurveyID";
+
+bool settleUntil(const std::function<bool()>& predicate) {
+    return concurrency::MainLoop::shared().runUntil(predicate, std::chrono::seconds(5));
+}
+
+struct Metric {
+    std::string metric;
+    std::string id;
+    std::optional<std::string> creativeId;
+    std::optional<std::string> actionSetId;
+    bool operator==(const Metric&) const = default;
+};
+
+// A key window of its own scene with a host screen, and the doubles the survey screen is made with.
+class SurveyScreenTest : public ::testing::Test {
+protected:
+    SurveyScreenTest() {
+        window->makeKeyAndVisible();
+        window->setRootViewController(home);
+        dismissals = notifications->addObserver(
+            std::string(TovenmarkSurveyViewController::surveyDismissedNotification), nullptr,
+            [this](const foundation::Notification&) { ++dismissedCount; });
+    }
+
+    TovenmarkSurveyViewController::Services services() {
+        TovenmarkSurveyViewController::Services made;
+        made.setSurveyTaken = [this](const std::string& id) { stamped.push_back(id); };
+        made.recordMetric = [this](const std::string& metric, const std::string& id,
+                                   const std::optional<std::string>& creative,
+                                   const std::optional<std::string>& actionSet) {
+            metrics.push_back({metric, id, creative, actionSet});
+        };
+        made.closeButtonImage = closeImage;
+        made.topBarBackgroundColor = uikit::UIColor::rgba(0.2, 0.4, 0.6, 1);
+        made.currentKeyWindow = [this] { return window; };
+        made.logger = log;
+        made.notificationCenter = notifications;
+        return made;
+    }
+
+    std::shared_ptr<TovenmarkSurveyViewController> screen(std::optional<bool> autoClose,
+                                                          const std::string& url = kSurveyURL) {
+        return TovenmarkSurveyViewController::make(url, autoClose, services());
+    }
+    std::shared_ptr<TovenmarkSurveyViewController> screenWithIds(std::optional<std::string> interceptId) {
+        return TovenmarkSurveyViewController::make(kSurveyURL, std::move(interceptId), "CR_1", "AS_1", true,
+                                                   services());
+    }
+
+    void present(const std::shared_ptr<TovenmarkSurveyViewController>& shown) {
+        home->present(shown, true);
+        ASSERT_TRUE(settleUntil([&] { return shown->isAppeared(); }));
+    }
+
+    static webkit::WKFrameInfo frame(bool main) {
+        webkit::WKFrameInfo info;
+        info.isMainFrame = main;
+        return info;
+    }
+
+    std::shared_ptr<uikit::UIWindowScene> scene = std::make_shared<uikit::UIWindowScene>();
+    std::shared_ptr<uikit::UIWindow> window = uikit::UIWindow::make(scene);
+    std::shared_ptr<uikit::UIViewController> home = std::make_shared<uikit::UIViewController>();
+    uikit::UIImageRef closeImage = std::make_shared<uikit::UIImage>("Close", uikit::CGSize{24, 24});
+    std::shared_ptr<tvmtest::RecordingLog> log = std::make_shared<tvmtest::RecordingLog>();
+    std::shared_ptr<foundation::NotificationCenter> notifications =
+        std::make_shared<foundation::NotificationCenter>();
+    foundation::NotificationCenter::ObserverToken dismissals;
+    std::vector<std::string> stamped;
+    std::vector<Metric> metrics;
+    int dismissedCount = 0;
+};
+
+TEST_F(SurveyScreenTest, SetUpPlacesTheBarsBelowTheStatusBarAndLoadsTheSurvey) {
+    struct Case {
+        const char* name;
+        std::optional<uikit::CGFloat> statusBar;
+        uikit::CGFloat topBarY;
+    };
+    for (const Case& c : {Case{"no status bar", std::nullopt, 0}, Case{"status bar of 47", 47, 47}}) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<uikit::UIStatusBarManager> manager;
+        if (c.statusBar) {
+            manager = std::make_shared<uikit::UIStatusBarManager>();
+            manager->setStatusBarFrame(CGRect::make(0, 0, 390, *c.statusBar));
+        }
+        uikit::UIStatusBarManager::install(scene, manager);
+        const auto shown = screen(true);
+        const auto view = shown->view();
+
+        EXPECT_EQ(shown->topBar()->frame(), CGRect::make(0, c.topBarY, 390, 50));
+        EXPECT_EQ(shown->webView()->frame(), CGRect::make(0, c.topBarY + 50, 390, 844 - 50));
+        EXPECT_EQ(shown->closeButton()->frame(), CGRect::make(0, 0, 50, 50));
+        ASSERT_EQ(view->subviews().size(), 2U);
+        EXPECT_EQ(view->subviews()[0], shown->topBar());
+        EXPECT_EQ(view->subviews()[1], shown->webView());
+        EXPECT_EQ(shown->closeButton()->superview(), shown->topBar());
+
+        // The end-of-survey script in every frame, the "ios" handler, the 60-second request.
+        const auto& content = *shown->webViewConfig()->userContentController;
+        ASSERT_EQ(content.userScripts().size(), 1U);
+        EXPECT_EQ(content.userScripts()[0].source(),
+                  TovenmarkSurveyViewController::endOfSurveyScriptSource());
+        EXPECT_EQ(content.userScripts()[0].injectionTime(), webkit::WKUserScriptInjectionTime::atDocumentEnd);
+        EXPECT_FALSE(content.userScripts()[0].isForMainFrameOnly());
+        EXPECT_EQ(content.scriptMessageHandlerNames(), std::vector<std::string>{"ios"});
+        ASSERT_EQ(shown->webView()->loadedRequests().size(), 1U);
+        const auto& request = shown->webView()->loadedRequests()[0];
+        EXPECT_EQ(request.url()->absoluteString(), kSurveyURL);
+        EXPECT_EQ(request.timeoutInterval(), std::chrono::seconds(60));
+
+        // Look and wiring.
+        EXPECT_EQ(*uikit::UIColor::withCGColor(shown->webView()->backgroundColor()),
+                  *uikit::UIColor::white());
+        EXPECT_FALSE(shown->webView()->isOpaque());
+        EXPECT_FALSE(shown->webView()->scrollView()->alwaysBounceVertical());
+        EXPECT_EQ(shown->webView()->uiDelegate(), shown);
+        EXPECT_EQ(*uikit::UIColor::withCGColor(view->backgroundColor()),
+                  *uikit::UIColor::black()->withAlphaComponent(0.5));
+        EXPECT_EQ(*uikit::UIColor::withCGColor(shown->topBar()->backgroundColor()),
+                  *uikit::UIColor::rgba(0.2, 0.4, 0.6, 1));
+        const auto& close = *shown->closeButton();
+        EXPECT_EQ(close.image(uikit::UIControlStateNormal), closeImage);
+        EXPECT_EQ(close.accessibilityLabel(), "Close");
+        EXPECT_EQ(close.accessibilityIdentifier(), "surveyCloseButton");
+        EXPECT_TRUE(close.isAccessibilityElement());
+        EXPECT_EQ(*close.titleColor(uikit::UIControlStateNormal), *uikit::UIColor::black());
+    }
+    EXPECT_TRUE(log->errors().empty());
+}
+
+TEST_F(SurveyScreenTest, AnAddressThatIsNoWebURLLeavesTheScreenEmptyButClosable) {
+    for (const char* url : {"not a url", "file:///etc/passwd", "javascript:alert(1)"}) {
+        SCOPED_TRACE(url);
+        log->clear();
+        const auto shown = screen(std::nullopt, url);
+        EXPECT_TRUE(shown->webView()->loadedRequests().empty());
+        EXPECT_EQ(log->messages(), std::vector<std::string>{kParseError});
+        EXPECT_TRUE(log->errors()[0].sendRemote);
+    }
+    const auto shown = screen(std::nullopt, "not a url");
+    present(shown);
+    shown->closeButton()->tap();
+    EXPECT_TRUE(settleUntil([&] { return !home->presentedViewController(); }));
+    EXPECT_EQ(dismissedCount, 1);
+}
+
+TEST_F(SurveyScreenTest, ScriptMessagesStampOnlySurveyIdsFromTheMainFrame) {
+    struct Case {
+        const char* name;
+        nlohmann::json body;
+        bool mainFrame;
+        std::optional<bool> autoClose;
+        std::vector<std::string> stamped;
+        bool closes;
+        std::vector<std::string> errors;
+    };
+    const std::vector<Case> cases{
+        {"id, auto-close", "SV_1", true, true, {"SV_1"}, true, {}},
+        {"id, no auto-close given", "SV_1", true, std::nullopt, {"SV_1"}, false, {}},
+        {"id, auto-close off", "SV_2", true, false, {"SV_2"}, false, {}},
+        {"number", 42, true, true, {}, false, {kInvalidIdError}},
+        {"other text", "XX_1", true, true, {}, false, {kInvalidIdError}},
+        {"lower-case prefix", "sv_1", true, true, {}, false, {kInvalidIdError}},
+        {"object", nlohmann::json{{"surveyId", "SV_1"}}, true, true, {}, false, {kInvalidIdError}},
+        {"embedded frame", "SV_1", false, true, {}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stamped.clear();
+        log->clear();
+        dismissedCount = 0;
+        const auto shown = screen(c.autoClose);
+        present(shown);
+        EXPECT_TRUE(shown->webView()->simulateScriptMessage("ios", c.body, frame(c.mainFrame)));
+        EXPECT_EQ(stamped, c.stamped);
+        EXPECT_EQ(log->messages(), c.errors);
+        EXPECT_EQ(dismissedCount, c.closes ? 1 : 0);
+        EXPECT_EQ(shown->isBeingDismissed(), c.closes);
+        if (c.closes) {
+            // Closed: the script and its handler are gone, so later messages reach nothing.
+            EXPECT_TRUE(shown->webViewConfig()->userContentController->userScripts().empty());
+            EXPECT_FALSE(shown->webView()->simulateScriptMessage("ios", "SV_9", frame(true)));
+            EXPECT_EQ(shown->lastDismissalAnimated(), true);
+        }
+        ASSERT_TRUE(settleUntil([&] { return !c.closes || !home->presentedViewController(); }));
+        if (!c.closes) {
+            home->dismiss(false);
+            ASSERT_TRUE(settleUntil([&] { return !home->presentedViewController(); }));
+        }
+    }
+    // Another handler name reaches nothing.
+    const auto shown = screen(true);
+    EXPECT_FALSE(shown->webView()->simulateScriptMessage("android", "SV_1", frame(true)));
+    EXPECT_TRUE(stamped.empty());
+}
+
+TEST_F(SurveyScreenTest, EveryAppearanceWithAllIdsRecordsAClick) {
+    const auto shown = screenWithIds("SI_1");
+    for (int round = 0; round < 2; ++round) {
+        present(shown);
+        home->dismiss(false);
+        ASSERT_TRUE(settleUntil([&] { return !home->presentedViewController(); }));
+    }
+    EXPECT_EQ(metrics, std::vector<Metric>(2, Metric{"T_Click", "SI_1", "CR_1", "AS_1"}));
+
+    metrics.clear();
+    const auto withoutIds = screenWithIds(std::nullopt);
+    present(withoutIds);
+    EXPECT_TRUE(metrics.empty());
+}
+
+TEST_F(SurveyScreenTest, NewWindowsLoadInTheSameWebView) {
+    const auto shown = screen(false);
+    const auto link = foundation::URL::make("https://survey.example/terms");
+    EXPECT_EQ(shown->webView()->simulateNewWindowRequest(link), nullptr);
+    ASSERT_EQ(shown->webView()->loadedRequests().size(), 2U);
+    EXPECT_EQ(shown->webView()->loadedRequests()[1].url(), link);
+
+    // A navigation that targets the main frame already shows there: nothing more is loaded.
+    webkit::WKNavigationAction action;
+    action.request.setURL(link);
+    action.targetFrame = frame(true);
+    EXPECT_EQ(shown->createWebView(*shown->webView(), shown->webView()->configuration(), action, {}),
+              nullptr);
+    EXPECT_EQ(shown->webView()->loadedRequests().size(), 2U);
+}
+
+TEST_F(SurveyScreenTest, SizeTransitionsLayTheBarsOutAgain) {
+    auto manager = std::make_shared<uikit::UIStatusBarManager>();
+    manager->setStatusBarFrame(CGRect::make(0, 0, 390, 20));
+    uikit::UIStatusBarManager::install(scene, manager);
+    const auto shown = screen(false);
+    present(shown);
+    window->transition({844, 390});
+    EXPECT_EQ(shown->topBar()->frame(), CGRect::make(0, 20, 844, 50));
+    EXPECT_EQ(shown->webView()->frame(), CGRect::make(0, 70, 844, 390 - 50));
+    EXPECT_EQ(shown->closeButton()->frame(), CGRect::make(0, 0, 50, 50));
+}
+
+}  // namespace
