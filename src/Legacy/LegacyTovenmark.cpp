@@ -6,6 +6,7 @@
 #include "Legacy/DurationTimer.hpp"
 #include "Legacy/LegacyInitializationResult.hpp"
 #include "Legacy/LegacyRuntimeSupport.hpp"
+#include "Legacy/LegacyTovenmarkFacade.hpp"
 #include "Legacy/TargetingResult.hpp"
 #include "Legacy/ViewCounter.hpp"
 #include "PrivateSide/EmbeddedFeedback/ButtonTheme.hpp"
@@ -73,6 +74,7 @@ const objc::Class& LegacyTovenmark::classObject() {
                     return {};
                 });
         }
+        legacyfacade::installSelectors(created);
         return created;
     }();
     return cls;
