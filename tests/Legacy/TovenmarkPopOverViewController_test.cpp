@@ -33,10 +33,14 @@ bool settleUntil(const std::function<bool()>& predicate) {
 
 class PopOverTest : public ::testing::Test {
 protected:
+    static inline int nextFileNumber = 0;
+
     PopOverTest() {
         defaults = std::make_shared<foundation::UserDefaults>(
             std::filesystem::temp_directory_path() /
-            ("tvm-popover-" + std::to_string(::getpid()) + ".plist"));
+            // One file per test: a store of an earlier test may still write its file behind.
+            ("tvm-popover-" + std::to_string(::getpid()) + "-" + std::to_string(nextFileNumber++) +
+             ".plist"));
         properties = std::make_shared<TovenmarkProperties>([d = defaults] { return d; });
         window->makeKeyAndVisible();
         window->setRootViewController(home);

@@ -9,6 +9,7 @@
 
 #include "Legacy/TovenmarkSurveyViewController.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
+#include "PrivateSide/EmbeddedFeedback/DialogDrawingHelpers.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/uikit/UIStatusBarManager.hpp"
@@ -274,5 +275,5 @@ TEST(TovenmarkSurveyServices, StandardWiringUsesTheLegacyInterfacesThemeAndProce
     EXPECT_EQ(*services.topBarBackgroundColor, *uikit::UIColor::white());  // the default web-view theme
     EXPECT_EQ(services.logger, TovenmarkLog::shared());
     EXPECT_EQ(services.notificationCenter, foundation::NotificationCenter::defaultCenter());
-    EXPECT_EQ(services.currentKeyWindow(), nullptr);  // no scene is connected in this process
+    EXPECT_EQ(services.currentKeyWindow(), currentKeyWindow());  // the live lookup, whatever is connected
 }

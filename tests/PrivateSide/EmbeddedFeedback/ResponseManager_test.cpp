@@ -443,6 +443,8 @@ TEST_F(ResponseManagerTest, TheSurveyIdStaysOneSegmentAndTheVersionOneQueryValue
         EXPECT_EQ(components->queryItems(),
                   (std::vector<foundation::URLQueryItem>{{"T_SurveyVersionID", c.version}}));
     }
+    // Every reply has been handled before the log is read again.
+    ASSERT_TRUE(waitForLine("Unable to parse sessionUpdateUrl", std::size(cases)));
     // An id that is a dot segment names no survey: nothing is sent.
     for (const auto* id : {"..", ".", ""}) {
         log_->clear();
