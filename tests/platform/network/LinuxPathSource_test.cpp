@@ -345,17 +345,23 @@ TEST(LinuxPathSource, WithoutNetlinkThePathIsReadOnceAndANoticeSaysSo) {
 
 TEST(LinuxPathSource, ReadsTheKernelsStateAsSysfsAndTheRouteTablesShowIt) {
     if (!netlinkAvailable()) GTEST_SKIP() << "the kernel refuses route netlink sockets here";
+    // The machine's links may change while this runs (another test adds one for a moment), so each
+    // comparison is read again until it settles.
     LinuxPathSource kernel;
-    const NWPath fromNetlink = kernel.currentPath();
     auto seen = std::make_shared<Seen>();
     auto observation = kernel.observe([seen](const NWPath& path) { seen->add(path); });
-    ASSERT_TRUE(tvmtest::waitUntil([&] { return seen->size() == 1; }, 5s));
-    EXPECT_EQ(seen->latest(), fromNetlink);
+    ASSERT_TRUE(tvmtest::waitUntil([&] { return seen->size() >= 1; }, 5s));
+    EXPECT_TRUE(tvmtest::waitUntil([&] { return seen->latest() == kernel.currentPath(); }, 5s))
+        << testing::PrintToString(seen->latest()) << " observed, "
+        << testing::PrintToString(kernel.currentPath());
 
     if (!sysfsShowsOurNetworkNamespace()) GTEST_SKIP() << "/sys/class/net shows another network namespace";
     LinuxPathSource::Options sysfsOnly;
     sysfsOnly.openSocket = FakeHost::refuseNetlink;
-    EXPECT_EQ(fromNetlink, LinuxPathSource(sysfsOnly).currentPath());
+    EXPECT_TRUE(tvmtest::waitUntil(
+        [&] { return kernel.currentPath() == LinuxPathSource(sysfsOnly).currentPath(); }, 5s))
+        << testing::PrintToString(kernel.currentPath()) << " from netlink, "
+        << testing::PrintToString(LinuxPathSource(sysfsOnly).currentPath()) << " from sysfs";
 }
 
 TEST(LinuxPathSource, CancellingTheObservationClosesItsSockets) {
