@@ -290,7 +290,7 @@ void TovenmarkSurveyViewController::closeContainer() {
         webViewConfig_->userContentController->removeScriptMessageHandler(scriptMessageHandlerName);
     }
     dismiss(true);
-    services_.notificationCenter->post(std::string(surveyDismissedNotification));
+    services_.notificationCenter->post(tovenmarkSurveyDismissedNotification());
 }
 
 }  // namespace tvm

@@ -55,7 +55,6 @@ public:
     static constexpr std::string_view closeButtonAcessibilityLabel = "Close";
     static constexpr std::string_view closeButtonAccessibilityIdentifier = "surveyCloseButton";
     static constexpr std::string_view closeContainerSelector = "closeContainer";
-    static constexpr std::string_view surveyDismissedNotification = "TovenmarkSurveyDismissed";
     static constexpr std::string_view clickMetric = "T_Click";
     static constexpr double topBarHeight = 50;
 

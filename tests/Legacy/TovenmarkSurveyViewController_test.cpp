@@ -45,9 +45,9 @@ protected:
     SurveyScreenTest() {
         window->makeKeyAndVisible();
         window->setRootViewController(home);
-        dismissals = notifications->addObserver(
-            std::string(TovenmarkSurveyViewController::surveyDismissedNotification), nullptr,
-            [this](const foundation::Notification&) { ++dismissedCount; });
+        dismissals =
+            notifications->addObserver(tovenmarkSurveyDismissedNotification(), nullptr,
+                                       [this](const foundation::Notification&) { ++dismissedCount; });
     }
 
     TovenmarkSurveyViewController::Services services() {
