@@ -1,0 +1,291 @@
+#include "PrivateSide/EmbeddedFeedback/TovenmarkEmbeddedFeedbackViewController.hpp"
+
+#include <any>
+#include <utility>
+#include <vector>
+
+#include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
+#include "PrivateSide/EmbeddedFeedback/DialogDrawingHelpers.hpp"
+#include "PrivateSide/EmbeddedFeedback/DialogTheme.hpp"
+#include "PrivateSide/EmbeddedFeedback/EmbeddedFeedbackFlow.hpp"
+#include "platform/foundation/NotificationCenter.hpp"
+#include "platform/objc/Runtime.hpp"
+#include "platform/uikit/UIControl.hpp"
+#include "platform/uikit/UIView.hpp"
+
+namespace tvm {
+
+namespace {
+
+using Controller = TovenmarkEmbeddedFeedbackViewController;
+
+Controller* controllerOf(objc::Object& self) {
+    return dynamic_cast<Controller*>(&self);
+}
+
+std::shared_ptr<uikit::UIButton> senderButton(const objc::Arguments& arguments) {
+    if (arguments.empty()) return nullptr;
+    const auto* sender = std::any_cast<std::shared_ptr<objc::Object>>(&arguments.front());
+    return sender ? std::dynamic_pointer_cast<uikit::UIButton>(*sender) : nullptr;
+}
+
+// A method of the screen that takes the tapped control.
+objc::Implementation withSender(void (Controller::*method)(uikit::UIButton&)) {
+    return [method](objc::Object& self, const objc::Arguments& arguments) -> std::any {
+        auto* controller = controllerOf(self);
+        const auto button = senderButton(arguments);
+        if (controller != nullptr && button) (controller->*method)(*button);
+        return {};
+    };
+}
+
+}  // namespace
+
+const objc::Class& Controller::classObject() {
+    static const objc::Class& cls = []() -> const objc::Class& {
+        auto& created = objc::classNamed("TovenmarkEmbeddedFeedbackViewController",
+                                         TovenmarkEmbeddedFeedbackViewControllerBase::classObject());
+        created.addInstanceMethod(initialQuestionResponseButtonPressedSelector,
+                                  withSender(&Controller::initialQuestionResponseButtonPressed));
+        created.addInstanceMethod(usePressedStateButtonColorSelector,
+                                  withSender(&Controller::usePressedStateButtonColor));
+        created.addInstanceMethod(useUnpressedStateButtonColorSelector,
+                                  withSender(&Controller::useUnpressedStateButtonColor));
+        created.addInstanceMethod(dismissPressedSelector,
+                                  [](objc::Object& self, const objc::Arguments&) -> std::any {
+                                      if (auto* controller = controllerOf(self)) controller->dismissPressed();
+                                      return {};
+                                  });
+        return created;
+    }();
+    return cls;
+}
+
+Controller::TovenmarkEmbeddedFeedbackViewController(
+    Token, std::shared_ptr<uikit::UIViewController> rootViewController,
+    std::shared_ptr<const EmbeddedFeedbackCreativeDefinition> creative,
+    std::shared_ptr<ResponseManagerProtocol> responseManager, std::string actionSetId,
+    std::string currentLanguageCode, Dependencies dependencies)
+    : TovenmarkEmbeddedFeedbackViewControllerBase(classObject()),
+      rootViewController_(rootViewController),
+      tovenmarkEmbeddedFeedbackView_(std::make_shared<TovenmarkEmbeddedFeedbackView>()),
+      creativeDefinition_(std::move(creative)),
+      responseManager_(std::move(responseManager)),
+      actionSetId_(std::move(actionSetId)),
+      currentLanguageCode_(std::move(currentLanguageCode)),
+      originalDeviceOrientation_(uikit::UIDevice::current().orientation()),
+      dependencies_(std::move(dependencies)) {
+    if (!dependencies_.eventReporter) dependencies_.eventReporter = BrevolaEventReporterImpl::shared();
+    if (!dependencies_.wallClock) dependencies_.wallClock = systemWallClock();
+    if (!dependencies_.logger) dependencies_.logger = TovenmarkLog::shared();
+    if (!dependencies_.clientCallbackUtils) dependencies_.clientCallbackUtils = ClientCallbackUtils::shared();
+}
+
+std::shared_ptr<Controller> Controller::make(
+    std::shared_ptr<uikit::UIViewController> rootViewController,
+    std::shared_ptr<const EmbeddedFeedbackCreativeDefinition> creative,
+    std::shared_ptr<ResponseManagerProtocol> responseManager, std::string actionSetId,
+    std::string currentLanguageCode, Dependencies dependencies) {
+    auto controller = std::make_shared<Controller>(
+        Token{}, std::move(rootViewController), std::move(creative), std::move(responseManager),
+        std::move(actionSetId), std::move(currentLanguageCode), std::move(dependencies));
+    setDeviceOrientationWithoutAnimation(static_cast<int>(uikit::UIDeviceOrientation::portrait));
+    controller->buildDialog(*controller->creativeDefinition_);
+    return controller;
+}
+
+Controller::~TovenmarkEmbeddedFeedbackViewController() {
+    foundation::NotificationCenter::defaultCenter()->removeObserver(this);
+}
+
+std::shared_ptr<Controller> Controller::self() {
+    return std::static_pointer_cast<Controller>(shared_from_this());
+}
+
+std::shared_ptr<uikit::UIView> Controller::rootView() const {
+    const auto root = rootViewController_.lock();
+    return root ? root->view() : nullptr;
+}
+
+void Controller::buildDialog(const EmbeddedFeedbackCreativeDefinition& creative) {
+    auto& holder = *tovenmarkEmbeddedFeedbackView_;
+    const bool themed = creative.options.themeOverriddenThroughSdk;
+    setupDialogBody(themed);
+    holder.setupCloseButtonBar(themed, view()->frame().size.width);
+    if (!closeTargetAdded_) {
+        holder.closeButton->addTarget(self(), dismissPressedSelector, uikit::UIControlEvents::touchUpInside);
+        closeTargetAdded_ = true;
+    }
+    holder.setupInitialQuestion(creative, currentLanguageCode_);
+    setupAnswerButtons(creative, currentLanguageCode_);
+    setupAccessibility();
+    const auto bar = holder.iconBar->frame();
+    const uikit::CGFloat height = bar.origin.y + bar.size.height / 2 + 100;
+    const auto size = view()->frame().size;
+    holder.dialog->setFrame(uikit::CGRect::make(0, size.height - height, size.width, height));
+}
+
+void Controller::setupDialogBody(bool themeOverridden) {
+    auto& holder = *tovenmarkEmbeddedFeedbackView_;
+    const auto size = view()->frame().size;
+    holder.setupDialog(themeOverridden, size.width, size.height);
+    view()->addSubview(holder.dialog);
+}
+
+void Controller::setupAnswerButtons(const EmbeddedFeedbackCreativeDefinition& creative,
+                                    const std::string& languageCode) {
+    const auto& questions = creative.options.questions;
+    if (questions.empty()) return;
+    const auto& question = questions.front();
+    auto& holder = *tovenmarkEmbeddedFeedbackView_;
+    const bool themed = creative.options.themeOverriddenThroughSdk;
+    if (question.format == kEmbeddedFeedbackFormatYesNo) {
+        if (question.style == kEmbeddedFeedbackStyleThumbs) {
+            holder.setupThumbButtons(question, themed);
+            addAnswerTargets();
+        } else if (question.style == kEmbeddedFeedbackStyleYesNo) {
+            holder.setupYesNoButtons(creative, languageCode, view()->frame().size.width);
+            addAnswerTargets();
+        }
+        return;
+    }
+    if (question.format == kEmbeddedFeedbackFormatPoints) {
+        holder.setupRatingButtons(creative);
+        addAnswerTargets();
+    }
+}
+
+void Controller::addAnswerTargets() {
+    const auto target = self();
+    for (const auto& button : tovenmarkEmbeddedFeedbackView_->initialQuestionResponseButtons) {
+        button->addTarget(target, initialQuestionResponseButtonPressedSelector,
+                          uikit::UIControlEvents::touchUpInside);
+        button->addTarget(target, usePressedStateButtonColorSelector, uikit::UIControlEvents::touchDown);
+        button->addTarget(target, useUnpressedStateButtonColorSelector,
+                          uikit::UIControlEvents::touchUpOutside);
+    }
+}
+
+void Controller::setupAccessibility() {
+    const auto root = view();
+    root->setAccessibilityViewIsModal(true);
+    root->setAccessibilityElements(accessibilityOrder(tovenmarkEmbeddedFeedbackView_->accessibleElements));
+}
+
+void Controller::usePressedStateButtonColor(uikit::UIButton& sender) {
+    tovenmarkEmbeddedFeedbackView_->usePressedStateButtonColor(sender, *creativeDefinition_);
+}
+
+void Controller::useUnpressedStateButtonColor(uikit::UIButton& sender) {
+    tovenmarkEmbeddedFeedbackView_->useUnpressedStateButtonColor(sender, *creativeDefinition_);
+}
+
+void Controller::report(OperationCategory operation) {
+    const auto interceptId = responseManager_->interceptId();
+    const auto actionId = responseManager_->actionId();
+    if (!interceptId || !actionId) return;
+    dependencies_.eventReporter->report(
+        ReportingEvent{operation,
+                       {LocationSegment::intercept(*interceptId),
+                        LocationSegment::action(LocationSegment::ActionType::nativeAppFeedback, *actionId)},
+                       dependencies_.wallClock().millisecondsSince1970()});
+}
+
+void Controller::initialQuestionResponseButtonPressed(uikit::UIButton& sender) {
+    // The dialog is going away: a later tap neither records nor posts.
+    if (answered_ || closeButtonPressed_) return;
+    const auto& options = creativeDefinition_->options;
+    if (options.questions.empty()) return;
+    const auto& question = options.questions.front();
+    if (!responseManager_->interceptId() || !responseManager_->actionId()) {
+        dependencies_.logger->logError(
+            LogTag::voc, "Unable to report engage event because intercept ID or action ID is undefined", {},
+            true);
+        return;
+    }
+    report(OperationCategory::engage);
+    const std::int64_t tag = sender.tag();
+    responseManager_->setSurveyResponse(question.surveyQuestionId.value_or(std::string()),
+                                        std::to_string(tag + 1));
+
+    const auto outcome = initialAnswerOutcome(options, tag);
+    if (outcome.next == InitialAnswerOutcome::Next::stay) return;
+    answered_ = true;
+    if (outcome.postsResponses) responseManager_->postResponses();
+    questionIndex_ = outcome.questionIndex;
+    if (outcome.next == InitialAnswerOutcome::Next::finish) {
+        finishDialog();
+        return;
+    }
+    // Nothing else holds this screen once its dismissal has unlinked it; the completion keeps it until
+    // the follow-up screen is up (a refused dismissal drops the completion, and with it this hold).
+    dismiss(false, [strong = self()] { strong->presentFollowupQuestion(); });
+}
+
+void Controller::presentFollowupQuestion() {
+    const auto root = rootViewController_.lock();
+    if (!root) return;
+    auto followup = EmbeddedFeedbackFollowupQuestionViewController::make(
+        root, creativeDefinition_, responseManager_, questionIndex_, currentLanguageCode_,
+        originalDeviceOrientation_, dependencies_.clientCallbackUtils);
+    followup->setModalPresentationStyle(uikit::UIModalPresentationStyle::overFullScreen);
+    followupQuestionController_ = followup;
+    root->present(std::move(followup), false);
+}
+
+void Controller::finishDialog() {
+    if (closeButtonPressed_) return;
+    closeButtonPressed_ = true;
+    removeDimmingOverlay(rootView());
+    setDeviceOrientationWithoutAnimation(static_cast<int>(originalDeviceOrientation_));
+    dependencies_.clientCallbackUtils->callEmbeddedFeedbackDialogCloseListener();
+    dismiss(true);
+}
+
+void Controller::reportDismiss() {
+    report(OperationCategory::dismiss);
+}
+
+void Controller::dismissPressed() {
+    if (closeButtonPressed_) return;
+    reportDismiss();
+    finishDialog();
+}
+
+void Controller::keepPortrait() {
+    if (closeButtonPressed_) return;
+    setDeviceOrientationWithoutAnimation(static_cast<int>(uikit::UIDeviceOrientation::portrait));
+}
+
+void Controller::viewWillAppear(bool animated) {
+    TovenmarkEmbeddedFeedbackViewControllerBase::viewWillAppear(animated);
+    addDimmingOverlay(rootView());
+    // One registration however often the screen is rebuilt.
+    if (observing_) return;
+    observing_ = true;
+    std::weak_ptr<Controller> weakSelf = self();
+    foundation::NotificationCenter::defaultCenter()->addObserver(
+        std::string(uikit::UIDevice::orientationDidChangeNotification), nullptr,
+        [weakSelf](const foundation::Notification&) {
+            if (const auto strong = weakSelf.lock()) strong->keepPortrait();
+        },
+        this);
+}
+
+void Controller::redraw() {
+    removeDimmingOverlay(rootView());
+    removeDialog();
+    viewWillAppear(false);
+    buildDialog(*creativeDefinition_);
+}
+
+void Controller::removeDialog() {
+    auto& holder = *tovenmarkEmbeddedFeedbackView_;
+    removeSubviews(holder.dialog);
+    holder.initialQuestionResponseButtons.clear();
+    holder.initialQuestionResponseButtonBackgrounds.clear();
+    holder.accessibleElements.clear();
+    holder.dialog->removeFromSuperview();
+}
+
+}  // namespace tvm

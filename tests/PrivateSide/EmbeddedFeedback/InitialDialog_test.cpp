@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "FollowupTestSupport.hpp"
+#include "PrivateSide/EmbeddedFeedback/TovenmarkEmbeddedFeedbackViewController.hpp"
+#include "RecordingResponseManager.hpp"
+#include "support/RecordingInteractionReporter.hpp"
+#include "support/RecordingLog.hpp"
+
+namespace {
+using namespace dialogtest;
+using Initial = tvm::TovenmarkEmbeddedFeedbackViewController;
+
+struct InitialScreen {
+    explicit InitialScreen(EmbeddedFeedbackOptions definition = options()) {
+        listener = std::make_shared<tvm::ClientCallbackUtils>();
+        listener->setEmbeddedFeedbackDialogCloseListener([closes = closes] { ++*closes; });
+        controller = Initial::make(
+            stage.root, creative(std::move(definition)), responses, "LNAF_1", "en",
+            {.eventReporter = reporter, .wallClock = {}, .logger = log, .clientCallbackUtils = listener});
+        stage.show(controller);
+    }
+    std::shared_ptr<uikit::UIButton> star(std::size_t i) {
+        return controller->tovenmarkEmbeddedFeedbackView()->initialQuestionResponseButtons.at(i);
+    }
+    Stage stage;
+    std::shared_ptr<tvmtest::RecordingInteractionReporter> reporter =
+        std::make_shared<tvmtest::RecordingInteractionReporter>();
+    std::shared_ptr<tvmtest::RecordingLog> log = std::make_shared<tvmtest::RecordingLog>();
+    std::shared_ptr<RecordingResponseManager> responses = std::make_shared<RecordingResponseManager>();
+    std::shared_ptr<tvm::ClientCallbackUtils> listener;
+    std::shared_ptr<int> closes = std::make_shared<int>(0);
+    std::shared_ptr<Initial> controller;
+};
+
+TEST(InitialDialog, AnswerFlowTable) {
+    struct Case {
+        const char* name;
+        std::size_t star;
+        std::size_t posts;
+        bool followup;
+        bool ended;
+    };
+    for (const auto& c : std::vector<Case>{{"End posts and ends", 4, 1, false, true},
+                                           {"thank-you posts then hands over", 3, 1, true, false},
+                                           {"follow-up hands over", 2, 0, true, false},
+                                           {"multiple choice hands over", 0, 0, true, false}}) {
+        SCOPED_TRACE(c.name);
+        InitialScreen screen;
+        EXPECT_EQ(uikit::UIDevice::current().orientation(), uikit::UIDeviceOrientation::portrait);
+        screen.star(c.star)->tap();
+        EXPECT_EQ(
+            std::get<std::string>(screen.responses->posted.empty() ? screen.responses->responses.at("QID1")
+                                                                   : screen.responses->posted[0].at("QID1")),
+            std::to_string(c.star + 1));
+        concurrency::MainLoop::shared().runUntil(
+            [&] { return screen.controller->followupQuestionController() != nullptr || *screen.closes > 0; },
+            std::chrono::seconds(5));
+        screen.stage.settle();
+        EXPECT_EQ(screen.responses->posted.size(), c.posts);
+        EXPECT_EQ(screen.controller->followupQuestionController() != nullptr, c.followup);
+        EXPECT_EQ(*screen.closes, c.ended ? 1 : 0);
+        EXPECT_EQ(uikit::UIDevice::current().orientation(),
+                  c.ended ? uikit::UIDeviceOrientation::landscapeLeft : uikit::UIDeviceOrientation::portrait);
+        EXPECT_EQ(screen.stage.root->view()->viewWithTag(-1) != nullptr, !c.ended)
+            << "the overlay stays for the follow-up";
+    }
+}
+
+TEST(InitialDialog, FewerChoicesThanStarsEndsWithoutPosting) {
+    auto definition = options();
+    definition.questions[0].choices->resize(2);
+    InitialScreen screen(definition);
+    screen.star(3)->tap();
+    concurrency::MainLoop::shared().runUntil([&] { return *screen.closes > 0; }, std::chrono::seconds(5));
+    EXPECT_TRUE(screen.responses->posted.empty());
+    EXPECT_EQ(*screen.closes, 1);
+    EXPECT_EQ(screen.controller->followupQuestionController(), nullptr);
+}
+
+TEST(InitialDialog, NoChoicesStaysAndMissingIdsRecordNothing) {
+    auto definition = options();
+    definition.questions[0].choices.reset();
+    InitialScreen screen(definition);
+    screen.star(2)->tap();
+    EXPECT_EQ(std::get<std::string>(screen.responses->responses.at("QID1")), "3");
+    EXPECT_EQ(screen.stage.root->presentedViewController(), screen.controller);
+    screen.responses->interceptId_.reset();
+    screen.responses->responses.clear();
+    screen.star(1)->tap();
+    EXPECT_TRUE(screen.responses->responses.empty());
+    EXPECT_EQ(
+        screen.log->count("Unable to report engage event because intercept ID or action ID is undefined"),
+        1U);
+    screen.controller->tovenmarkEmbeddedFeedbackView()->closeButton->tap();
+    concurrency::MainLoop::shared().runUntil([&] { return *screen.closes > 0; }, std::chrono::seconds(5));
+    EXPECT_EQ(*screen.closes, 1);
+}
+}  // namespace
