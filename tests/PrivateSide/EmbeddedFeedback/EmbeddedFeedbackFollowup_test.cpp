@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "PrivateSide/EmbeddedFeedback/EmbeddedFeedbackFollowupQuestionViewController.hpp"
 #include "FollowupTestSupport.hpp"
+#include "PrivateSide/EmbeddedFeedback/EmbeddedFeedbackFollowupQuestionViewController.hpp"
 #include "RecordingResponseManager.hpp"
 #include "platform/uikit/UIDevice.hpp"
 #include "platform/uikit/UIKeyboard.hpp"

@@ -95,4 +95,42 @@ TEST(InitialDialog, NoChoicesStaysAndMissingIdsRecordNothing) {
     concurrency::MainLoop::shared().runUntil([&] { return *screen.closes > 0; }, std::chrono::seconds(5));
     EXPECT_EQ(*screen.closes, 1);
 }
+
+TEST(InitialDialog, CloseReportsDismissOnceAndCallsTheHostsListener) {
+    InitialScreen screen;
+    const auto close = screen.controller->tovenmarkEmbeddedFeedbackView()->closeButton;
+    close->tap();
+    close->tap();
+    concurrency::MainLoop::shared().runUntil([&] { return *screen.closes > 0; }, std::chrono::seconds(5));
+    screen.stage.settle();
+    EXPECT_EQ(screen.reporter->operationNames(), std::vector<std::string>{"dismiss"});
+    EXPECT_EQ(*screen.closes, 1);
+    EXPECT_TRUE(screen.responses->posted.empty());
+    EXPECT_EQ(screen.stage.root->presentedViewController(), nullptr);
+    EXPECT_EQ(screen.stage.root->view()->viewWithTag(-1), nullptr);
+    EXPECT_EQ(uikit::UIDevice::current().orientation(), uikit::UIDeviceOrientation::landscapeLeft);
+}
+
+TEST(InitialDialog, ASizeChangeRebuildsTheDialogWithFreshControlsThatAnswer) {
+    InitialScreen screen;
+    const auto before = screen.controller->tovenmarkEmbeddedFeedbackView()->initialQuestionResponseButtons;
+    ASSERT_EQ(before.size(), 5U);
+    screen.stage.window->transition({800, 390});
+
+    const auto& view = *screen.controller->tovenmarkEmbeddedFeedbackView();
+    ASSERT_EQ(view.initialQuestionResponseButtons.size(), 5U) << "not appended to the old ones";
+    EXPECT_NE(view.initialQuestionResponseButtons.front(), before.front());
+    EXPECT_EQ(before.front()->superview(), nullptr) << "the old controls left the screen";
+    EXPECT_EQ(view.dialog->frame().size.width, 800);
+    std::size_t overlays = 0;
+    for (const auto& subview : screen.stage.root->view()->subviews()) overlays += subview->tag() == -1;
+    EXPECT_EQ(overlays, 1U);
+    EXPECT_EQ(uikit::UIDevice::current().orientation(), uikit::UIDeviceOrientation::portrait);
+
+    screen.star(4)->tap();  // "End"
+    concurrency::MainLoop::shared().runUntil([&] { return *screen.closes > 0; }, std::chrono::seconds(5));
+    ASSERT_EQ(screen.responses->posted.size(), 1U);
+    EXPECT_EQ(std::get<std::string>(screen.responses->posted[0].at("QID1")), "5");
+    EXPECT_EQ(screen.reporter->operationNames(), std::vector<std::string>{"engage"});
+}
 }  // namespace

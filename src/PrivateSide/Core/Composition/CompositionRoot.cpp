@@ -29,6 +29,7 @@
 #include "PrivateSide/Core/EventReporter.hpp"
 #include "PrivateSide/Definitions/InterceptApiClient.hpp"
 #include "PrivateSide/Definitions/SdkConfigApiClient.hpp"
+#include "PrivateSide/EmbeddedFeedback/LegacyNAFPresenter.hpp"
 #include "PrivateSide/Engine/EvaluationEngineFactory.hpp"
 #include "PrivateSide/Form/Flow/NAFFormFactoryImpl.hpp"
 #include "PrivateSide/Form/Presentation/NAFEventReporter.hpp"
@@ -72,12 +73,22 @@ std::shared_ptr<DetectorsOrchestrator> makeDetectorsOrchestrator(const Environme
 FeatureServices makeFeatureServices(const Environment& environment,
                                     std::shared_ptr<LanguageProvider> languageProvider,
                                     std::shared_ptr<EmbeddedDataProcessor> embeddedDataProcessor) {
+    auto sdkUtils = SDKUtils::shared();
+    auto legacyPresenter = std::make_shared<LegacyNAFPresenter>(LegacyNAFPresenter::Services{
+        .displayManager = std::make_shared<LegacyDisplayManager>(),
+        .sdkUtils = sdkUtils,
+        .surveyBaseUrl = [settings = environment.serviceSettings] { return settings().surveyBaseUrl; },
+        .logger = environment.logger,
+        .eventReporter = environment.interactionReporter,
+        .wallClock = environment.wallClock,
+    });
     return FeatureServices{
         .languageProvider = std::move(languageProvider),
         .embeddedDataProcessor = std::move(embeddedDataProcessor),
         .presenters = {{ActionType::bigTovenmarkSurvey,
                         std::make_shared<BTSPresenter>(environment.interactionReporter, environment.logger,
-                                                       environment.wallClock)}},
+                                                       environment.wallClock)},
+                       {ActionType::legacyNativeAppFeedback, std::move(legacyPresenter)}},
         .nativeAlertPresenter = std::make_shared<NativeAlertPresenter>(environment.logger),
         .nativeAlertEventReporter = std::make_shared<NativeAlertEventReporter>(
             environment.interactionReporter, environment.wallClock),
@@ -88,7 +99,7 @@ FeatureServices makeFeatureServices(const Environment& environment,
                 [environment] { return environment.makeServiceClientBase(); }, environment.delayClock,
                 environment.mainExecutor);
         },
-        .sdkUtils = SDKUtils::shared(),
+        .sdkUtils = std::move(sdkUtils),
     };
 }
 

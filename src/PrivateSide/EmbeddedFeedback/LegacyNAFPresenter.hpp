@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Legacy/SDKUtils.hpp"
+#include "Legacy/URLSessionProtocol.hpp"
+#include "PrivateSide/Actions/ActionPresenters.hpp"
+#include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
+#include "PrivateSide/Common/Time/WallClock.hpp"
+#include "PrivateSide/EmbeddedFeedback/ResponsePostingSeams.hpp"
+#include "PrivateSide/EmbeddedFeedback/TovenmarkEmbeddedFeedbackViewController.hpp"
+#include "PrivateSide/Legacy/LegacyDisplayManager.hpp"
+#include "PrivateSide/Reporting/BrevolaEventReporter.hpp"
+
+namespace tvm {
+
+/// Shows a legacy-format form as the embedded feedback dialog over the full screen from the host's root
+/// controller. Each display gets its own creative and response manager; the dialog's screens then run
+/// it. Registered as the feedback feature's presenter of legacy-format forms.
+class LegacyNAFPresenter final : public ActionPresenting {
+public:
+    struct Services {
+        std::shared_ptr<LegacyDisplayManagerProtocol> displayManager{};
+        /// Whether answers go through headless sessions, and the survey engine's address: read at each
+        /// display, as every start-up run configures them.
+        std::shared_ptr<SDKUtilsProtocol> sdkUtils{};
+        /// The survey site that receives the answers ("SURVEY_BASE_URL"); none stops the posting only.
+        std::function<std::optional<std::string>()> surveyBaseUrl{};
+        // None: the process's shared session and legacy properties, looked up at the first display (so
+        // that composing the framework opens neither).
+        std::shared_ptr<URLSessionProtocol> urlSession{};
+        std::shared_ptr<SurveyTakenStamping> tovenmarkProperties{};
+        std::shared_ptr<TovenmarkLogProtocol> logger{};
+        std::shared_ptr<BrevolaEventReporter> eventReporter{};
+        WallClock wallClock{};
+        /// Where the dialog's close listener lives; none: the legacy interface's.
+        std::shared_ptr<ClientCallbackUtils> clientCallbackUtils{};
+    };
+
+    explicit LegacyNAFPresenter(Services services);
+
+    /// Main actor. Refuses (false) anything but a legacy-format definition, and a root controller that
+    /// is being dismissed, being presented, has no view in a window or already presents something.
+    /// Otherwise presents the dialog animated and answers true at once: the dialog is on its way.
+    concurrency::Task<bool> present(ActionDisplayRequest request) override;
+
+    /// The dialog that `present` shows, not yet presented (null for a definition of another kind).
+    std::shared_ptr<TovenmarkEmbeddedFeedbackViewController> makeDialog(
+        const ActionDisplayRequest& request) const;
+
+private:
+    Services services_;
+};
+
+}  // namespace tvm

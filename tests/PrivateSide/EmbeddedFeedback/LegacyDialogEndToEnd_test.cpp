@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <set>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "FollowupTestSupport.hpp"
+#include "Legacy/ClientCallbackUtils.hpp"
+#include "PrivateSide/Core/CoreOrchestrator.hpp"
+#include "PrivateSide/Definitions/DefinitionsTestSupport.hpp"
+#include "PrivateSide/EmbeddedFeedback/EmbeddedFeedbackFollowupQuestionViewController.hpp"
+#include "PrivateSide/EmbeddedFeedback/TovenmarkEmbeddedFeedbackViewController.hpp"
+#include "platform/foundation/Bundle.hpp"
+#include "platform/uikit/UIViewOutline.hpp"
+#include "support/FrameworkRig.hpp"
+#include "tools/emulator/Emulator.hpp"
+#include "tools/emulator/SurveySessionReplies.hpp"
+
+namespace {
+
+using namespace tvm;
+using namespace std::chrono_literals;
+
+// After the custom event "rate" the intercept shows the legacy-format form "LNAF_checkout".
+const char* kLegacyGraph =
+    R"({"INIT":{"type":"INIT","id":"INIT","nextNodes":["RATE"]},)"
+    R"("RATE":{"type":"EVALUATION","id":"RATE","evaluationType":"CUSTOM_EVENT","nextNodes":["ACT"],)"
+    R"("condition":{"type":"CONDITION","condition":{"property":"name","operator":"EQ",)"
+    R"("operand":{"valueType":"STRING","value":"rate"}}}},)"
+    R"("ACT":{"type":"ACTION","id":"ACT","actionType":"NativeAppFeedback","actionId":"LNAF_checkout"}})";
+
+/// The framework's settings with the survey site and the survey engine on the emulator, for one test.
+struct SurveyAddressesOn {
+    explicit SurveyAddressesOn(const std::string& baseUrl) {
+        auto info =
+            foundation::Bundle::withIdentifier(foundation::Bundle::frameworkIdentifier)->infoDictionary();
+        info.set("SURVEY_BASE_URL", baseUrl);
+        info.set("ZELT_ENDPOINT_PATH", baseUrl);
+        foundation::Bundle::registerBundle(foundation::Bundle::make(std::move(info)));
+    }
+    ~SurveyAddressesOn() { foundation::Bundle::unregisterBundle(foundation::Bundle::frameworkIdentifier); }
+};
+
+struct CloseListenerReset {
+    ~CloseListenerReset() { ClientCallbackUtils::shared()->setEmbeddedFeedbackDialogCloseListener(nullptr); }
+};
+
+}  // namespace
+
+TEST(LegacyDialogEndToEnd, ARatingAndAFollowUpAnswerArePostedThroughAHeadlessSessionAndReported) {
+    emulator::Emulator::Options options;
+    options.fixturesDir = TVM_EMULATOR_FIXTURES_DIR;  // the sample project's forms and session replies
+    emulator::Emulator emu(options);
+    ASSERT_TRUE(emu.start());
+    SurveyAddressesOn addresses(emu.baseUrl());
+    emu.setFixture("report.json", "{}");
+    emu.setFixture("sdkconfig.json",
+                   R"({"brandId":"B1","projectId":"P1","brandDc":"fra1","interceptsList":[)"
+                   R"({"interceptName":"n","interceptId":"SI_legacy","interceptRevision":1}]})");
+    auto intercept = definitionstest::definitionWithNodes(kLegacyGraph, "SI_legacy");
+    const std::string noActions = R"("actions":[])";
+    intercept.replace(intercept.find(noActions), noActions.size(),
+                      R"("actions":[{"actionType":"NativeAppFeedback","actionId":"LNAF_checkout"}])");
+    emu.setFixture("intercepts/SI_legacy.json", intercept);
+
+    CloseListenerReset resetListener;
+    auto closes = std::make_shared<int>(0);
+    ClientCallbackUtils::shared()->setEmbeddedFeedbackDialogCloseListener([closes] { ++*closes; });
+
+    auto log = std::make_shared<tvmtest::RecordingLog>();
+    auto center = std::make_shared<foundation::NotificationCenter>();
+    const auto environment = tvmtest::makeTestEnvironment(emu.baseUrl(), log);
+    auto orchestrator = std::make_shared<CoreOrchestrator>(tvmtest::makeTestServices(environment, center));
+    dialogtest::Stage stage;  // the device starts in landscape
+    auto& loop = concurrency::MainLoop::shared();
+
+    orchestrator->initialize("key", stage.window, TovenmarkConfiguration(false, false, false));
+    ASSERT_TRUE(loop.runUntil([&] { return log->count("SDK successfully initialized.") == 1; }, 20s));
+    ASSERT_TRUE(
+        loop.runUntil([&] { return log->count("Processing of evaluation node RATE started") == 1; }, 20s));
+
+    orchestrator->eventReporter()->reportEvent("rate");
+    std::shared_ptr<TovenmarkEmbeddedFeedbackViewController> dialog;
+    ASSERT_TRUE(loop.runUntil(
+        [&] {
+            dialog = std::dynamic_pointer_cast<TovenmarkEmbeddedFeedbackViewController>(
+                stage.root->presentedViewController());
+            return dialog && !dialog->isBeingPresented();
+        },
+        20s))
+        << testing::PrintToString(log->messages());
+    EXPECT_EQ(dialog->modalPresentationStyle(), uikit::UIModalPresentationStyle::overFullScreen);
+    EXPECT_EQ(uikit::UIDevice::current().orientation(), uikit::UIDeviceOrientation::portrait);
+    const auto& initial = *dialog->tovenmarkEmbeddedFeedbackView();
+    EXPECT_EQ(initial.initialQuestion->text(), "How was your checkout?") << uikit::outline(*dialog->view());
+
+    // One star leads to the multiple-choice question, shown with the open-text question below it.
+    ASSERT_EQ(initial.initialQuestionResponseButtons.size(), 5U);
+    initial.initialQuestionResponseButtons[0]->tap();
+    std::shared_ptr<EmbeddedFeedbackFollowupQuestionViewController> followup;
+    ASSERT_TRUE(loop.runUntil(
+        [&] {
+            followup = std::dynamic_pointer_cast<EmbeddedFeedbackFollowupQuestionViewController>(
+                stage.root->presentedViewController());
+            return followup && !followup->isBeingPresented();
+        },
+        20s));
+    dialog.reset();
+    auto& card = *followup->followupQuestionView();
+    ASSERT_FALSE(card.multipleChoices.empty()) << uikit::outline(*followup->view());
+    card.multipleChoices[0]->tap();  // "Too slow"
+    ASSERT_NE(card.followupQuestionTextInput, nullptr);
+    card.followupQuestionTextInput->type("Faster please");
+    card.submitButton->tap();
+    EXPECT_TRUE(followup->thankYouMessageDisplayed());
+
+    // The answers went to a headless session: a start, then one update with both answers.
+    std::vector<emulator::RecordedRequest> updates;
+    ASSERT_TRUE(loop.runUntil(
+        [&] {
+            updates = emulator::requestsMatching(emu, "POST", emulator::kHeadlessUpdatePattern);
+            return !updates.empty();
+        },
+        20s));
+    EXPECT_EQ(emulator::requestsMatching(emu, "POST", emulator::kHeadlessStartPattern).size(), 1U);
+    const auto update = nlohmann::json::parse(updates.front().body);
+    EXPECT_EQ(update.at("sessionId"), "FS_headless_SV_checkout");
+    EXPECT_EQ(update.at("responses").at("QID1"), "1") << update.dump();
+    EXPECT_EQ(update.at("responses").at("QID3"), "1") << update.dump();
+    EXPECT_EQ(update.at("responses").at("QID2"), "Faster please") << update.dump();
+
+    card.closeButton->tap();
+    ASSERT_TRUE(loop.runUntil([&] { return *closes == 1; }, 20s));
+    ASSERT_TRUE(loop.runUntil([&] { return stage.root->presentedViewController() == nullptr; }, 20s));
+    EXPECT_EQ(uikit::UIDevice::current().orientation(), uikit::UIDeviceOrientation::landscapeLeft);
+    EXPECT_EQ(updates.size(), 1U) << "closing after the submit posts nothing more";
+
+    // Display (by the feature), engage (the rating) and submit (the update's reply), each for the form.
+    std::multiset<std::string> operations;
+    const auto reported = [&] {
+        operations.clear();
+        for (const auto& request : emu.requests()) {
+            if (request.path() != "/brevola-reporting-service/report") continue;
+            const auto body = nlohmann::json::parse(request.body);
+            for (const auto& event : body.at("events")) {
+                if (event.at("segments").dump().find("LNAF_checkout") == std::string::npos) continue;
+                operations.insert(event.at("operation").get<std::string>());
+            }
+        }
+        return operations.size() >= 3;
+    };
+    ASSERT_TRUE(loop.runUntil(reported, 20s));
+    EXPECT_EQ(operations, (std::multiset<std::string>{"display", "engage", "submit"}));
+
+    center->post(uikit::UIApplication::didEnterBackgroundNotification);
+    EXPECT_TRUE(loop.runUntil([&] { return orchestrator->pendingLifecycleJobs() == 0; }, 20s));
+}
