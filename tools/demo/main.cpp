@@ -27,12 +27,15 @@
 #include "platform/foundation/PropertyList.hpp"
 #include "platform/foundation/UserDefaults.hpp"
 #include "platform/objc/Object.hpp"
+#include "platform/objc/Runtime.hpp"
 #include "platform/oslog/LogSink.hpp"
 #include "platform/swiftui/UIHostingController.hpp"
 #include "platform/uikit/UIAlertController.hpp"
 #include "platform/uikit/UIApplication.hpp"
 #include "platform/uikit/UIControl.hpp"
+#include "platform/uikit/UITextViews.hpp"
 #include "platform/uikit/UIViewController.hpp"
+#include "platform/uikit/UIViewOutline.hpp"
 #include "platform/uikit/UIWindow.hpp"
 #include "platform/uikit/UIWindowScene.hpp"
 
@@ -223,6 +226,40 @@ bool closeSurvey(const std::shared_ptr<uikit::UIViewController>& root) {
     return survey->graph().tap("t_tvm_btsCloseButton");
 }
 
+// The first view under `root` (itself included) with this accessibility identifier, as a T; else null.
+template <typename T>
+std::shared_ptr<T> findView(const std::shared_ptr<uikit::UIView>& root, std::string_view identifier) {
+    if (!root) return nullptr;
+    if (root->accessibilityIdentifier() == identifier) {
+        if (auto found = std::dynamic_pointer_cast<T>(root)) return found;
+    }
+    for (const auto& subview : root->subviews()) {
+        if (auto found = findView<T>(subview, identifier)) return found;
+    }
+    return nullptr;
+}
+
+// The embedded dialog as it would be drawn: its constraints are solved first, as the next frame on a
+// screen would, so the outline shows where each label and button sits.
+void printDialog(const std::string& title, const std::shared_ptr<uikit::UIWindow>& window,
+                 const std::shared_ptr<uikit::UIViewController>& dialog) {
+    window->layoutIfNeeded();
+    printScreen(title, uikit::outline(*dialog->view()));
+}
+
+// Through the older interface, as a host that has used it for years does: the SDK calls `listener` when
+// the embedded dialog closes. False when the interface is not there.
+bool setDialogCloseListener(std::function<void()> listener) {
+    const objc::Class* facade = objc::Runtime::shared().lookUpClass("TovenmarkExperience.LegacyTovenmark");
+    if (facade == nullptr) return false;
+    const auto shared = facade->callClassMethod("shared");
+    const auto* instance = shared ? std::any_cast<std::shared_ptr<objc::Object>>(&*shared) : nullptr;
+    if (instance == nullptr || !*instance) return false;
+    return objc::send(**instance,
+                      "setEmbeddedFeedbackDialogCloseListenerWithListener:", {std::any(std::move(listener))})
+        .has_value();
+}
+
 // A screen of the demo app: a titled controller whose view holds one button.
 class DemoScreen final : public uikit::UIViewController {
 public:
@@ -284,6 +321,7 @@ int run(const EmulatorAddress& emulator, const ReceivedRequests& requests) {
         {"CORE_API_BASE_URL", emulator.baseUrl},
         {"VOC_API_BASE_URL", emulator.baseUrl},
         {"SURVEY_BASE_URL", emulator.baseUrl},
+        {"ZELT_ENDPOINT_PATH", emulator.baseUrl},
         {"VI_ENDPOINT_PATH", "localhost:" + emulator.port},
         {"TVM_SDK_VERSION", TVM_DEMO_SDK_VERSION},
     }));
@@ -457,10 +495,79 @@ int run(const EmulatorAddress& emulator, const ReceivedRequests& requests) {
     navigation->popViewController(false);
     script.pump(300ms);
 
-    // The fourth prompt, a legacy-format form (a rating, then a follow-up question), is played here once
-    // the embedded dialog that shows it is built: its intercept in the sample project, the user's rating
-    // and answer through the dialog's buttons and text view, the dialog's labels and buttons printed as
-    // its screen, and the headless session's start and update with its reports checked.
+    // Intercept "SI_demo_support": the custom event, then a legacy-format form in the embedded dialog.
+    int dialogCloses = 0;
+    script.check(setDialogCloseListener([&dialogCloses] { ++dialogCloses; }),
+                 "the host set its dialog close listener through the older interface");
+    std::shared_ptr<uikit::UIViewController> dialog;
+    auto dialogShown = [&dialog, &navigation] {
+        dialog = presentedOver<uikit::UIViewController>(navigation);
+        return dialog != nullptr &&
+               findView<uikit::UIView>(dialog->view(), "embeddedFeedbackInitialQuestionBody") != nullptr;
+    };
+    auto chatEnded = [] {
+        say("the user ends a support chat (custom event \"support_chat_ended\")");
+        Tovenmark::reportEvent("support_chat_ended");
+    };
+    script.check(script.actUntil(chatEnded, dialogShown),
+                 "intercept SI_demo_support went support_chat_ended -> action supportFeedback (legacy form "
+                 "LNAF_demo_support)");
+    if (dialog) {
+        printDialog("embedded dialog, first question", window, dialog);
+        say("user taps the second star");
+        auto star = findView<uikit::UIButton>(dialog->view(), "SomewhatUnhelpful");
+        if (star) star->tap();
+        std::shared_ptr<uikit::UIViewController> followup;
+        auto followupShown = [&followup, &navigation] {
+            followup = presentedOver<uikit::UIViewController>(navigation);
+            return followup != nullptr &&
+                   findView<uikit::UIButton>(followup->view(), "SubmitButton") != nullptr;
+        };
+        dialog.reset();
+        bool answered = star && concurrency::MainLoop::shared().runUntil(followupShown, 5s);
+        if (answered) {
+            printDialog("embedded dialog, follow-up question", window, followup);
+            say("user types what should have been different, then taps \"Send\"");
+            auto box = findView<uikit::UITextView>(followup->view(), "followupQuestionTextBox");
+            auto send = findView<uikit::UIButton>(followup->view(), "SubmitButton");
+            answered = box && send;
+            if (answered) {
+                box->type("Answer sooner, please");
+                send->tap();
+            }
+            auto thanked = [&followup] {
+                return findView<uikit::UIView>(followup->view(), "thankYouMessageText") != nullptr;
+            };
+            answered = answered && concurrency::MainLoop::shared().runUntil(thanked, 5s);
+            if (answered) printDialog("embedded dialog, thank-you message", window, followup);
+            say("user closes the dialog");
+            auto close = findView<uikit::UIButton>(followup->view(), "dialogCloseButton");
+            answered = answered && close;
+            if (answered) close->tap();
+        }
+        followup.reset();
+        script.check(answered, "the dialog was answered through its star, text view and buttons");
+        auto closed = [&navigation, &dialogCloses] {
+            return navigation->presentedViewController() == nullptr && dialogCloses > 0;
+        };
+        script.check(concurrency::MainLoop::shared().runUntil(closed, 5s) && dialogCloses == 1,
+                     "the dialog closed and the host's close listener ran once");
+    }
+    // The answers through one headless session: its start, then one update carrying both answers.
+    script.check(
+        requests.waitFor({"POST /unauthenticated-headless-api/v1/forms/SV_demo_support/sessions/ {"}),
+        "the emulator received the dialog's headless session start");
+    script.check(
+        requests.waitFor({"POST /unauthenticated-headless-api/v1/forms/SV_demo_support/sessions/"
+                          "FS_headless_SV_demo_support {advance, embeddedData, responses, sessionId}"}),
+        "the emulator received the dialog's answers in the session update");
+    for (const char* operation : {"display", "engage", "submit"}) {
+        script.check(requests.waitFor({"POST /brevola-reporting-service/report",
+                                       std::string(operation) + " intercept \"SI_demo_support\"",
+                                       "NativeAppFeedback \"LNAF_demo_support\""}),
+                     std::string("the emulator received the dialog's ") + operation + " report");
+    }
+    script.pump(300ms);
 
     // Background and foreground: the whole start-up run again.
     const std::size_t startsBefore = script.count({"SDK successfully initialized."});
@@ -482,8 +589,9 @@ int run(const EmulatorAddress& emulator, const ReceivedRequests& requests) {
                  "the sampled-out intercept never reached its action");
     script.check(script.count({"NAF displayed."}) == 1, "the native form was shown once");
     script.check(requests.count({"dismiss intercept \"SI_demo_form\""}) == 0 &&
-                     requests.count({"dismiss intercept \"SI_demo_alert\""}) == 0,
-                 "no dismiss was reported for the answered alert and form");
+                     requests.count({"dismiss intercept \"SI_demo_alert\""}) == 0 &&
+                     requests.count({"dismiss intercept \"SI_demo_support\""}) == 0,
+                 "no dismiss was reported for the answered alert, form and dialog");
 
     foundation::UserDefaults::standard()->synchronize();
     oslog::LogSystem::setSink(nullptr);
