@@ -1,6 +1,7 @@
 // Presenting native forms: from the display decision to the sheet's first render, re-rendering a page
 // after one answer, and the memory a shown form holds. Real form factory, presenter and sheet; the
-// survey-taking service is a scripted session without network.
+// survey-taking service is a scripted session without network. And the legacy dialog's first screen,
+// through its real presenter.
 
 #include <benchmark/benchmark.h>
 
@@ -16,12 +17,15 @@
 #include <nlohmann/json.hpp>
 
 #include "PrivateSide/Common/Network/NetworkClient.hpp"
+#include "PrivateSide/EmbeddedFeedback/FollowupTestSupport.hpp"
+#include "PrivateSide/EmbeddedFeedback/LegacyNAFPresenter.hpp"
 #include "PrivateSide/Form/Flow/NAFFormFactoryImpl.hpp"
 #include "PrivateSide/Form/FormTestSupport.hpp"
 #include "PrivateSide/Form/Model/NAFDefinition.hpp"
 #include "PrivateSide/Form/Presentation/NAFPresenter.hpp"
 #include "PrivateSide/Form/Presentation/NAFSheetViewModel.hpp"
 #include "platform/concurrency/MainLoop.hpp"
+#include "platform/concurrency/Task.hpp"
 #include "platform/foundation/FakeURLSession.hpp"
 #include "platform/swiftui/UIHostingController.hpp"
 #include "platform/uikit/UIViewController.hpp"
@@ -265,5 +269,68 @@ void BM_FormMemoryPerShownForm(benchmark::State& state) {
     state.counters["ratio_after_dismiss_to_shown"] = retained / perForm;
 }
 BENCHMARK(BM_FormMemoryPerShownForm)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// The legacy dialog's first screen: from the display decision (the presenter on the main actor) to the
+/// dialog on screen with its layout solved; the ratio compares it with a native form of one question
+/// to its first render.
+void BM_LegacyDialogFirstScreen(benchmark::State& state) {
+    FormRig formRig;
+    const auto one = formOf(1);
+    const tvm::ActionDefinitionResult legacyForm = dialogtest::legacyRatingForm();
+    auto presenter = std::make_shared<tvm::LegacyNAFPresenter>(tvm::LegacyNAFPresenter::Services{
+        .surveyBaseUrl = [] { return std::optional<std::string>("https://survey.example"); },
+        .logger = std::make_shared<QuietLog>(),
+    });
+    auto showDialog = [&presenter, &legacyForm](const Stage& stage) {
+        auto body = [presenter, legacyForm, root = stage.root]() -> concurrency::Task<bool> {
+            auto presentation = presenter->present(
+                tvm::ActionDisplayRequest{legacyForm, root, "LNAF_bench", "SI_bench", "EN", {}, nullptr});
+            const bool shown = co_await std::move(presentation);
+            co_return shown;
+        };
+        auto task = concurrency::spawn(concurrency::MainLoop::shared().executor(), std::move(body));
+        auto onScreen = [&] {
+            const auto shown = stage.root->presentedViewController();
+            return task.isFinished() && shown && !shown->isBeingPresented();
+        };
+        if (!concurrency::MainLoop::shared().runUntil(onScreen, 30s) || !task.result().value_or(false))
+            throw std::runtime_error("the dialog was not presented");
+        stage.window->layoutIfNeeded();
+    };
+    double totalDialog = 0;
+    double totalForm = 0;
+    try {
+        {
+            Stage warmUp;
+            showDialog(warmUp);
+            FormRig::dismiss(warmUp);
+        }
+        for (auto _ : state) {
+            Stage first;
+            auto start = Clock::now();
+            showDialog(first);
+            const auto dialogTime = Clock::now() - start;
+            FormRig::dismiss(first);
+
+            Stage second;
+            start = Clock::now();
+            formRig.show(second, one);
+            const auto formTime = Clock::now() - start;
+            FormRig::dismiss(second);
+
+            state.SetIterationTime(std::chrono::duration<double>(dialogTime).count());
+            totalDialog += milliseconds(dialogTime);
+            totalForm += milliseconds(formTime);
+        }
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["ms_legacy_dialog"] = totalDialog / iterations;
+    state.counters["ms_form_of_1_question"] = totalForm / iterations;
+    state.counters["ratio_dialog_to_form"] = totalDialog / totalForm;
+}
+BENCHMARK(BM_LegacyDialogFirstScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

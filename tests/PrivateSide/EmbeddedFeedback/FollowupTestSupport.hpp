@@ -13,6 +13,7 @@
 #include "PrivateSide/EmbeddedFeedback/EmbeddedFeedbackFlow.hpp"
 #include "PrivateSide/EmbeddedFeedback/EmbeddedFeedbackFollowupQuestionViewController.hpp"
 #include "PrivateSide/Legacy/EmbeddedFeedbackCreativeDefinition.hpp"
+#include "PrivateSide/Legacy/LegacyNAFDefinition.hpp"
 #include "RecordingResponseManager.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/uikit/UIApplication.hpp"
@@ -97,6 +98,28 @@ inline std::int64_t indexOf(const EmbeddedFeedbackOptions& options, std::string_
     for (std::size_t index = 0; index < options.questions.size(); ++index)
         if (options.questions[index].qid == qid) return static_cast<std::int64_t>(index);
     return -1;
+}
+
+/// A legacy-format form of one five-star question whose every answer ends it.
+inline LegacyNAFDefinition legacyRatingForm() {
+    LegacyNAFSurveyQuestion rating;
+    rating.surveyQuestionId = "QID1";
+    rating.currentStepId = LegacyNAFStepId::initialQuestion;
+    rating.questionText = "How was it?";
+    rating.questionFormat = LegacyNAFQuestionFormat::points;
+    rating.questionStyle = LegacyNAFQuestionStyle::stars;
+    for (int star = 1; star <= 5; ++star)
+        rating.questionChoices.push_back(LegacyNAFQuestionChoice{.choiceId = std::to_string(star),
+                                                                 .displayLabel = std::to_string(star),
+                                                                 .postResponse = true,
+                                                                 .nextStepId = LegacyNAFStepId::end,
+                                                                 .isChoiceActive = true});
+    LegacyNAFDefinition form;
+    form.nativeAppFeedbackId = "LNAF_1";
+    form.options.questions.push_back(rating);
+    form.options.surveyId = "SV_1";
+    form.options.surveyVersionId = "SV_1_v2";
+    return form;
 }
 
 /// A window on a scene whose screen is `size`, its root controller on screen.

@@ -6,34 +6,12 @@
 
 #include "FollowupTestSupport.hpp"
 #include "PrivateSide/EmbeddedFeedback/LegacyNAFPresenter.hpp"
-#include "PrivateSide/Legacy/LegacyNAFDefinition.hpp"
 #include "support/RecordingInteractionReporter.hpp"
 #include "support/RecordingLog.hpp"
 
 namespace {
 
 using namespace tvm;
-
-LegacyNAFDefinition ratingForm() {
-    LegacyNAFSurveyQuestion rating;
-    rating.surveyQuestionId = "QID1";
-    rating.currentStepId = LegacyNAFStepId::initialQuestion;
-    rating.questionText = "How was it?";
-    rating.questionFormat = LegacyNAFQuestionFormat::points;
-    rating.questionStyle = LegacyNAFQuestionStyle::stars;
-    for (int star = 1; star <= 5; ++star)
-        rating.questionChoices.push_back(LegacyNAFQuestionChoice{.choiceId = std::to_string(star),
-                                                                 .displayLabel = std::to_string(star),
-                                                                 .postResponse = true,
-                                                                 .nextStepId = LegacyNAFStepId::end,
-                                                                 .isChoiceActive = true});
-    LegacyNAFDefinition form;
-    form.nativeAppFeedbackId = "LNAF_1";
-    form.options.questions.push_back(rating);
-    form.options.surveyId = "SV_1";
-    form.options.surveyVersionId = "SV_1_v2";
-    return form;
-}
 
 struct PresenterRig {
     LegacyNAFPresenter presenter{LegacyNAFPresenter::Services{
@@ -61,7 +39,7 @@ struct PresenterRig {
 
 TEST(LegacyNAFPresenter, ShowsTheDialogOverTheFullScreenAndAnswersAtOnce) {
     PresenterRig rig;
-    ASSERT_TRUE(rig.present(ratingForm(), rig.stage.root));
+    ASSERT_TRUE(rig.present(dialogtest::legacyRatingForm(), rig.stage.root));
     const auto dialog = std::dynamic_pointer_cast<TovenmarkEmbeddedFeedbackViewController>(
         rig.stage.root->presentedViewController());
     ASSERT_NE(dialog, nullptr);
@@ -91,7 +69,7 @@ TEST(LegacyNAFPresenter, RefusesWithoutTouchingTheDeviceOrTheScreen) {
         if (c.windowless) root = std::make_shared<uikit::UIViewController>();
         if (c.alreadyPresenting) rig.stage.show(std::make_shared<uikit::UIViewController>());
         const auto before = root->presentedViewController();
-        ActionDefinitionResult definition = ratingForm();
+        ActionDefinitionResult definition = dialogtest::legacyRatingForm();
         if (c.otherKind) definition = NAFDefinition{"NAF_1", "SV_form"};
         EXPECT_FALSE(rig.present(std::move(definition), root));
         EXPECT_EQ(root->presentedViewController(), before);
