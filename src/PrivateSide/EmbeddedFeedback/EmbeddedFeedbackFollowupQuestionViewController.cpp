@@ -22,10 +22,6 @@ namespace {
 
 using Controller = EmbeddedFeedbackFollowupQuestionViewController;
 
-Controller* controllerOf(objc::Object& self) {
-    return dynamic_cast<Controller*>(&self);
-}
-
 std::optional<uikit::CGFloat> screenHeight(const std::shared_ptr<uikit::UIWindow>& window) {
     if (!window) return std::nullopt;
     const auto scene = window->windowScene();
@@ -45,26 +41,10 @@ const objc::Class& Controller::classObject() {
     static const objc::Class& cls = []() -> const objc::Class& {
         auto& created = objc::classNamed("EmbeddedFeedbackFollowupQuestionViewController",
                                          TovenmarkEmbeddedFeedbackViewControllerBase::classObject());
-        created.addInstanceMethod(submitButtonPressedSelector,
-                                  [](objc::Object& self, const objc::Arguments&) -> std::any {
-                                      if (auto* controller = controllerOf(self)) controller->submitResponse();
-                                      return {};
-                                  });
-        created.addInstanceMethod(
-            multipleChoiceOptionSelectedSelector,
-            [](objc::Object& self, const objc::Arguments& arguments) -> std::any {
-                auto* controller = controllerOf(self);
-                if (controller == nullptr || arguments.empty()) return {};
-                const auto* sender = std::any_cast<std::shared_ptr<objc::Object>>(&arguments.front());
-                auto option = sender ? std::dynamic_pointer_cast<RadioButton>(*sender) : nullptr;
-                if (option) controller->selectMultipleChoiceOption(*option);
-                return {};
-            });
-        created.addInstanceMethod(dismissPressedSelector,
-                                  [](objc::Object& self, const objc::Arguments&) -> std::any {
-                                      if (auto* controller = controllerOf(self)) controller->closeDialog();
-                                      return {};
-                                  });
+        created.addInstanceMethod(submitButtonPressedSelector, screenMethod(&Controller::submitResponse));
+        created.addInstanceMethod(multipleChoiceOptionSelectedSelector,
+                                  screenMethod(&Controller::selectMultipleChoiceOption));
+        created.addInstanceMethod(dismissPressedSelector, screenMethod(&Controller::closeDialog));
         return created;
     }();
     return cls;
@@ -200,30 +180,14 @@ void Controller::layoutQuestion(const EmbeddedFeedbackCreativeDefinition& creati
             addMultipleChoiceOptions(creative, languageCode);
             followup.setUpOtherOptionTextBox(multipleChoiceQuestion(questions), languageCode,
                                              creative.options.translations, themed);
-            followup.setUpFollowupQuestionText(creative, languageCode);
-            followup.setUpFollowupQuestionTextInput(themed);
-            followup.followupQuestionTextInput->setDelegate(std::shared_ptr<uikit::UITextViewDelegate>(
-                self(), static_cast<uikit::UITextViewDelegate*>(this)));
-            pinDialogTop(followupExtraHeight(layout));
-            followup.setUpScrollView();
-            followup.followupQuestionTextInput->bottomAnchor()
-                .constraint(followup.scrollViewHelper->contentView->bottomAnchor(), 0)
-                ->setActive(true);
+            addOpenTextInScrollView(creative, languageCode, layout);
             followup.layoutMultipleChoice(followup.multipleChoiceQuestionLabel, followup.multipleChoices,
                                           followup.multipleChoiceOtherOptionTextBox, 0);
             followup.layoutOpenText(followup.followupQuestionText, followup.followupQuestionTextInput, 40);
             break;
         }
         case FollowupLayout::openText: {
-            followup.setUpFollowupQuestionText(creative, languageCode);
-            followup.setUpFollowupQuestionTextInput(themed);
-            followup.followupQuestionTextInput->setDelegate(std::shared_ptr<uikit::UITextViewDelegate>(
-                self(), static_cast<uikit::UITextViewDelegate*>(this)));
-            pinDialogTop(followupExtraHeight(layout));
-            followup.setUpScrollView();
-            followup.followupQuestionTextInput->bottomAnchor()
-                .constraint(followup.scrollViewHelper->contentView->bottomAnchor(), 0)
-                ->setActive(true);
+            addOpenTextInScrollView(creative, languageCode, layout);
             followup.layoutOpenText(followup.followupQuestionText, followup.followupQuestionTextInput, 0);
             break;
         }
@@ -254,6 +218,21 @@ void Controller::layoutQuestion(const EmbeddedFeedbackCreativeDefinition& creati
         case FollowupLayout::none:
             break;
     }
+}
+
+void Controller::addOpenTextInScrollView(const EmbeddedFeedbackCreativeDefinition& creative,
+                                         const std::string& languageCode, FollowupLayout layout) {
+    auto& followup = *followupQuestionView_;
+    followup.setUpFollowupQuestionText(creative, languageCode);
+    followup.setUpFollowupQuestionTextInput(creative.options.themeOverriddenThroughSdk);
+    followup.followupQuestionTextInput->setDelegate(
+        std::shared_ptr<uikit::UITextViewDelegate>(self(), static_cast<uikit::UITextViewDelegate*>(this)));
+    pinDialogTop(followupExtraHeight(layout));
+    followup.setUpScrollView();
+    // The text box closes the scrolled content: its bottom is the content's.
+    followup.followupQuestionTextInput->bottomAnchor()
+        .constraint(followup.scrollViewHelper->contentView->bottomAnchor(), 0)
+        ->setActive(true);
 }
 
 void Controller::selectMultipleChoiceOption(RadioButton& option) {
@@ -296,7 +275,7 @@ void Controller::submitResponse() {
     if (box && box->isEditable() && followup.multipleChoiceQuestionId) {
         // The "Other" answer's value is the number of options shown, as the survey numbers it.
         std::vector<SurveyResponseChoice> other{{{"Text", box->text().value_or(std::string())},
-                                        {"Value", std::to_string(followup.multipleChoices.size())}}};
+                                                 {"Value", std::to_string(followup.multipleChoices.size())}}};
         responseManager_->setSurveyResponse(*followup.multipleChoiceQuestionId, std::move(other));
     }
     const auto& questions = creative_->options.questions;

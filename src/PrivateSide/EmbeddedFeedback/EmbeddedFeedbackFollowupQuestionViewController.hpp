@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Legacy/ClientCallbackUtils.hpp"
+#include "PrivateSide/EmbeddedFeedback/EmbeddedFeedbackFlow.hpp"
 #include "PrivateSide/EmbeddedFeedback/EmbeddedFeedbackFollowupQuestionView.hpp"
 #include "PrivateSide/EmbeddedFeedback/ResponseManager.hpp"
 #include "PrivateSide/EmbeddedFeedback/TovenmarkEmbeddedFeedbackViewControllerBase.hpp"
@@ -50,6 +51,10 @@ public:
     /// The card's top: see `followupTopPadding`.
     void pinDialogTop(uikit::CGFloat extraHeight);
     void layoutQuestion(const EmbeddedFeedbackCreativeDefinition& creative, const std::string& languageCode);
+    /// The open-text question and its text box, the card's top for `layout`, and the scroll view that
+    /// the text box closes.
+    void addOpenTextInScrollView(const EmbeddedFeedbackCreativeDefinition& creative,
+                                 const std::string& languageCode, FollowupLayout layout);
     /// The submit button: stores the "Other" text and the open text, posts, then shows the thank-you
     /// message or closes. Accepted once: the button is disabled from then on.
     void submitResponse();

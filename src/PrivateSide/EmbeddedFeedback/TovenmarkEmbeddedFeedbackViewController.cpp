@@ -15,47 +15,19 @@
 
 namespace tvm {
 
-namespace {
-
 using Controller = TovenmarkEmbeddedFeedbackViewController;
-
-Controller* controllerOf(objc::Object& self) {
-    return dynamic_cast<Controller*>(&self);
-}
-
-std::shared_ptr<uikit::UIButton> senderButton(const objc::Arguments& arguments) {
-    if (arguments.empty()) return nullptr;
-    const auto* sender = std::any_cast<std::shared_ptr<objc::Object>>(&arguments.front());
-    return sender ? std::dynamic_pointer_cast<uikit::UIButton>(*sender) : nullptr;
-}
-
-// A method of the screen that takes the tapped control.
-objc::Implementation withSender(void (Controller::*method)(uikit::UIButton&)) {
-    return [method](objc::Object& self, const objc::Arguments& arguments) -> std::any {
-        auto* controller = controllerOf(self);
-        const auto button = senderButton(arguments);
-        if (controller != nullptr && button) (controller->*method)(*button);
-        return {};
-    };
-}
-
-}  // namespace
 
 const objc::Class& Controller::classObject() {
     static const objc::Class& cls = []() -> const objc::Class& {
         auto& created = objc::classNamed("TovenmarkEmbeddedFeedbackViewController",
                                          TovenmarkEmbeddedFeedbackViewControllerBase::classObject());
         created.addInstanceMethod(initialQuestionResponseButtonPressedSelector,
-                                  withSender(&Controller::initialQuestionResponseButtonPressed));
+                                  screenMethod(&Controller::initialQuestionResponseButtonPressed));
         created.addInstanceMethod(usePressedStateButtonColorSelector,
-                                  withSender(&Controller::usePressedStateButtonColor));
+                                  screenMethod(&Controller::usePressedStateButtonColor));
         created.addInstanceMethod(useUnpressedStateButtonColorSelector,
-                                  withSender(&Controller::useUnpressedStateButtonColor));
-        created.addInstanceMethod(dismissPressedSelector,
-                                  [](objc::Object& self, const objc::Arguments&) -> std::any {
-                                      if (auto* controller = controllerOf(self)) controller->dismissPressed();
-                                      return {};
-                                  });
+                                  screenMethod(&Controller::useUnpressedStateButtonColor));
+        created.addInstanceMethod(dismissPressedSelector, screenMethod(&Controller::dismissPressed));
         return created;
     }();
     return cls;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <any>
 #include <memory>
 
+#include "platform/objc/Class.hpp"
 #include "platform/uikit/CGGeometry.hpp"
 #include "platform/uikit/UIViewController.hpp"
 
@@ -38,6 +40,29 @@ protected:
     explicit TovenmarkEmbeddedFeedbackViewControllerBase(const objc::Class& objcClass)
         : uikit::UIViewController(objcClass) {}
 };
+
+/// A selector of a dialog screen: calls `method` when the receiver is a `Controller`, else nothing.
+template <typename Controller>
+objc::Implementation screenMethod(void (Controller::*method)()) {
+    return [method](objc::Object& self, const objc::Arguments&) -> std::any {
+        if (auto* controller = dynamic_cast<Controller*>(&self)) (controller->*method)();
+        return {};
+    };
+}
+
+/// A target-action selector of a dialog screen: calls `method` with the sending control when the
+/// receiver is a `Controller` and the sender a `Sender`, else nothing.
+template <typename Controller, typename Sender>
+objc::Implementation screenMethod(void (Controller::*method)(Sender&)) {
+    return [method](objc::Object& self, const objc::Arguments& arguments) -> std::any {
+        auto* controller = dynamic_cast<Controller*>(&self);
+        if (controller == nullptr || arguments.empty()) return {};
+        const auto* sender = std::any_cast<std::shared_ptr<objc::Object>>(&arguments.front());
+        const auto control = sender ? std::dynamic_pointer_cast<Sender>(*sender) : nullptr;
+        if (control) (controller->*method)(*control);
+        return {};
+    };
+}
 
 /// Dims the screen: a black view at alpha 0.7 over `view`'s whole screen (the key window's when `view`
 /// is in none; 440 x 956 points when there is no screen at all), tagged `kDimmingOverlayTag`, added as

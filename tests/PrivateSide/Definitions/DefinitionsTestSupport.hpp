@@ -46,6 +46,31 @@ inline std::string definitionWithNodes(std::string_view nodes, std::string_view 
            R"(},"actions":[],"interceptStatus":"ACTIVE","embeddedData":[]})";
 }
 
+/// A definition that shows one action after the custom event `eventName`: INIT, then the evaluation
+/// node "EVENT" waiting for the event, then the action node "ACT"; the action is listed too.
+inline std::string definitionShowingAfterEvent(std::string_view interceptId, std::string_view eventName,
+                                               std::string_view actionType, std::string_view actionId) {
+    const nlohmann::json action{{"actionType", actionType}, {"actionId", actionId}};
+    nlohmann::json nodes{
+        {"INIT", {{"type", "INIT"}, {"id", "INIT"}, {"nextNodes", {"EVENT"}}}},
+        {"EVENT",
+         {{"type", "EVALUATION"},
+          {"id", "EVENT"},
+          {"evaluationType", "CUSTOM_EVENT"},
+          {"nextNodes", {"ACT"}},
+          {"condition",
+           {{"type", "CONDITION"},
+            {"condition",
+             {{"property", "name"},
+              {"operator", "EQ"},
+              {"operand", {{"valueType", "STRING"}, {"value", eventName}}}}}}}}},
+        {"ACT", {{"type", "ACTION"}, {"id", "ACT"}, {"actionType", actionType}, {"actionId", actionId}}},
+    };
+    auto definition = nlohmann::json::parse(definitionWithNodes(nodes.dump(), interceptId));
+    definition["actions"] = nlohmann::json::array({action});
+    return definition.dump();
+}
+
 /// A definition whose one evaluation node "E" carries `condition` (a JSON text).
 inline std::string definitionWithCondition(std::string_view condition) {
     return definitionWithNodes(

@@ -24,14 +24,6 @@ namespace {
 using namespace tvm;
 using namespace std::chrono_literals;
 
-// After the custom event "rate" the intercept shows the legacy-format form "LNAF_checkout".
-const char* kLegacyGraph =
-    R"({"INIT":{"type":"INIT","id":"INIT","nextNodes":["RATE"]},)"
-    R"("RATE":{"type":"EVALUATION","id":"RATE","evaluationType":"CUSTOM_EVENT","nextNodes":["ACT"],)"
-    R"("condition":{"type":"CONDITION","condition":{"property":"name","operator":"EQ",)"
-    R"("operand":{"valueType":"STRING","value":"rate"}}}},)"
-    R"("ACT":{"type":"ACTION","id":"ACT","actionType":"NativeAppFeedback","actionId":"LNAF_checkout"}})";
-
 /// The framework's settings with the survey site and the survey engine on the emulator, for one test.
 struct SurveyAddressesOn {
     explicit SurveyAddressesOn(const std::string& baseUrl) {
@@ -60,11 +52,10 @@ TEST(LegacyDialogEndToEnd, ARatingAndAFollowUpAnswerArePostedThroughAHeadlessSes
     emu.setFixture("sdkconfig.json",
                    R"({"brandId":"B1","projectId":"P1","brandDc":"fra1","interceptsList":[)"
                    R"({"interceptName":"n","interceptId":"SI_legacy","interceptRevision":1}]})");
-    auto intercept = definitionstest::definitionWithNodes(kLegacyGraph, "SI_legacy");
-    const std::string noActions = R"("actions":[])";
-    intercept.replace(intercept.find(noActions), noActions.size(),
-                      R"("actions":[{"actionType":"NativeAppFeedback","actionId":"LNAF_checkout"}])");
-    emu.setFixture("intercepts/SI_legacy.json", intercept);
+    // After the custom event "rate" the intercept shows the legacy-format form "LNAF_checkout".
+    emu.setFixture("intercepts/SI_legacy.json",
+                   definitionstest::definitionShowingAfterEvent("SI_legacy", "rate", "NativeAppFeedback",
+                                                                "LNAF_checkout"));
 
     CloseListenerReset resetListener;
     auto closes = std::make_shared<int>(0);
@@ -80,7 +71,7 @@ TEST(LegacyDialogEndToEnd, ARatingAndAFollowUpAnswerArePostedThroughAHeadlessSes
     orchestrator->initialize("key", stage.window, TovenmarkConfiguration(false, false, false));
     ASSERT_TRUE(loop.runUntil([&] { return log->count("SDK successfully initialized.") == 1; }, 20s));
     ASSERT_TRUE(
-        loop.runUntil([&] { return log->count("Processing of evaluation node RATE started") == 1; }, 20s));
+        loop.runUntil([&] { return log->count("Processing of evaluation node EVENT started") == 1; }, 20s));
 
     orchestrator->eventReporter()->reportEvent("rate");
     std::shared_ptr<TovenmarkEmbeddedFeedbackViewController> dialog;

@@ -28,14 +28,6 @@ namespace {
 using namespace tvm;
 using namespace std::chrono_literals;
 
-// After the custom event "show" the intercept shows the web survey "BTS_1".
-const char* kSurveyGraph =
-    R"({"INIT":{"type":"INIT","id":"INIT","nextNodes":["SHOW"]},)"
-    R"("SHOW":{"type":"EVALUATION","id":"SHOW","evaluationType":"CUSTOM_EVENT","nextNodes":["ACT"],)"
-    R"("condition":{"type":"CONDITION","condition":{"property":"name","operator":"EQ",)"
-    R"("operand":{"valueType":"STRING","value":"show"}}}},)"
-    R"("ACT":{"type":"ACTION","id":"ACT","actionType":"BigTovenmarkSurvey","actionId":"BTS_1"}})";
-
 using tvmtest::TemporaryFile;
 
 struct PageLoaderReset {
@@ -65,11 +57,9 @@ TEST(WebSurveyEndToEnd, AnInterceptShowsTheSurveyWhosePageIsPostedAndWhoseTapsAr
     emu.setFixture("sdkconfig.json",
                    R"({"brandId":"B1","projectId":"P1","brandDc":"fra1","interceptsList":[)"
                    R"({"interceptName":"n","interceptId":"SI_web","interceptRevision":1}]})");
-    auto intercept = definitionstest::definitionWithNodes(kSurveyGraph, "SI_web");
-    const std::string noActions = R"("actions":[])";
-    intercept.replace(intercept.find(noActions), noActions.size(),
-                      R"("actions":[{"actionType":"BigTovenmarkSurvey","actionId":"BTS_1"}])");
-    emu.setFixture("intercepts/SI_web.json", intercept);
+    // After the custom event "show" the intercept shows the web survey "BTS_1".
+    emu.setFixture("intercepts/SI_web.json", definitionstest::definitionShowingAfterEvent(
+                                                 "SI_web", "show", "BigTovenmarkSurvey", "BTS_1"));
     emu.setFixture("actions/bigtovenmarksurvey/BTS_1.json",
                    R"({"bigTovenmarkSurveyDefinition":{"bigTovenmarkSurveyId":"BTS_1",)"
                    R"("options":{"surveyId":"SV_web","surveyUrl":"{{baseUrl}}/web-survey/SV_web"}}})");
@@ -87,7 +77,7 @@ TEST(WebSurveyEndToEnd, AnInterceptShowsTheSurveyWhosePageIsPostedAndWhoseTapsAr
     orchestrator->initialize("key", host.window, TovenmarkConfiguration(false, false, false));
     ASSERT_TRUE(loop.runUntil([&] { return log->count("SDK successfully initialized.") == 1; }, 20s));
     ASSERT_TRUE(
-        loop.runUntil([&] { return log->count("Processing of evaluation node SHOW started") == 1; }, 20s));
+        loop.runUntil([&] { return log->count("Processing of evaluation node EVENT started") == 1; }, 20s));
 
     orchestrator->eventReporter()->reportEvent("show");
     std::shared_ptr<swiftui::UIHostingController> screen;
