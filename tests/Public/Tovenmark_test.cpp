@@ -228,7 +228,7 @@ TEST_F(FacadeTest, AReportBeforeStartBuildsTheGraphAndWaitsInTheBuffer) {
     EXPECT_EQ(std::get<tvm::CustomEvent>(recorder->snapshot()[0]).value, "early");
 }
 
-TEST_F(FacadeTest, AReportAsTheFirstCallLeavesTheDefaultsFileToTheFirstPropertyCall) {
+TEST_F(FacadeTest, AReportAsTheFirstCallStartsNoPoolThreadAndLeavesTheDefaultsFileUnread) {
     // An unreadable defaults file is moved aside when it is read, so the move tells when that happened.
     const auto file = folder_ / "defaults.plist";
     std::ofstream(file) << "not a property list";
@@ -245,6 +245,8 @@ TEST_F(FacadeTest, AReportAsTheFirstCallLeavesTheDefaultsFileToTheFirstPropertyC
 
     Tovenmark::reportEvent("early");
     ASSERT_NE(tvm::sharedOrchestratorIfBuilt(), nullptr);
+    // Making a thread can take a millisecond of the host's thread; the pool is made when work comes.
+    EXPECT_EQ(tvmtest::countThreadsNamed(concurrency::GlobalExecutor::threadName), 0);
     EXPECT_TRUE(movedSoFar().empty()) << "building the graph read the defaults file";
     EXPECT_TRUE(fs::exists(file));
 
