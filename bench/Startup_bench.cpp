@@ -108,9 +108,10 @@ BENCHMARK(BM_StartupRunHundredIntercepts)
 
 /// 1,000 intercepts whose evaluations wait for an event that never comes. The time is the start-up run.
 /// The memory is what the waiting evaluations hold: measured from the rig as it stands before the run
-/// (emulator and fixtures ready) to the waiting state, with what the rig itself keeps of the run (its
-/// recorded log lines and requests) dropped, and the allocator's free memory handed back to the system
-/// at both points, so that buffers the run used and freed are not counted as held.
+/// (emulator and fixtures ready) to the waiting state, once the run's initiation reports are sent, with
+/// what the rig itself keeps of the run (its recorded log lines and requests) dropped, and the allocator's
+/// free memory handed back to the system at both points, so that buffers the run used and freed are not
+/// counted as held.
 void BM_ThousandInterceptsWaiting(benchmark::State& state) {
     constexpr std::size_t kIntercepts = 1000;
     const auto poolSize = static_cast<double>(concurrency::GlobalExecutor::threadCount());
@@ -123,6 +124,11 @@ void BM_ThousandInterceptsWaiting(benchmark::State& state) {
         const auto wall = rig.runStartup();
         if (!wall || !rig.waitUntilAllWait()) {
             state.SkipWithError("the evaluations did not all start waiting");
+            break;
+        }
+        // The run's initiation reports are sent behind it; what they hold until sent is not the waiting.
+        if (!rig.waitUntilReportsSettle()) {
+            state.SkipWithError("the initiation reports did not settle");
             break;
         }
         state.SetIterationTime(std::chrono::duration<double>(*wall).count());

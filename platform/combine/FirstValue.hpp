@@ -30,4 +30,25 @@ concurrency::Task<std::optional<T>> firstValue(AnyPublisher<T> publisher, Predic
     co_return value;
 }
 
+/// Waits, as `firstValue` does, for the first value of `publisher` for which `predicate` holds, and
+/// answers only whether one came (false: the waiting task was cancelled). Nothing of the value is kept,
+/// so a long wait holds less.
+template <typename T, typename Predicate>
+concurrency::Task<bool> firstMatch(AnyPublisher<T> publisher, Predicate predicate) {
+    auto subscription = std::make_shared<AnyCancellable>();
+    // Runs once, within the wait below and before this frame can end: it may refer to the frame.
+    auto subscribe = [&publisher, &predicate, &subscription](concurrency::Continuation<bool> continuation) {
+        auto matched = std::make_shared<std::atomic<bool>>(false);
+        auto receive = [predicate, matched, continuation](const T& value) {
+            if (!predicate(value)) return;
+            if (matched->exchange(true)) return;
+            continuation.tryResume(true);
+        };
+        *subscription = publisher.sink(std::move(receive));
+    };
+    const auto matched = co_await concurrency::withContinuation<bool>(std::move(subscribe));
+    subscription->cancel();
+    co_return matched.has_value();
+}
+
 }  // namespace combine

@@ -6,7 +6,6 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <thread>
-#include <vector>
 
 namespace concurrency {
 namespace {
@@ -17,21 +16,29 @@ std::size_t poolSize() {
 }
 
 struct Pool {
-    asio::io_context context{static_cast<int>(poolSize())};
+    const std::size_t size = poolSize();
+    asio::io_context context{static_cast<int>(size)};
     asio::executor_work_guard<asio::io_context::executor_type> guard{context.get_executor()};
-    std::vector<std::thread> threads;
 
+    // The pool is made by the first call a host makes into the SDK, often on its main thread: that thread
+    // starts one pool thread, which starts the others, since making a thread can take a millisecond on a
+    // busy machine. The threads live as long as the process: the pool is never torn down under a task.
     Pool() {
-        const std::size_t size = poolSize();
-        threads.reserve(size);
-        for (std::size_t i = 0; i < size; ++i) {
-            threads.emplace_back([this] {
-                pthread_setname_np(pthread_self(), GlobalExecutor::threadName);
-                context.run();
-            });
-        }
-        // The threads live as long as the process: the pool is never torn down under a task.
-        for (auto& thread : threads) thread.detach();
+        std::thread([this] {
+            for (std::size_t i = 1; i < size; ++i) {
+                try {
+                    std::thread([this] { run(); }).detach();
+                } catch (...) {
+                    // No thread to be had: the pool runs with those it has.
+                }
+            }
+            run();
+        }).detach();
+    }
+
+    void run() {
+        pthread_setname_np(pthread_self(), GlobalExecutor::threadName);
+        context.run();
     }
 };
 
@@ -47,7 +54,7 @@ Executor GlobalExecutor::executor() {
 }
 
 std::size_t GlobalExecutor::threadCount() {
-    return pool().threads.size();
+    return pool().size;
 }
 
 }  // namespace concurrency

@@ -2,10 +2,10 @@
 
 namespace concurrency {
 
-SerialJobQueue::SerialJobQueue(Executor executor, std::size_t capacity)
+SerialJobQueue::SerialJobQueue(std::optional<Executor> executor, std::size_t capacity)
     : executor_(std::move(executor)), capacity_(capacity) {}
 
-std::shared_ptr<SerialJobQueue> SerialJobQueue::make(Executor executor, std::size_t capacity) {
+std::shared_ptr<SerialJobQueue> SerialJobQueue::make(std::optional<Executor> executor, std::size_t capacity) {
     return std::shared_ptr<SerialJobQueue>(new SerialJobQueue(std::move(executor), capacity));
 }
 
@@ -21,7 +21,8 @@ bool SerialJobQueue::enqueue(Job job) {
         jobs_.push_back(std::move(job));
         if (!consuming_) consuming_ = startConsumer = true;
     }
-    if (startConsumer) spawn(executor_, consume(shared_from_this()));
+    if (startConsumer)
+        spawn(executor_ ? *executor_ : GlobalExecutor::executor(), consume(shared_from_this()));
     return true;
 }
 

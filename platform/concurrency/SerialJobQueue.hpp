@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "platform/concurrency/GlobalExecutor.hpp"
 #include "platform/concurrency/Task.hpp"
@@ -19,7 +20,9 @@ class SerialJobQueue : public std::enable_shared_from_this<SerialJobQueue> {
 public:
     using Job = std::function<Task<void>()>;
 
-    static std::shared_ptr<SerialJobQueue> make(Executor executor = GlobalExecutor::executor(),
+    /// Jobs run on `executor`; without one, on the global executor, which is reached (and so made) only
+    /// when the first job comes.
+    static std::shared_ptr<SerialJobQueue> make(std::optional<Executor> executor = std::nullopt,
                                                 std::size_t capacity = 256);
 
     /// Queues `job`; answers false, counting the drop, when `capacity` jobs are already waiting.
@@ -30,10 +33,10 @@ public:
     std::size_t pendingCount() const;
 
 private:
-    SerialJobQueue(Executor executor, std::size_t capacity);
+    SerialJobQueue(std::optional<Executor> executor, std::size_t capacity);
     static Task<void> consume(std::shared_ptr<SerialJobQueue> self);
 
-    Executor executor_;
+    const std::optional<Executor> executor_;
     std::size_t capacity_;
     mutable std::mutex mutex_;
     std::deque<Job> jobs_;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <exception>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -110,7 +110,9 @@ private:
         std::size_t running = 0;
         bool cancelled = false;
         std::unordered_map<std::uint64_t, std::shared_ptr<TaskContext>> children;
-        std::deque<T> ready;
+        // A list rather than a deque: an empty deque already holds a block of its own, and a group whose
+        // children all wait (an evaluation waiting for an event) keeps its queue empty for long.
+        std::list<T> ready;
         std::optional<Continuation<bool>> waiter;
 
         void setWaiter(Continuation<bool> continuation) {

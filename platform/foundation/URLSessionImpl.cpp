@@ -295,16 +295,7 @@ struct URLSessionImpl::Engine : std::enable_shared_from_this<URLSessionImpl::Eng
     explicit Engine(URLSessionConfiguration c)
         : configuration(std::move(c)),
           strand(asio::make_strand(concurrency::GlobalExecutor::executor())),
-          timer(strand) {
-        initializeCurlOnce();
-        multi = curl_multi_init();
-        if (multi) {
-            curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &Engine::onSocket);
-            curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, static_cast<void*>(this));
-            curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &Engine::onTimer);
-            curl_multi_setopt(multi, CURLMOPT_TIMERDATA, static_cast<void*>(this));
-        }
-    }
+          timer(strand) {}
 
     ~Engine() {
         // Nothing runs any more (every transfer held the engine). Hand the sockets back to curl
@@ -360,8 +351,25 @@ struct URLSessionImpl::Engine : std::enable_shared_from_this<URLSessionImpl::Eng
         }
     }
 
+    // curl and its TLS library take milliseconds to set up: done with the first transfer, on the strand,
+    // so that making a session (part of the first call a host makes) costs its caller nothing.
+    CURLM* multiHandle() {
+        if (multi == nullptr && !multiTried) {
+            multiTried = true;
+            initializeCurlOnce();
+            multi = curl_multi_init();
+            if (multi) {
+                curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &Engine::onSocket);
+                curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, static_cast<void*>(this));
+                curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &Engine::onTimer);
+                curl_multi_setopt(multi, CURLMOPT_TIMERDATA, static_cast<void*>(this));
+            }
+        }
+        return multi;
+    }
+
     void start(std::shared_ptr<Transfer> transfer) {
-        CURL* easy = multi ? curl_easy_init() : nullptr;
+        CURL* easy = multiHandle() ? curl_easy_init() : nullptr;
         if (easy) {
             transfer->easy = easy;
             if (transfer->configure(configuration) && curl_multi_add_handle(multi, easy) == CURLM_OK) {
@@ -503,7 +511,8 @@ struct URLSessionImpl::Engine : std::enable_shared_from_this<URLSessionImpl::Eng
     const URLSessionConfiguration configuration;
     concurrency::Executor strand;
     asio::steady_timer timer;
-    CURLM* multi = nullptr;
+    CURLM* multi = nullptr;  // made by the first transfer
+    bool multiTried = false;
     std::unordered_map<CURL*, std::shared_ptr<Transfer>> running;
     std::deque<std::shared_ptr<Transfer>> waiting;
     std::unordered_map<curl_socket_t, std::shared_ptr<Watch>> watches;

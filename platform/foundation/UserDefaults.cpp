@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <boost/asio/post.hpp>
 #include <cerrno>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -203,6 +205,10 @@ struct UserDefaults::Store : std::enable_shared_from_this<UserDefaults::Store> {
     std::uint64_t persistedGeneration = 0;
     bool lastWriteFailed = false;
     bool closed = false;
+    // The standard store finds its file and reads it on first use, not when it is made: making it is part
+    // of the first call a host makes into the SDK, often on its main thread.
+    std::function<fs::path()> deferredPath;
+    std::atomic<bool> loaded{true};
 
     // Guarded by `mutex`, which no one holds across I/O. Lock order: writeMutex, then mutex.
     mutable std::mutex mutex;
@@ -214,6 +220,18 @@ struct UserDefaults::Store : std::enable_shared_from_this<UserDefaults::Store> {
 
     // Reads `path` into `values`; the caller holds writeMutex.
     void loadLocked();
+    // Finds the file and reads it when that was deferred and has not happened yet.
+    void ensureLoaded() {
+        if (loaded.load(std::memory_order_acquire)) return;
+        std::lock_guard lock(writeMutex);
+        ensureLoadedLocked();
+    }
+    void ensureLoadedLocked() {
+        if (loaded.load(std::memory_order_relaxed)) return;
+        if (deferredPath) path = std::exchange(deferredPath, nullptr)();
+        loadLocked();
+        loaded.store(true, std::memory_order_release);
+    }
     // Writes the current generation unless it is on disk already; the caller holds writeMutex.
     bool flushLocked(bool fromScheduledWrite);
     bool flush(bool fromScheduledWrite) {
@@ -379,12 +397,22 @@ UserDefaults::~UserDefaults() {
     store_->openFile = nullptr;
 }
 
+UserDefaults::UserDefaults(DeferredLoad, std::function<std::filesystem::path()> file)
+    : store_(std::make_shared<Store>()) {
+    std::lock_guard lock(store_->writeMutex);
+    store_->deferredPath = std::move(file);
+    store_->loaded.store(false, std::memory_order_release);
+    Store::enroll(store_);
+}
+
 void UserDefaults::reopen(std::filesystem::path file) {
     std::lock_guard lock(store_->writeMutex);
     store_->flushLocked(false);
+    store_->deferredPath = nullptr;
     store_->path = std::move(file);
     store_->lastWriteFailed = false;
     store_->loadLocked();
+    store_->loaded.store(true, std::memory_order_release);
 }
 
 namespace {
@@ -406,7 +434,8 @@ std::shared_ptr<UserDefaults> UserDefaults::standard() {
     StandardState& state = standardState();
     std::lock_guard lock(state.mutex);
     if (!state.instance) {
-        state.instance = std::make_shared<UserDefaults>(state.path ? *state.path : defaultStandardFilePath());
+        auto file = [path = state.path] { return path ? *path : defaultStandardFilePath(); };
+        state.instance = std::shared_ptr<UserDefaults>(new UserDefaults(DeferredLoad{}, std::move(file)));
     }
     return state.instance;
 }
@@ -432,6 +461,7 @@ std::filesystem::path UserDefaults::defaultStandardFilePath() {
 }
 
 std::optional<PropertyListValue> UserDefaults::object(std::string_view key) const {
+    store_->ensureLoaded();
     std::lock_guard lock(store_->mutex);
     const auto it = store_->values.find(key);
     if (it == store_->values.end()) return std::nullopt;
@@ -451,6 +481,7 @@ std::optional<T> typed(const std::optional<PropertyListValue>& value, Accessor a
 
 std::optional<PropertyListData> UserDefaults::data(std::string_view key) const {
     // Copies the bytes once, not the whole value first.
+    store_->ensureLoaded();
     std::lock_guard lock(store_->mutex);
     const auto it = store_->values.find(key);
     if (it == store_->values.end()) return std::nullopt;
@@ -495,6 +526,7 @@ std::optional<PropertyListDictionary> UserDefaults::dictionary(std::string_view 
 }
 
 PropertyListDictionary UserDefaults::dictionaryRepresentation() const {
+    store_->ensureLoaded();
     std::vector<PropertyListDictionary::Entry> entries;
     {
         std::lock_guard lock(store_->mutex);
@@ -517,6 +549,7 @@ bool UserDefaults::set(PropertyListValue value, std::string_view key) {
             return false;
         }
     }
+    store_->ensureLoaded();
     bool post = false;
     {
         std::lock_guard lock(store_->mutex);
@@ -534,6 +567,7 @@ bool UserDefaults::set(PropertyListValue value, std::string_view key) {
 }
 
 void UserDefaults::removeObject(std::string_view key) {
+    store_->ensureLoaded();
     bool post = false;
     {
         std::lock_guard lock(store_->mutex);
@@ -547,11 +581,13 @@ void UserDefaults::removeObject(std::string_view key) {
 }
 
 bool UserDefaults::synchronize() {
+    store_->ensureLoaded();
     return store_->flush(false);
 }
 
 std::filesystem::path UserDefaults::filePath() const {
     std::lock_guard lock(store_->writeMutex);
+    store_->ensureLoadedLocked();
     return store_->path;
 }
 

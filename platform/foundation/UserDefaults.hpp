@@ -50,7 +50,8 @@ public:
     UserDefaults& operator=(const UserDefaults&) = delete;
 
     /// The process-wide store, created on first use and never destroyed. Its file is the one given to
-    /// `setStandardFilePath`, else `defaultStandardFilePath()`.
+    /// `setStandardFilePath`, else `defaultStandardFilePath()`; it is found and read when the store is
+    /// first used (read, written or asked its path), not when it is made.
     static std::shared_ptr<UserDefaults> standard();
     /// Points the standard store at another file: before first use it is simply opened there; after, what
     /// is pending is flushed to the old file and the store reloads from the new one.
@@ -84,6 +85,8 @@ public:
 
 private:
     struct Store;
+    struct DeferredLoad {};
+    UserDefaults(DeferredLoad, std::function<std::filesystem::path()> file);
     void reopen(std::filesystem::path file);
 
     std::shared_ptr<Store> store_;

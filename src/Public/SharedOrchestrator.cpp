@@ -9,7 +9,7 @@ namespace {
 std::atomic<std::shared_ptr<CoreOrchestratorProtocol>*> built{nullptr};
 }  // namespace
 
-std::shared_ptr<CoreOrchestratorProtocol> sharedOrchestrator() {
+const std::shared_ptr<CoreOrchestratorProtocol>& sharedOrchestrator() {
     static auto* orchestrator = [] {
         auto* instance =
             new std::shared_ptr<CoreOrchestratorProtocol>(makeCoreOrchestrator());  // never destroyed

@@ -8,7 +8,7 @@ namespace tvm {
 
 /// The process-wide orchestrator, built by `makeCoreOrchestrator()` on first need; concurrent first
 /// callers wait for the one build. Lives until the process ends.
-std::shared_ptr<CoreOrchestratorProtocol> sharedOrchestrator();
+const std::shared_ptr<CoreOrchestratorProtocol>& sharedOrchestrator();
 
 /// The orchestrator when it has been built, without building it.
 std::shared_ptr<CoreOrchestratorProtocol> sharedOrchestratorIfBuilt();

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -225,6 +226,34 @@ TEST_F(FacadeTest, AReportBeforeStartBuildsTheGraphAndWaitsInTheBuffer) {
     releaseEventStream();
     ASSERT_EQ(recorder->snapshot().size(), 1u);
     EXPECT_EQ(std::get<tvm::CustomEvent>(recorder->snapshot()[0]).value, "early");
+}
+
+TEST_F(FacadeTest, AReportAsTheFirstCallStartsNoPoolThreadAndLeavesTheDefaultsFileUnread) {
+    // An unreadable defaults file is moved aside when it is read, so the move tells when that happened.
+    const auto file = folder_ / "defaults.plist";
+    std::ofstream(file) << "not a property list";
+    std::mutex mutex;
+    std::vector<fs::path> moved;
+    foundation::setFileWriteObserver([&](const fs::path& path, foundation::FileWriteKind kind) {
+        std::lock_guard lock(mutex);
+        if (kind == foundation::FileWriteKind::renamed) moved.push_back(path);
+    });
+    const auto movedSoFar = [&] {
+        std::lock_guard lock(mutex);
+        return moved;
+    };
+
+    Tovenmark::reportEvent("early");
+    ASSERT_NE(tvm::sharedOrchestratorIfBuilt(), nullptr);
+    // Making a thread can take a millisecond of the host's thread; the pool is made when work comes.
+    EXPECT_EQ(tvmtest::countThreadsNamed(concurrency::GlobalExecutor::threadName), 0);
+    EXPECT_TRUE(movedSoFar().empty()) << "building the graph read the defaults file";
+    EXPECT_TRUE(fs::exists(file));
+
+    EXPECT_EQ(Tovenmark::getStringProperty("plan"), std::nullopt);
+    foundation::setFileWriteObserver(nullptr);
+    EXPECT_EQ(movedSoFar(), std::vector<fs::path>{file});
+    EXPECT_FALSE(fs::exists(file));
 }
 
 TEST_F(FacadeTest, PropertiesRoundTripAndFailuresAreLoggedNotThrown) {

@@ -53,7 +53,13 @@ concurrency::Task<EvaluationResult> EvaluationEngine::evaluate() {
         nodeManager_->setStatus(NodeStatus::completed, NodeId(EvaluationLogic::initialNodeId));
         if (infoEnabled()) logInfo("Evaluation engine initialization succeeded");
 
-        auto result = co_await runGraph(initial->nextNodes);
+        // The body runs within this call, which the caller's hold on the engine covers, so it is no
+        // coroutine of its own: a waiting evaluation keeps as few frames as it can. The group waits for
+        // every child, cancelled ones included, before this answers.
+        auto body = [this, initialNextNodes = initial->nextNodes](Group& group) {
+            return drive(group, initialNextNodes);
+        };
+        auto result = co_await concurrency::withTaskGroup<NodeProcessingResult>(std::move(body));
         co_return result;
     } catch (...) {
         concurrency::reportFault("an evaluation ended with an unexpected error");
@@ -61,22 +67,8 @@ concurrency::Task<EvaluationResult> EvaluationEngine::evaluate() {
     co_return EvaluationResult::invalid("Evaluation ended with an unexpected error");
 }
 
-concurrency::Task<EvaluationResult> EvaluationEngine::runGraph(std::vector<NodeId> initialNextNodes) {
-    std::weak_ptr<EvaluationEngine> weak = weak_from_this();
-    auto body = [weak, initialNextNodes =
-                           std::move(initialNextNodes)](Group& group) -> concurrency::Task<EvaluationResult> {
-        auto self = weak.lock();
-        if (!self) co_return EvaluationResult::invalid(std::string(kDeallocated));
-        auto result = co_await self->drive(group, initialNextNodes);
-        co_return result;
-    };
-    // The group waits for every child, cancelled ones included, before this answers.
-    auto result = co_await concurrency::withTaskGroup<NodeProcessingResult>(std::move(body));
-    co_return result;
-}
-
 concurrency::Task<EvaluationResult> EvaluationEngine::drive(Group& group,
-                                                            std::vector<NodeId> initialNextNodes) {
+                                                            const std::vector<NodeId>& initialNextNodes) {
     schedule(group, initialNextNodes);
     // A failure without restart (a sampling miss, a blocked repeat) outweighs those that ask for one;
     // otherwise the earliest received stays.
@@ -118,41 +110,43 @@ void EvaluationEngine::schedule(Group& group, const std::vector<NodeId>& nodeIds
     std::weak_ptr<EvaluationEngine> weak = weak_from_this();
     for (const NodeId& id : nodeIds) {
         // A child added after a cancel starts cancelled; the node manager still answers for it.
-        auto child = [weak, id]() -> concurrency::Task<NodeProcessingResult> {
-            auto self = weak.lock();
-            if (!self) co_return NodeProcessingResult::invalid(std::string(kDeallocated));
-            auto result = co_await self->processNode(id);
-            co_return result;
-        };
-        group.addTask(std::move(child));
+        group.addTask(processNode(weak, id));
     }
 }
 
-concurrency::Task<NodeProcessingResult> EvaluationEngine::processNode(NodeId id) {
+EvaluationEngine::NodeStart EvaluationEngine::startNode(const NodeId& id) {
+    const Node* node = evaluationLogic_.node(id);
+    if (node == nullptr)
+        return NodeProcessingResult::invalid("Node with id " + id + " not found in Evaluation Logic.");
+    if (const auto* initial = std::get_if<InitialNode>(node))
+        return NodeProcessingResult::invalid("Unexpected Initial Node " + initial->id + " in processing.");
+    if (const auto* evaluation = std::get_if<EvaluationNode>(node)) {
+        if (infoEnabled()) logInfo("Processing of evaluation node " + evaluation->id + " started");
+        return nodeManager_->processEvaluationNode(*evaluation);
+    }
+    if (const auto* action = std::get_if<ActionNode>(node)) {
+        if (infoEnabled()) logInfo("Processing of action node " + action->id + " started");
+        return nodeManager_->processActionNode(*action);
+    }
+    if (const auto* logic = std::get_if<LogicalNode>(node)) {
+        if (infoEnabled()) logInfo("Processing of logic node " + logic->id + " started");
+        return nodeManager_->processLogicNode(*logic);
+    }
+    const auto& alert = std::get<NativeAlertNode>(*node);
+    if (infoEnabled()) logInfo("Processing of native alert node " + alert.id + " started");
+    return nodeManager_->processNativeAlertNode(alert);
+}
+
+concurrency::Task<NodeProcessingResult> EvaluationEngine::processNode(std::weak_ptr<EvaluationEngine> weak,
+                                                                      NodeId id) {
+    // A child holds the engine only while it runs. Its frame lives as long as the node waits (for an
+    // event, say), so what needs no waiting is done by `startNode`, outside it.
+    auto self = weak.lock();
+    if (!self) co_return NodeProcessingResult::invalid(std::string(kDeallocated));
     try {
-        const Node* node = evaluationLogic_.node(id);
-        if (node == nullptr)
-            co_return NodeProcessingResult::invalid("Node with id " + id + " not found in Evaluation Logic.");
-        if (const auto* initial = std::get_if<InitialNode>(node))
-            co_return NodeProcessingResult::invalid("Unexpected Initial Node " + initial->id +
-                                                    " in processing.");
-        if (const auto* evaluation = std::get_if<EvaluationNode>(node)) {
-            if (infoEnabled()) logInfo("Processing of evaluation node " + evaluation->id + " started");
-            auto result = co_await nodeManager_->processEvaluationNode(*evaluation);
-            co_return result;
-        }
-        if (const auto* action = std::get_if<ActionNode>(node)) {
-            if (infoEnabled()) logInfo("Processing of action node " + action->id + " started");
-            auto result = co_await nodeManager_->processActionNode(*action);
-            co_return result;
-        }
-        if (const auto* logic = std::get_if<LogicalNode>(node)) {
-            if (infoEnabled()) logInfo("Processing of logic node " + logic->id + " started");
-            co_return nodeManager_->processLogicNode(*logic);
-        }
-        const auto& alert = std::get<NativeAlertNode>(*node);
-        if (infoEnabled()) logInfo("Processing of native alert node " + alert.id + " started");
-        auto result = co_await nodeManager_->processNativeAlertNode(alert);
+        auto started = self->startNode(id);
+        if (auto* answer = std::get_if<NodeProcessingResult>(&started)) co_return std::move(*answer);
+        auto result = co_await std::move(std::get<concurrency::Task<NodeProcessingResult>>(started));
         co_return result;
     } catch (...) {
         concurrency::reportFault("processing a node ended with an unexpected error");

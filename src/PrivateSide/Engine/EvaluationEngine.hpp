@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <variant>
 
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Engine/EvaluationEngineProtocol.hpp"
@@ -14,8 +15,8 @@ namespace tvm {
 /// Walks one intercept's graph from "INIT": every scheduled node runs as its own child task of one task
 /// group on the global executor; the evaluating task alone handles the children's results, one at a
 /// time in the order they finish, and schedules successors. The first success or invalid outcome
-/// cancels every child; the answer waits for all of them. Hold it by `std::shared_ptr`: the run and its
-/// children hold it weakly.
+/// cancels every child; the answer waits for all of them. Hold it by `std::shared_ptr`, and for as long
+/// as `evaluate()` runs; its children hold it weakly.
 class EvaluationEngine final : public EvaluationEngineProtocol,
                                public std::enable_shared_from_this<EvaluationEngine> {
 public:
@@ -27,11 +28,15 @@ public:
 private:
     using Group = concurrency::TaskGroup<NodeProcessingResult>;
 
-    concurrency::Task<EvaluationResult> runGraph(std::vector<NodeId> initialNextNodes);
     /// The group's body: schedules, handles results in finishing order, keeps the held failure.
-    concurrency::Task<EvaluationResult> drive(Group& group, std::vector<NodeId> initialNextNodes);
+    concurrency::Task<EvaluationResult> drive(Group& group, const std::vector<NodeId>& initialNextNodes);
     void schedule(Group& group, const std::vector<NodeId>& nodeIds);
-    concurrency::Task<NodeProcessingResult> processNode(NodeId id);
+    /// What processing the node answers at once, or the task that answers after waiting.
+    using NodeStart = std::variant<NodeProcessingResult, concurrency::Task<NodeProcessingResult>>;
+    NodeStart startNode(const NodeId& id);
+    /// One child: the node's processing, holding the engine while it runs.
+    static concurrency::Task<NodeProcessingResult> processNode(std::weak_ptr<EvaluationEngine> weak,
+                                                               NodeId id);
 
     bool infoEnabled() const;
     void logInfo(std::string_view message) const;

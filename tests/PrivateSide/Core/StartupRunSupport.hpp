@@ -131,6 +131,7 @@ public:
             R"({"brandId":"B1","projectId":"P1","brandDc":"fra1","interceptsList":[)" + list + "]}");
 
         auto environment = tvmtest::makeTestEnvironment(emu.baseUrl(), log);
+        reporter = std::dynamic_pointer_cast<tvm::BrevolaEventReporterImpl>(environment.interactionReporter);
         auto s = tvmtest::makeTestServices(environment, center);
         s.evaluationEngineFactory = std::make_shared<WaitingEngineFactory>(events, log);
         if (!sendReports) {
@@ -169,6 +170,11 @@ public:
         return tvmtest::waitUntil([this] { return events->subscribers() >= intercepts_; }, timeout);
     }
 
+    /// Waits until no initiation report is on its way any more (sent, failed or dropped).
+    bool waitUntilReportsSettle(std::chrono::milliseconds timeout = 30s) const {
+        return tvmtest::waitUntil([this] { return !reporter || reporter->reportsInFlight() == 0; }, timeout);
+    }
+
     /// Sends the application to the background, which stops every evaluation, and waits for that.
     bool stop(std::chrono::milliseconds timeout = 30s) {
         if (stopped_) return true;
@@ -189,6 +195,7 @@ public:
         std::make_shared<foundation::NotificationCenter>();
     std::shared_ptr<uikit::UIWindow> window = std::make_shared<uikit::UIWindow>();
     std::shared_ptr<tvm::CoreOrchestrator> orchestrator;
+    std::shared_ptr<tvm::BrevolaEventReporterImpl> reporter;
 
 private:
     std::size_t intercepts_;

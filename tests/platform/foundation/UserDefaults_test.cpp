@@ -317,6 +317,22 @@ TEST(UserDefaults, TheStandardStoreLivesWhereTheHostPointsIt) {
     EXPECT_EQ(UserDefaults(folder.path() / "second.plist").string("before move"), "pending");
 }
 
+TEST(UserDefaults, TheStandardStoreReadsItsFileOnFirstUseNotWhenMade) {
+    TemporaryFolder folder;
+    const auto file = folder.path() / "standard.plist";
+    std::ofstream(file) << "not a property list";
+    testing::internal::CaptureStderr();
+    UserDefaults::setStandardFilePath(file);
+    auto standard = UserDefaults::standard();
+    // An unreadable file is moved aside when it is read: still in place, so not read yet.
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"standard.plist"});
+    EXPECT_EQ(standard->string("any"), std::nullopt);
+    const auto names = folder.names();
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(names[0].starts_with("standard.plist.corrupt-")) << names[0];
+}
+
 TEST(UserDefaults, TheDefaultFileIsNamedByTheMainBundleUnderTheConfigurationFolder) {
     TemporaryFolder folder;
     const char* previous = std::getenv("XDG_CONFIG_HOME");

@@ -1,5 +1,6 @@
 #include "PrivateSide/Common/Storage/PersistedStorageImpl.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "PrivateSide/Common/Properties/AutomaticProperties.hpp"
@@ -15,6 +16,23 @@ static_assert(PersistedStorageImpl::internalPrefix.starts_with(PersistedStorageI
               PersistedStorageImpl::internalPrefix.size() > PersistedStorageImpl::customPrefix.size() &&
               PersistedStorageImpl::internalPrefix[PersistedStorageImpl::customPrefix.size()] == '.');
 
+bool isAscii(std::string_view text) noexcept {
+    return std::ranges::none_of(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+char asciiLowered(char c) noexcept {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+/// Case-insensitive equality of two ASCII texts: what the full Unicode comparison answers for them.
+bool asciiEqualsIgnoringCase(std::string_view lhs, std::string_view rhs) noexcept {
+    if (lhs.size() != rhs.size()) return false;
+    for (std::size_t i = 0; i < lhs.size(); ++i) {
+        if (asciiLowered(lhs[i]) != asciiLowered(rhs[i])) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 PersistedStorageImpl::PersistedStorageImpl(std::string prefix,
@@ -24,7 +42,9 @@ PersistedStorageImpl::PersistedStorageImpl(std::string prefix,
     : prefix_(std::move(prefix)),
       userDefaults_(std::move(userDefaults)),
       rejectedKeys_(std::move(rejectedKeys)),
-      reservedPatterns_(std::move(reservedPatterns)) {}
+      reservedPatterns_(std::move(reservedPatterns)),
+      rejectedKeysAscii_(
+          std::ranges::all_of(rejectedKeys_, [](const std::string& key) { return isAscii(key); })) {}
 
 std::shared_ptr<PersistedStorageImpl> PersistedStorageImpl::custom() {
     static auto* instance = new std::shared_ptr<PersistedStorageImpl>(std::make_shared<PersistedStorageImpl>(
@@ -71,8 +91,11 @@ std::string PersistedStorageImpl::storedKey(std::string_view key) const {
 
 std::expected<void, PersistedStorageError> PersistedStorageImpl::validateKey(const std::string& key) const {
     if (key.empty()) return std::unexpected(PersistedStorageError::emptyKey());
+    // Two ASCII texts are equal ignoring case only letter for letter; any other text may fold onto a
+    // reserved name (the Kelvin sign onto "k"), so it takes the full Unicode comparison.
+    const bool ascii = rejectedKeysAscii_ && isAscii(key);
     for (const std::string& rejected : rejectedKeys_) {
-        if (foundation::equalsIgnoringCase(key, rejected)) {
+        if (ascii ? asciiEqualsIgnoringCase(key, rejected) : foundation::equalsIgnoringCase(key, rejected)) {
             return std::unexpected(PersistedStorageError::reservedKey(key));
         }
     }

@@ -85,6 +85,7 @@ private:
     std::shared_ptr<foundation::UserDefaults> userDefaults_;
     std::set<std::string> rejectedKeys_;
     std::vector<ReservedKeyPattern> reservedPatterns_;
+    bool rejectedKeysAscii_ = true;  // every rejected key is ASCII: ASCII keys skip the Unicode comparison
 };
 
 }  // namespace tvm

@@ -1,5 +1,7 @@
 #include "PrivateSide/Core/Composition/CompositionRoot.hpp"
 
+#include <mutex>
+#include <optional>
 #include <utility>
 
 #include "PrivateSide/Actions/ActionDefinitionApiClient.hpp"
@@ -213,11 +215,21 @@ CoreOrchestrator::Services makeCoreServices(const Environment& environment) {
         return std::make_shared<BrevolaEventReportingApiClientImpl>(brandId, projectId, brandDc,
                                                                     environment.makeServiceClientBase());
     };
-    services.vocFeatureProvider = [environment, featureServices = makeFeatureServices(
-                                                    environment, languageProvider, embeddedDataProcessor)](
+    // The feature's services (presenters, the legacy utilities and their URL session) are made by the
+    // first start-up run that needs them, not with the graph, which the host's first call builds on its
+    // own thread.
+    struct LazyFeatureServices {
+        std::once_flag made;
+        std::optional<FeatureServices> services;
+    };
+    services.vocFeatureProvider = [environment, languageProvider, embeddedDataProcessor,
+                                   lazy = std::make_shared<LazyFeatureServices>()](
                                       std::shared_ptr<uikit::UIWindow> window, const std::string& brandId,
                                       const std::string& projectId) -> std::shared_ptr<VoCFeature> {
-        return makeVoCFeature(environment, brandId, projectId, window, featureServices);
+        std::call_once(lazy->made, [&] {
+            lazy->services.emplace(makeFeatureServices(environment, languageProvider, embeddedDataProcessor));
+        });
+        return makeVoCFeature(environment, brandId, projectId, window, *lazy->services);
     };
     services.remoteLogInstaller = [environment](const std::string& brandId, const std::string& projectId) {
         RemoteLog::shared()->install(

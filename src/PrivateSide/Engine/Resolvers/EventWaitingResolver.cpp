@@ -29,8 +29,8 @@ concurrency::Task<ResolverResult> EventWaitingResolver::resolve() {
         return observed != nullptr && foundation::canonicallyEquals(*observed, expected) == equal;
     };
     auto publisher = eventStream_->eventSubject();
-    auto event = co_await combine::firstValue(std::move(publisher), std::move(matches));
-    if (event) co_return ResolverResult::success({});
+    const bool matched = co_await combine::firstMatch(std::move(publisher), std::move(matches));
+    if (matched) co_return ResolverResult::success({});
     co_return ResolverResult::failure(ResolverFailure::notFound(cancelledMessage_), true);
 }
 

@@ -136,7 +136,7 @@ TEST_F(PersistedStorageTest, AnEmptyKeyIsRefusedByBothStoragesForEveryOperation)
 TEST_F(PersistedStorageTest, ReservedNamesAreRefusedInAnyCaseByTheCustomStorageOnly) {
     const std::vector<std::string> reserved = {"SDK_VERSION",  "APP_VERSION", "DEVICE_ID",
                                                "device_model", "Platform",    "operating_system",
-                                               "T_LANGUAGE",   "t_language"};
+                                               "T_LANGUAGE",   "t_language",  "\u017FDK_VERSION"};
     for (const std::string& key : reserved) {
         SCOPED_TRACE(key);
         const auto refused = PersistedStorageError::reservedKey(key);
