@@ -56,11 +56,10 @@ Controller::EmbeddedFeedbackFollowupQuestionViewController(
     std::shared_ptr<ResponseManagerProtocol> responseManager, std::int64_t questionIndex,
     std::string currentLanguageCode, uikit::UIDeviceOrientation originalDeviceOrientation,
     std::shared_ptr<ClientCallbackUtils> clientCallbackUtils)
-    : TovenmarkEmbeddedFeedbackViewControllerBase(classObject()),
+    : TovenmarkEmbeddedFeedbackViewControllerBase(classObject(), rootViewController),
       followupQuestionView_(std::make_shared<EmbeddedFeedbackFollowupQuestionView>()),
       clientCallbackUtils_(clientCallbackUtils ? std::move(clientCallbackUtils)
                                                : ClientCallbackUtils::shared()),
-      rootViewController_(rootViewController),
       creative_(std::move(creative)),
       responseManager_(std::move(responseManager)),
       questionIndex_(questionIndex),
@@ -88,17 +87,8 @@ std::shared_ptr<Controller> Controller::make(
     return controller;
 }
 
-Controller::~EmbeddedFeedbackFollowupQuestionViewController() {
-    foundation::NotificationCenter::defaultCenter()->removeObserver(this);
-}
-
 std::shared_ptr<Controller> Controller::self() {
     return std::static_pointer_cast<Controller>(shared_from_this());
-}
-
-std::shared_ptr<uikit::UIView> Controller::rootView() const {
-    const auto root = rootViewController_.lock();
-    return root ? root->view() : nullptr;
 }
 
 void Controller::setUpDialog(const EmbeddedFeedbackCreativeDefinition& creative,
@@ -330,19 +320,19 @@ void Controller::viewDidAppear(bool animated) {
         [weakSelf](const foundation::Notification&) {
             if (const auto strong = weakSelf.lock()) strong->forcePortrait();
         },
-        this);
+        observerTag());
     center->addObserver(
         std::string(uikit::UIKeyboard::willHideNotification), nullptr,
         [weakSelf](const foundation::Notification&) {
             if (const auto strong = weakSelf.lock()) strong->keyboardWillHide();
         },
-        this);
+        observerTag());
     center->addObserver(
         std::string(uikit::UIKeyboard::willShowNotification), nullptr,
         [weakSelf](const foundation::Notification& notification) {
             if (const auto strong = weakSelf.lock()) strong->keyboardWillShow(notification);
         },
-        this);
+        observerTag());
     // A tap outside the text boxes ends editing and still reaches the controls.
     auto recognizer = std::make_shared<uikit::UITapGestureRecognizer>();
     recognizer->addTarget(view(), uikit::UIView::endEditingSelector);

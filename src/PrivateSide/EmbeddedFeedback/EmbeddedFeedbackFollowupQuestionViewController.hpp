@@ -43,8 +43,6 @@ public:
         std::string currentLanguageCode, uikit::UIDeviceOrientation originalDeviceOrientation,
         std::shared_ptr<ClientCallbackUtils> clientCallbackUtils = nullptr);
 
-    ~EmbeddedFeedbackFollowupQuestionViewController() override;
-
     void setUpDialog(const EmbeddedFeedbackCreativeDefinition& creative, const std::string& languageCode);
     void addMultipleChoiceOptions(const EmbeddedFeedbackCreativeDefinition& creative,
                                   const std::string& languageCode);
@@ -96,7 +94,6 @@ public:
 
 private:
     std::shared_ptr<EmbeddedFeedbackFollowupQuestionViewController> self();
-    std::shared_ptr<uikit::UIView> rootView() const;
     /// The constraints of the components that outlive a build, dropped before a rebuild (the platform
     /// keeps constraints of views taken out of the tree).
     void deactivateLastBuild();
@@ -105,7 +102,6 @@ private:
     std::shared_ptr<ClientCallbackUtils> clientCallbackUtils_;
     bool dialogDisplayed_ = false;
     bool thankYouMessageDisplayed_ = false;
-    std::weak_ptr<uikit::UIViewController> rootViewController_;
     std::shared_ptr<const EmbeddedFeedbackCreativeDefinition> creative_;
     std::shared_ptr<ResponseManagerProtocol> responseManager_;
     std::int64_t questionIndex_;

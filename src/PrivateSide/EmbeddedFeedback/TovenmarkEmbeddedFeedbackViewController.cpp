@@ -38,8 +38,7 @@ Controller::TovenmarkEmbeddedFeedbackViewController(
     std::shared_ptr<const EmbeddedFeedbackCreativeDefinition> creative,
     std::shared_ptr<ResponseManagerProtocol> responseManager, std::string actionSetId,
     std::string currentLanguageCode, Dependencies dependencies)
-    : TovenmarkEmbeddedFeedbackViewControllerBase(classObject()),
-      rootViewController_(rootViewController),
+    : TovenmarkEmbeddedFeedbackViewControllerBase(classObject(), rootViewController),
       tovenmarkEmbeddedFeedbackView_(std::make_shared<TovenmarkEmbeddedFeedbackView>()),
       creativeDefinition_(std::move(creative)),
       responseManager_(std::move(responseManager)),
@@ -66,17 +65,8 @@ std::shared_ptr<Controller> Controller::make(
     return controller;
 }
 
-Controller::~TovenmarkEmbeddedFeedbackViewController() {
-    foundation::NotificationCenter::defaultCenter()->removeObserver(this);
-}
-
 std::shared_ptr<Controller> Controller::self() {
     return std::static_pointer_cast<Controller>(shared_from_this());
-}
-
-std::shared_ptr<uikit::UIView> Controller::rootView() const {
-    const auto root = rootViewController_.lock();
-    return root ? root->view() : nullptr;
 }
 
 void Controller::buildDialog(const EmbeddedFeedbackCreativeDefinition& creative) {
@@ -241,7 +231,7 @@ void Controller::viewWillAppear(bool animated) {
         [weakSelf](const foundation::Notification&) {
             if (const auto strong = weakSelf.lock()) strong->keepPortrait();
         },
-        this);
+        observerTag());
 }
 
 void Controller::redraw() {

@@ -55,8 +55,6 @@ public:
         std::shared_ptr<ResponseManagerProtocol> responseManager, std::string actionSetId,
         std::string currentLanguageCode, Dependencies dependencies = {});
 
-    ~TovenmarkEmbeddedFeedbackViewController() override;
-
     void buildDialog(const EmbeddedFeedbackCreativeDefinition& creative);
     void setupAnswerButtons(const EmbeddedFeedbackCreativeDefinition& creative,
                             const std::string& languageCode);
@@ -102,10 +100,8 @@ public:
 
 private:
     std::shared_ptr<TovenmarkEmbeddedFeedbackViewController> self();
-    std::shared_ptr<uikit::UIView> rootView() const;
     void report(OperationCategory operation);
 
-    std::weak_ptr<uikit::UIViewController> rootViewController_;
     std::shared_ptr<TovenmarkEmbeddedFeedbackView> tovenmarkEmbeddedFeedbackView_;
     std::shared_ptr<EmbeddedFeedbackFollowupQuestionViewController> followupQuestionController_;
     std::shared_ptr<const EmbeddedFeedbackCreativeDefinition> creativeDefinition_;

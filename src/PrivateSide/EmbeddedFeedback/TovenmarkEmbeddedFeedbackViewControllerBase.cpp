@@ -1,6 +1,7 @@
 #include "PrivateSide/EmbeddedFeedback/TovenmarkEmbeddedFeedbackViewControllerBase.hpp"
 
 #include "PrivateSide/EmbeddedFeedback/DialogDrawingHelpers.hpp"
+#include "platform/foundation/NotificationCenter.hpp"
 #include "platform/objc/Runtime.hpp"
 #include "platform/uikit/UIColor.hpp"
 #include "platform/uikit/UIDevice.hpp"
@@ -23,6 +24,15 @@ std::optional<uikit::CGRect> screenBounds(const std::shared_ptr<uikit::UIWindow>
 }
 
 }  // namespace
+
+TovenmarkEmbeddedFeedbackViewControllerBase::~TovenmarkEmbeddedFeedbackViewControllerBase() {
+    foundation::NotificationCenter::defaultCenter()->removeObserver(observerTag());
+}
+
+std::shared_ptr<uikit::UIView> TovenmarkEmbeddedFeedbackViewControllerBase::rootView() const {
+    const auto root = rootViewController_.lock();
+    return root ? root->view() : nullptr;
+}
 
 const objc::Class& TovenmarkEmbeddedFeedbackViewControllerBase::classObject() {
     static const objc::Class& cls = objc::classNamed("TovenmarkEmbeddedFeedbackViewControllerBase",

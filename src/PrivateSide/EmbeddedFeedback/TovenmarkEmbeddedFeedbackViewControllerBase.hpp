@@ -37,8 +37,19 @@ public:
         const std::shared_ptr<uikit::UIViewControllerTransitionCoordinator>& coordinator) override;
 
 protected:
-    explicit TovenmarkEmbeddedFeedbackViewControllerBase(const objc::Class& objcClass)
-        : uikit::UIViewController(objcClass) {}
+    /// A screen shown over `rootViewController`, the host's root controller, held weakly.
+    TovenmarkEmbeddedFeedbackViewControllerBase(const objc::Class& objcClass,
+                                                std::weak_ptr<uikit::UIViewController> rootViewController)
+        : uikit::UIViewController(objcClass), rootViewController_(std::move(rootViewController)) {}
+    /// Removes the notification observers registered with `observerTag()`.
+    ~TovenmarkEmbeddedFeedbackViewControllerBase() override;
+
+    /// What the screen registers its notification observers with.
+    const void* observerTag() const { return this; }
+    /// The host's root view, where the dimming overlay goes; null once the host controller is gone.
+    std::shared_ptr<uikit::UIView> rootView() const;
+
+    std::weak_ptr<uikit::UIViewController> rootViewController_;
 };
 
 /// A selector of a dialog screen: calls `method` when the receiver is a `Controller`, else nothing.

@@ -15,6 +15,7 @@
 #include "platform/uikit/UIDevice.hpp"
 #include "platform/uikit/UIWindow.hpp"
 #include "support/FrameworkRig.hpp"
+#include "support/ReportedOperations.hpp"
 #include "tools/emulator/Emulator.hpp"
 
 namespace {
@@ -83,22 +84,12 @@ TEST(NativeAlertEndToEnd, TheTappedButtonsBranchIsTakenAndTheAlertIsReported) {
     EXPECT_EQ(root->presentedViewController(), nullptr);
 
     // The alert's display and engage, each for the intercept and the native-alert prompt.
+    constexpr std::string_view kAlertSegments =
+        R"([{"category":"intercept","type":"CustomerDefined","identifier":"SI_alert"},)"
+        R"({"category":"node","type":"Prompt","identifier":"NativeAlert"}])";
     std::multiset<std::string> operations;
     const auto reported = [&] {
-        operations.clear();
-        for (const auto& request : emu.requests()) {
-            if (request.path() != "/brevola-reporting-service/report") continue;
-            const auto body = nlohmann::json::parse(request.body);
-            for (const auto& event : body.at("events")) {
-                if (event.at("segments").size() != 2) continue;
-                EXPECT_EQ(event.at("segments"),
-                          nlohmann::json::parse(
-                              R"([{"category":"intercept","type":"CustomerDefined",)"
-                              R"("identifier":"SI_alert"},)"
-                              R"({"category":"node","type":"Prompt","identifier":"NativeAlert"}])"));
-                operations.insert(event.at("operation").get<std::string>());
-            }
-        }
+        operations = tvmtest::reportedOperations(emu, kAlertSegments);
         return operations.size() >= 2;
     };
     ASSERT_TRUE(loop.runUntil(reported, 20s));

@@ -16,6 +16,7 @@
 #include "platform/foundation/Bundle.hpp"
 #include "platform/uikit/UIViewOutline.hpp"
 #include "support/FrameworkRig.hpp"
+#include "support/ReportedOperations.hpp"
 #include "tools/emulator/Emulator.hpp"
 #include "tools/emulator/SurveySessionReplies.hpp"
 
@@ -130,17 +131,12 @@ TEST(LegacyDialogEndToEnd, ARatingAndAFollowUpAnswerArePostedThroughAHeadlessSes
     EXPECT_EQ(updates.size(), 1U) << "closing after the submit posts nothing more";
 
     // Display (by the feature), engage (the rating) and submit (the update's reply), each for the form.
+    constexpr std::string_view kFormSegments =
+        R"([{"category":"intercept","type":"CustomerDefined","identifier":"SI_legacy"},)"
+        R"({"category":"action","type":"NativeAppFeedback","identifier":"LNAF_checkout"}])";
     std::multiset<std::string> operations;
     const auto reported = [&] {
-        operations.clear();
-        for (const auto& request : emu.requests()) {
-            if (request.path() != "/brevola-reporting-service/report") continue;
-            const auto body = nlohmann::json::parse(request.body);
-            for (const auto& event : body.at("events")) {
-                if (event.at("segments").dump().find("LNAF_checkout") == std::string::npos) continue;
-                operations.insert(event.at("operation").get<std::string>());
-            }
-        }
+        operations = tvmtest::reportedOperations(emu, kFormSegments);
         return operations.size() >= 3;
     };
     ASSERT_TRUE(loop.runUntil(reported, 20s));

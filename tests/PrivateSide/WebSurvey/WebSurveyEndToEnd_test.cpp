@@ -20,6 +20,7 @@
 #include "platform/uikit/UIDevice.hpp"
 #include "platform/webkit/WKWebView.hpp"
 #include "support/FrameworkRig.hpp"
+#include "support/ReportedOperations.hpp"
 #include "support/TemporaryFile.hpp"
 #include "tools/emulator/Emulator.hpp"
 
@@ -131,23 +132,12 @@ TEST(WebSurveyEndToEnd, AnInterceptShowsTheSurveyWhosePageIsPostedAndWhoseTapsAr
 
     // Display and engage went to the reporting service, each with the intercept and the survey; no dismiss
     // after a tap in the page.
+    constexpr std::string_view kSurveySegments =
+        R"([{"category":"intercept","type":"CustomerDefined","identifier":"SI_web"},)"
+        R"({"category":"action","type":"BigTovenmarkSurvey","identifier":"BTS_1"}])";
     std::multiset<std::string> operations;
     const auto reported = [&] {
-        operations.clear();
-        for (const auto& request : emu.requests()) {
-            if (request.path() != "/brevola-reporting-service/report") continue;
-            const auto report = nlohmann::json::parse(request.body);
-            for (const auto& event : report.at("events")) {
-                const auto& segments = event.at("segments");
-                if (segments.size() != 2 || segments.at(1).at("category") != "action") continue;
-                EXPECT_EQ(segments,
-                          nlohmann::json::parse(R"([{"category":"intercept","type":"CustomerDefined",)"
-                                                R"("identifier":"SI_web"},)"
-                                                R"({"category":"action","type":"BigTovenmarkSurvey",)"
-                                                R"("identifier":"BTS_1"}])"));
-                operations.insert(event.at("operation").get<std::string>());
-            }
-        }
+        operations = tvmtest::reportedOperations(emu, kSurveySegments);
         return operations.size() >= 2;
     };
     ASSERT_TRUE(loop.runUntil(reported, 20s));
