@@ -141,6 +141,11 @@ protected:
         return tvmtest::waitUntil([&] { return log_->count(message) >= count; });
     }
 
+    /// The submit report follows its log line on the reply's thread: wait for the report itself.
+    bool waitForReports(std::size_t count) const {
+        return tvmtest::waitUntil([&] { return reporter_->events().size() >= count; });
+    }
+
     /// Lets replies still on their way arrive, so a test can tell that nothing more happens.
     void settle() const { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
 
@@ -226,6 +231,7 @@ TEST_F(ResponseManagerTest, StartThenUpdateCarryTheAnswersForEachQuestionType) {
         EXPECT_TRUE(errorMessages().empty()) << testing::PrintToString(errorMessages());
     }
     EXPECT_TRUE(stamps_->stamped("SV_1"));
+    ASSERT_TRUE(waitForReports(2));
     const auto events = reporter_->events();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(
@@ -284,6 +290,7 @@ TEST_F(ResponseManagerTest, ASecondPostOpensANewSessionWithOnlyTheNewerAnswers) 
     EXPECT_EQ(bodyOf(updateRequests[1]).at("sessionId"), "FS_2");
     EXPECT_EQ(server_->baseUrl() + updateRequests[1].target, updateUrl("FS_2"));
     EXPECT_EQ(bodyOf(updateRequests[1]).at("responses"), json::parse(R"({"QID2":"Thanks"})"));
+    ASSERT_TRUE(waitForReports(2));
     EXPECT_EQ(reporter_->events().size(), 2u);
 }
 
@@ -483,6 +490,7 @@ TEST_F(ResponseManagerTest, TheFormPostCarriesEveryCharacterOfTheAnswersIntact) 
     EXPECT_EQ(fields[1].first, "ED");
     EXPECT_EQ(json::parse(fields[1].second), json({{"plan", "a&b=c+d"}, {"city", "Zürich"}}));
     EXPECT_EQ(log_->linesWith("Response sent").at(0).metadata, (LogMetadata{{"statusCode", "200"}}));
+    ASSERT_TRUE(waitForReports(1));
     EXPECT_EQ(reporter_->events().size(), 1u);
     EXPECT_TRUE(updates().empty());
     EXPECT_FALSE(stamps_->stamped("SV_1"));
