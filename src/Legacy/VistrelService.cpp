@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
+#include "PrivateSide/Common/Network/FormEncoding.hpp"
 #include "PrivateSide/Common/Settings/LegacyServiceAddress.hpp"
 #include "platform/foundation/URL.hpp"
 #include "platform/foundation/URLComponents.hpp"
@@ -17,28 +18,6 @@ namespace {
 constexpr std::string_view endpointKey = "VI_ENDPOINT_PATH";
 constexpr std::string_view couldNotLoadEndpoint = "Could not load endpoint URL from settings";
 constexpr std::string_view errorRecordingMetric = "Error while recording metric";
-
-/// A form value: only the unreserved characters stay as they are, every other byte is "%XX", so "&",
-/// "=" and "+" in the text can neither add fields nor turn into spaces.
-std::string formValue(std::string_view text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string encoded;
-    encoded.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool unreserved = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-                                (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
-                                byte == '~';
-        if (unreserved) {
-            encoded += c;
-        } else {
-            encoded += '%';
-            encoded += hex[byte >> 4];
-            encoded += hex[byte & 0x0F];
-        }
-    }
-    return encoded;
-}
 
 std::vector<std::uint8_t> bytesOf(std::string_view text) {
     return std::vector<std::uint8_t>(text.begin(), text.end());
@@ -267,7 +246,9 @@ void VistrelService::reportError(const std::string& message, std::optional<bool>
     for (auto& item : defaultQueryItems(current)) items.push_back(std::move(item));
     components->setQueryItems(items);
 
-    const std::string text = formValue(message + " Brand:" + current.brandId + " ");
+    // Only unreserved characters stay raw: "&", "=" and "+" in the text can neither add fields nor
+    // turn into spaces.
+    const std::string text = percentEncodeUnreserved(message + " Brand:" + current.brandId + " ");
     const auto address = components->string();
     auto request = address ? makeRequest(current, *address, "POST") : std::nullopt;
     if (!request) {

@@ -162,14 +162,9 @@ void Controller::layoutQuestion(const EmbeddedFeedbackCreativeDefinition& creati
     dialogDisplayed_ = true;
 
     const auto layout = followupLayout(creative.options.questions, questionIndex_);
-    const auto& questions = creative.options.questions;
     switch (layout) {
         case FollowupLayout::combined: {
-            followup.setUpMultipleChoiceQuestionLabel(multipleChoiceQuestion(questions), creative,
-                                                      languageCode);
-            addMultipleChoiceOptions(creative, languageCode);
-            followup.setUpOtherOptionTextBox(multipleChoiceQuestion(questions), languageCode,
-                                             creative.options.translations, themed);
+            addMultipleChoiceQuestion(creative, languageCode);
             addOpenTextInScrollView(creative, languageCode, layout);
             followup.layoutMultipleChoice(followup.multipleChoiceQuestionLabel, followup.multipleChoices,
                                           followup.multipleChoiceOtherOptionTextBox, 0);
@@ -182,11 +177,7 @@ void Controller::layoutQuestion(const EmbeddedFeedbackCreativeDefinition& creati
             break;
         }
         case FollowupLayout::multipleChoice: {
-            followup.setUpMultipleChoiceQuestionLabel(multipleChoiceQuestion(questions), creative,
-                                                      languageCode);
-            addMultipleChoiceOptions(creative, languageCode);
-            followup.setUpOtherOptionTextBox(multipleChoiceQuestion(questions), languageCode,
-                                             creative.options.translations, themed);
+            addMultipleChoiceQuestion(creative, languageCode);
             pinDialogTop(followupExtraHeight(layout));
             followup.setUpScrollView();
             const auto& content = followup.scrollViewHelper->contentView;
@@ -208,6 +199,16 @@ void Controller::layoutQuestion(const EmbeddedFeedbackCreativeDefinition& creati
         case FollowupLayout::none:
             break;
     }
+}
+
+void Controller::addMultipleChoiceQuestion(const EmbeddedFeedbackCreativeDefinition& creative,
+                                           const std::string& languageCode) {
+    auto& followup = *followupQuestionView_;
+    const auto& question = multipleChoiceQuestion(creative.options.questions);
+    followup.setUpMultipleChoiceQuestionLabel(question, creative, languageCode);
+    addMultipleChoiceOptions(creative, languageCode);
+    followup.setUpOtherOptionTextBox(question, languageCode, creative.options.translations,
+                                     creative.options.themeOverriddenThroughSdk);
 }
 
 void Controller::addOpenTextInScrollView(const EmbeddedFeedbackCreativeDefinition& creative,

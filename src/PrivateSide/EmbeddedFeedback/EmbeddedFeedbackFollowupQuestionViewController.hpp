@@ -49,6 +49,9 @@ public:
     /// The card's top: see `followupTopPadding`.
     void pinDialogTop(uikit::CGFloat extraHeight);
     void layoutQuestion(const EmbeddedFeedbackCreativeDefinition& creative, const std::string& languageCode);
+    /// The multiple-choice question's label, its options and, when it has one, the "Other" text box.
+    void addMultipleChoiceQuestion(const EmbeddedFeedbackCreativeDefinition& creative,
+                                   const std::string& languageCode);
     /// The open-text question and its text box, the card's top for `layout`, and the scroll view that
     /// the text box closes.
     void addOpenTextInScrollView(const EmbeddedFeedbackCreativeDefinition& creative,

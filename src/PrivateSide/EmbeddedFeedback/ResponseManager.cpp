@@ -16,27 +16,6 @@ namespace {
 
 constexpr std::chrono::milliseconds kRequestTimeout{60'000};
 
-// An id as one path segment: everything but the unreserved characters is percent-encoded, so "/", "?",
-// "#" and "%" in a definition's id can never change which resource or query a request names.
-std::string percentEncodedSegment(std::string_view segment) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string encoded;
-    encoded.reserve(segment.size());
-    for (const char c : segment) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                                (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
-        if (unreserved) {
-            encoded.push_back(c);
-        } else {
-            encoded.push_back('%');
-            encoded.push_back(kHex[byte >> 4]);
-            encoded.push_back(kHex[byte & 0x0Fu]);
-        }
-    }
-    return encoded;
-}
-
 std::string asciiLowercased(std::string text) {
     for (auto& c : text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -117,8 +96,9 @@ std::map<std::string, std::string> ResponseManager::questionTypes() const {
 std::optional<foundation::URL> ResponseManager::makeHeadlessSessionURL(
     std::string_view zeltPath, std::string_view surveyId, const std::optional<std::string>& surveyVersionId) {
     if (surveyId.empty() || surveyId == "." || surveyId == "..") return std::nullopt;
+    // The id is one path segment: "/", "?", "#" and "%" in it cannot change what the request names.
     const std::string address = std::string(zeltPath) + "/unauthenticated-headless-api/v1/forms/" +
-                                percentEncodedSegment(surveyId) + "/sessions/";
+                                percentEncodeUnreserved(surveyId) + "/sessions/";
     std::vector<foundation::URLQueryItem> items;
     if (surveyVersionId) items.push_back({"T_SurveyVersionID", *surveyVersionId});
     auto url = foundation::URLComponents::make(address, items);

@@ -8,6 +8,19 @@
 namespace tvm {
 namespace {
 
+constexpr char kHex[] = "0123456789ABCDEF";
+
+void appendEscaped(std::string& out, unsigned char byte) {
+    out.push_back('%');
+    out.push_back(kHex[byte >> 4]);
+    out.push_back(kHex[byte & 0x0Fu]);
+}
+
+bool isUnreserved(unsigned char c) noexcept {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
+}
+
 bool isFormSafe(unsigned char c) noexcept {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
     constexpr std::string_view kOthers = "-._~!$'()*,;:[]";
@@ -51,7 +64,6 @@ bool isValidUTF8(std::string_view text) noexcept {
 
 std::optional<std::string> percentEncode(std::string_view text) {
     if (!isValidUTF8(text)) return std::nullopt;
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string encoded;
     encoded.reserve(text.size());
     for (const char c : text) {
@@ -59,15 +71,27 @@ std::optional<std::string> percentEncode(std::string_view text) {
         if (isFormSafe(byte)) {
             encoded.push_back(c);
         } else {
-            encoded.push_back('%');
-            encoded.push_back(kHex[byte >> 4]);
-            encoded.push_back(kHex[byte & 0x0Fu]);
+            appendEscaped(encoded, byte);
         }
     }
     return encoded;
 }
 
 }  // namespace
+
+std::string percentEncodeUnreserved(std::string_view text) {
+    std::string encoded;
+    encoded.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (isUnreserved(byte)) {
+            encoded.push_back(c);
+        } else {
+            appendEscaped(encoded, byte);
+        }
+    }
+    return encoded;
+}
 
 std::string formURLEncode(const std::vector<std::pair<std::string, std::string>>& fields) {
     std::string form;
