@@ -67,6 +67,7 @@ void BM_StartupRunHundredIntercepts(benchmark::State& state) {
     constexpr std::size_t kIntercepts = 100;
     const auto delay = std::chrono::milliseconds(state.range(0));
     std::vector<double> walls;
+    std::vector<double> allWaitingWalls;
     std::vector<double> undelayedWalls;
     for (auto _ : state) {
         std::optional<std::chrono::steady_clock::duration> undelayed;
@@ -77,18 +78,22 @@ void BM_StartupRunHundredIntercepts(benchmark::State& state) {
         }
         StartupRig rig(kIntercepts, delay);
         const auto wall = rig.runStartup();
-        if (!wall || (delay > 0ms && !undelayed)) {
+        const auto allWaiting = wall ? rig.timeUntilAllWait() : std::nullopt;
+        if (!wall || !allWaiting || (delay > 0ms && !undelayed)) {
             state.SkipWithError("the start-up run did not start every evaluation");
             break;
         }
         state.SetIterationTime(std::chrono::duration<double>(*wall).count());
         walls.push_back(milliseconds(*wall));
+        allWaitingWalls.push_back(milliseconds(*allWaiting));
         if (undelayed) undelayedWalls.push_back(milliseconds(*undelayed));
         rig.stop();
     }
     if (walls.empty()) return;
     const double wall = median(walls);
     state.counters["wall_ms_median"] = wall;
+    // The run ends once every evaluation is started; this is until each one waits for its event.
+    state.counters["all_waiting_ms_median"] = median(allWaitingWalls);
     if (delay > 0ms) {
         const auto slowest = static_cast<double>(delay.count());
         const double ownWork = median(undelayedWalls);
@@ -141,6 +146,8 @@ void BM_ThousandInterceptsWaiting(benchmark::State& state) {
         if (poolWhileWaiting > poolSize)
             state.SkipWithError("waiting evaluations took threads beyond the pool");
         state.counters["pool_size"] = poolSize;
+        // Kept-alive connections count here too: the emulator's side of them lives in this process.
+        state.counters["open_connections"] = static_cast<double>(rig.emu.openConnections());
         state.counters["pool_threads_before"] = poolBefore;
         state.counters["pool_threads_waiting"] = poolWhileWaiting;
         if (rssBefore && rssWhileWaiting) {

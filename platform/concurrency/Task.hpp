@@ -2,6 +2,7 @@
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/defer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -105,7 +106,8 @@ template <typename T>
 class TaskHandle;
 
 /// Starts `task` on `executor` (the global executor or the main loop) as a task of its own, on a
-/// strand of its own, and answers its handle. The task is not cancelled with its creator.
+/// strand of its own, and answers its handle. The task never runs inside the call on the caller's
+/// thread, and is not cancelled with its creator.
 template <typename T>
 TaskHandle<T> spawn(Executor executor, Task<T> task, bool startCancelled = false);
 
@@ -162,20 +164,26 @@ template <typename T>
 TaskHandle<T> spawn(Executor executor, Task<T> task, bool startCancelled) {
     auto state = std::make_shared<detail::TaskState<T>>();
     if (startCancelled) state->cancel();
-    TaskExecutor taskExecutor(Executor(asio::make_strand(std::move(executor))), state);
+    TaskExecutor taskExecutor(makeStrand(executor), state);
     std::weak_ptr<detail::TaskState<T>> weak = state;
-    if constexpr (std::is_void_v<T>) {
-        asio::co_spawn(taskExecutor, std::move(task), [weak](std::exception_ptr error) {
-            if (error) reportFault("a task ended with an exception");
-            if (auto s = weak.lock())
-                s->finish(error ? std::nullopt : std::optional<detail::Unit>(detail::Unit{}));
-        });
-    } else {
-        asio::co_spawn(taskExecutor, std::move(task), [weak](std::exception_ptr error, T value) {
-            if (error) reportFault("a task ended with an exception");
-            if (auto s = weak.lock()) s->finish(error ? std::nullopt : std::optional<T>(std::move(value)));
-        });
-    }
+    // The task never starts inside its spawner, which may hold a lock or be spawning many: it is queued
+    // on its strand, as a continuation of the spawner's work. From a thread of the same pool that queues it
+    // behind that work without waking another thread for each task; the pool takes it up from there.
+    auto start = [taskExecutor, task = std::move(task), weak]() mutable {
+        if constexpr (std::is_void_v<T>) {
+            asio::co_spawn(taskExecutor, std::move(task), [weak](std::exception_ptr error) {
+                if (error) reportFault("a task ended with an exception");
+                if (auto s = weak.lock())
+                    s->finish(error ? std::nullopt : std::optional<detail::Unit>(detail::Unit{}));
+            });
+        } else {
+            asio::co_spawn(taskExecutor, std::move(task), [weak](std::exception_ptr error, T value) {
+                if (error) reportFault("a task ended with an exception");
+                if (auto s = weak.lock()) s->finish(error ? std::nullopt : std::optional<T>(std::move(value)));
+            });
+        }
+    };
+    asio::defer(taskExecutor.inner(), std::move(start));
     return TaskHandle<T>(std::move(state));
 }
 

@@ -42,7 +42,7 @@ public:
             state->children.emplace(id, child);
             if (state->cancelled) child->cancel();
         }
-        TaskExecutor executor(Executor(asio::make_strand(executor_)), child);
+        TaskExecutor executor(makeStrand(executor_), child);
         asio::co_spawn(executor, std::move(task), [state, id](std::exception_ptr error, T value) {
             if (error) reportFault("a child task ended with an exception");
             state->finish(id, error ? std::nullopt : std::optional<T>(std::move(value)));

@@ -27,6 +27,8 @@ using concurrency::Continuation;
 
 namespace {
 
+constexpr long kIdleConnectionsKept = 8;  // per engine
+
 void initializeCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -119,6 +121,9 @@ struct Transfer {
     std::optional<std::string> loadedAddress;  // what curl loaded for the latest reply
     std::vector<URL> redirects;                // the redirects followed, in order
     std::atomic<bool> cancelled{false};        // the only member written off the strand
+    // The engine given the transfer's turn; set and read under the session's admission lock.
+    std::weak_ptr<URLSessionImpl::Engine> engine;
+    bool turnEnded = false;  // on the engine's strand
 
     void resume(URLSessionResult result) {
         if (continuation) continuation->tryResume(std::move(result));
@@ -279,9 +284,28 @@ struct Transfer {
 
 }  // namespace
 
-// The multi handle and everything it drives. Every member is touched on `strand` only, except
-// `transferCount`. Asio handlers hold the engine weakly, so a session that goes away while sockets
-// are watched lets its engine go too; queued work (submit, cancel) holds it strongly.
+// Turns across a session's engines: at most `maximumTransfersInFlight` transfers run at once, the others
+// wait in order. A transfer is given to the least busy engine (the first on a tie, so that requests made
+// one after another share one engine and its kept-alive connections); a turn given back goes to the next
+// waiting transfer on the engine that gave it back.
+struct Admission {
+    explicit Admission(const URLSessionConfiguration& configuration, std::size_t engines)
+        : maximumRunning(configuration.maximumTransfersInFlight),
+          maximumWaiting(configuration.maximumWaitingTransfers),
+          busy(engines, 0) {}
+
+    const std::size_t maximumRunning;
+    const std::size_t maximumWaiting;
+    std::mutex mutex;
+    std::size_t running = 0;                          // guarded
+    std::vector<std::size_t> busy;                    // guarded: running transfers per engine
+    std::deque<std::shared_ptr<Transfer>> waiting;    // guarded
+    std::atomic<std::size_t> count{0};                // running and waiting, for `transferCount`
+};
+
+// One multi handle and everything it drives. Every member is touched on `strand` only. Asio handlers
+// hold the engine weakly, so a session that goes away while sockets are watched lets its engine go too;
+// queued work (a start, a cancel) holds it strongly.
 struct URLSessionImpl::Engine : std::enable_shared_from_this<URLSessionImpl::Engine> {
     struct Watch {
         explicit Watch(const concurrency::Executor& executor) : descriptor(executor) {}
@@ -292,9 +316,11 @@ struct URLSessionImpl::Engine : std::enable_shared_from_this<URLSessionImpl::Eng
         bool removed = false;
     };
 
-    explicit Engine(URLSessionConfiguration c)
-        : configuration(std::move(c)),
-          strand(asio::make_strand(concurrency::GlobalExecutor::executor())),
+    Engine(const URLSessionConfiguration& c, std::shared_ptr<Admission> a, std::size_t i)
+        : configuration(c),
+          admission(std::move(a)),
+          index(i),
+          strand(concurrency::makeStrand(concurrency::GlobalExecutor::executor())),
           timer(strand) {}
 
     ~Engine() {
@@ -309,47 +335,19 @@ struct URLSessionImpl::Engine : std::enable_shared_from_this<URLSessionImpl::Eng
         }
     }
 
-    void submit(std::shared_ptr<Transfer> transfer) {
-        transferCount.fetch_add(1);
+    // The transfer holds a turn on this engine.
+    void run(std::shared_ptr<Transfer> transfer) {
         asio::post(strand, [self = shared_from_this(), transfer = std::move(transfer)]() mutable {
-            self->admit(std::move(transfer));
+            self->start(std::move(transfer));
         });
     }
 
     void cancel(std::shared_ptr<Transfer> transfer) {
-        // The flag covers a cancel that overtakes the submission on its way to the strand.
-        transfer->cancelled.store(true);
         asio::post(strand,
                    [self = shared_from_this(), transfer = std::move(transfer)] { self->abort(transfer); });
     }
 
     // --- on the strand ---
-
-    void admit(std::shared_ptr<Transfer> transfer) {
-        if (transfer->cancelled.load()) {
-            transferCount.fetch_sub(1);
-            return;
-        }
-        if (waiting.size() >= configuration.maximumWaitingTransfers) {
-            transferCount.fetch_sub(1);
-            transfer->resume(std::unexpected(URLError{URLErrorCode::unknown, "too many requests waiting"}));
-            return;
-        }
-        waiting.push_back(std::move(transfer));
-        startWaiting();
-    }
-
-    void startWaiting() {
-        while (running.size() < configuration.maximumTransfersInFlight && !waiting.empty()) {
-            auto transfer = std::move(waiting.front());
-            waiting.pop_front();
-            if (transfer->cancelled.load()) {
-                transferCount.fetch_sub(1);
-                continue;
-            }
-            start(std::move(transfer));
-        }
-    }
 
     // curl and its TLS library take milliseconds to set up: done with the first transfer, on the strand,
     // so that making a session (part of the first call a host makes) costs its caller nothing.
@@ -363,12 +361,20 @@ struct URLSessionImpl::Engine : std::enable_shared_from_this<URLSessionImpl::Eng
                 curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, static_cast<void*>(this));
                 curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &Engine::onTimer);
                 curl_multi_setopt(multi, CURLMOPT_TIMERDATA, static_cast<void*>(this));
+                // Idle connections kept for reuse; curl's default grows with the transfers running, so a
+                // burst of loads would leave hundreds of idle sockets open in the host's process.
+                curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, kIdleConnectionsKept);
             }
         }
         return multi;
     }
 
     void start(std::shared_ptr<Transfer> transfer) {
+        if (transfer->cancelled.load()) {
+            endTurn(*transfer);
+            transfer->resume(std::unexpected(URLError{URLErrorCode::cancelled, "the task was cancelled"}));
+            return;
+        }
         CURL* easy = multiHandle() ? curl_easy_init() : nullptr;
         if (easy) {
             transfer->easy = easy;
@@ -379,9 +385,31 @@ struct URLSessionImpl::Engine : std::enable_shared_from_this<URLSessionImpl::Eng
             curl_easy_cleanup(easy);
             transfer->easy = nullptr;
         }
-        transferCount.fetch_sub(1);
+        endTurn(*transfer);
         transfer->resume(
             std::unexpected(URLError{URLErrorCode::unknown, "the transfer could not be set up"}));
+    }
+
+    // Gives the transfer's turn back (once); the next waiting transfer, if any, takes it here.
+    void endTurn(Transfer& transfer) {
+        if (transfer.turnEnded) return;
+        transfer.turnEnded = true;
+        admission->count.fetch_sub(1);
+        std::shared_ptr<Transfer> next;
+        {
+            std::lock_guard lock(admission->mutex);
+            --admission->running;
+            --admission->busy[index];
+            if (!admission->waiting.empty()) {
+                next = std::move(admission->waiting.front());
+                admission->waiting.pop_front();
+                ++admission->running;
+                ++admission->busy[index];
+                next->engine = weak_from_this();
+            }
+        }
+        // Through the strand's queue, so that curl is never re-entered from one of its own loops.
+        if (next) run(std::move(next));
     }
 
     // Removes a running transfer's handle; curl closes its connection when the reply was not complete.
@@ -390,23 +418,15 @@ struct URLSessionImpl::Engine : std::enable_shared_from_this<URLSessionImpl::Eng
         curl_multi_remove_handle(multi, transfer.easy);
         curl_easy_cleanup(transfer.easy);
         transfer.easy = nullptr;
-        transferCount.fetch_sub(1);
+        endTurn(transfer);
     }
 
     void abort(const std::shared_ptr<Transfer>& transfer) {
-        for (auto it = waiting.begin(); it != waiting.end(); ++it) {
-            if (*it == transfer) {
-                waiting.erase(it);
-                transferCount.fetch_sub(1);
-                break;
-            }
-        }
         if (transfer->easy) {
             running.erase(transfer->easy);
             detach(*transfer);
         }
         transfer->resume(std::unexpected(URLError{URLErrorCode::cancelled, "the task was cancelled"}));
-        startWaiting();
     }
 
     void act(curl_socket_t socket, int events) {
@@ -429,9 +449,7 @@ struct URLSessionImpl::Engine : std::enable_shared_from_this<URLSessionImpl::Eng
             detach(*transfer);
             transfer->resume(std::move(result));
         }
-        startWaiting();
     }
-
     void watch(const std::shared_ptr<Watch>& w, curl_socket_t socket) {
         if ((w->wanted & CURL_POLL_IN) && !w->reading) {
             w->reading = true;
@@ -509,14 +527,75 @@ struct URLSessionImpl::Engine : std::enable_shared_from_this<URLSessionImpl::Eng
     }
 
     const URLSessionConfiguration configuration;
+    const std::shared_ptr<Admission> admission;
+    const std::size_t index;  // in the admission's counts
     concurrency::Executor strand;
     asio::steady_timer timer;
     CURLM* multi = nullptr;  // made by the first transfer
     bool multiTried = false;
     std::unordered_map<CURL*, std::shared_ptr<Transfer>> running;
-    std::deque<std::shared_ptr<Transfer>> waiting;
     std::unordered_map<curl_socket_t, std::shared_ptr<Watch>> watches;
-    std::atomic<std::size_t> transferCount{0};
+};
+
+// What a session's loads go through: its admission and its engines, one per pool thread, so that curl's
+// work for many loads at once is spread over the pool instead of queueing on one strand.
+struct URLSessionImpl::Engines {
+    explicit Engines(URLSessionConfiguration c)
+        : configuration(std::move(c)),
+          admission(std::make_shared<Admission>(configuration, concurrency::GlobalExecutor::threadCount())) {
+        for (std::size_t i = 0; i < admission->busy.size(); ++i)
+            engines.push_back(std::make_shared<Engine>(configuration, admission, i));
+    }
+
+    void submit(const std::shared_ptr<Transfer>& transfer) {
+        std::shared_ptr<Engine> engine;
+        bool refused = false;
+        {
+            std::lock_guard lock(admission->mutex);
+            // A cancel that overtook the submission leaves the flag only.
+            if (transfer->cancelled.load()) return;
+            if (admission->running < admission->maximumRunning) {
+                const auto least = std::ranges::min_element(admission->busy) - admission->busy.begin();
+                ++admission->running;
+                ++admission->busy[static_cast<std::size_t>(least)];
+                engine = engines[static_cast<std::size_t>(least)];
+                transfer->engine = engine;
+            } else if (admission->waiting.size() >= admission->maximumWaiting) {
+                refused = true;
+            } else {
+                admission->waiting.push_back(transfer);
+            }
+            if (!refused) admission->count.fetch_add(1);
+        }
+        if (engine) engine->run(transfer);
+        if (refused)
+            transfer->resume(std::unexpected(URLError{URLErrorCode::unknown, "too many requests waiting"}));
+    }
+
+    void cancel(const std::shared_ptr<Transfer>& transfer) {
+        transfer->cancelled.store(true);
+        std::shared_ptr<Engine> engine;
+        bool wasWaiting = false;
+        {
+            std::lock_guard lock(admission->mutex);
+            if (auto it = std::ranges::find(admission->waiting, transfer); it != admission->waiting.end()) {
+                admission->waiting.erase(it);
+                admission->count.fetch_sub(1);
+                wasWaiting = true;
+            } else {
+                engine = transfer->engine.lock();
+            }
+        }
+        if (engine) {
+            engine->cancel(transfer);  // removed on its engine's strand
+        } else if (wasWaiting) {
+            transfer->resume(std::unexpected(URLError{URLErrorCode::cancelled, "the task was cancelled"}));
+        }
+    }
+
+    const URLSessionConfiguration configuration;
+    const std::shared_ptr<Admission> admission;
+    std::vector<std::shared_ptr<Engine>> engines;
 };
 
 namespace {
@@ -528,25 +607,25 @@ URLSessionConfiguration sane(URLSessionConfiguration configuration) {
 }  // namespace
 
 URLSessionImpl::URLSessionImpl(URLSessionConfiguration configuration)
-    : engine_(std::make_shared<Engine>(sane(std::move(configuration)))) {}
+    : engines_(std::make_shared<Engines>(sane(std::move(configuration)))) {}
 
 URLSessionImpl::~URLSessionImpl() = default;
 
 std::size_t URLSessionImpl::transferCount() const noexcept {
-    return engine_->transferCount.load();
+    return engines_->admission->count.load();
 }
 
 concurrency::Task<URLSessionResult> URLSessionImpl::data(URLRequest request) {
     if (auto valid = validate(request); !valid) co_return std::unexpected(valid.error());
-    auto transfer = std::make_shared<Transfer>(std::move(request), engine_->configuration);
-    auto engine = engine_;
-    auto begin = [engine, transfer](Continuation<URLSessionResult> continuation) {
+    auto transfer = std::make_shared<Transfer>(std::move(request), engines_->configuration);
+    auto engines = engines_;
+    auto begin = [engines, transfer](Continuation<URLSessionResult> continuation) {
         transfer->continuation.emplace(std::move(continuation));
-        engine->submit(transfer);
+        engines->submit(transfer);
     };
-    // Runs on the cancelling thread: the transfer is removed on the engine's strand, while the wait
-    // ends at once with no value.
-    std::function<void()> onCancel = [engine, transfer] { engine->cancel(transfer); };
+    // Runs on the cancelling thread: a waiting transfer leaves the queue at once, a running one is removed
+    // on its engine's strand, while the wait ends at once with no value.
+    std::function<void()> onCancel = [engines, transfer] { engines->cancel(transfer); };
     auto outcome =
         co_await concurrency::withContinuation<URLSessionResult>(std::move(begin), std::move(onCancel));
     if (!outcome) co_return std::unexpected(URLError{URLErrorCode::cancelled, "the task was cancelled"});

@@ -28,12 +28,12 @@ struct URLSessionConfiguration {
     long maximumRedirects = 5;
 };
 
-/// HTTP and HTTPS over one libcurl multi handle, driven by the sockets and a timer on one strand of the
-/// global executor: no thread per request, no blocking call, no polling. Each load is awaitable and
-/// cancellable. Only http and https are spoken (redirects included), a load that starts over https never
-/// follows a redirect to plain http (it fails with `unsupportedURL`), TLS peers and host names are always
-/// verified, no cookies are kept, and nothing is logged (so no query ever reaches a log); the redirects
-/// followed are named in the reply (`HTTPURLResponse::redirects`).
+/// HTTP and HTTPS over libcurl multi handles, one per pool thread, each driven by its sockets and a timer
+/// on a strand of the global executor: no thread per request, no blocking call, no polling. Each load is
+/// awaitable and cancellable. Only http and https are spoken (redirects included), a load that starts over
+/// https never follows a redirect to plain http (it fails with `unsupportedURL`), TLS peers and host names
+/// are always verified, no cookies are kept, and nothing is logged (so no query ever reaches a log); the
+/// redirects followed are named in the reply (`HTTPURLResponse::redirects`).
 ///
 /// The request's timeout interval is an idle limit, as on the platform: the load fails with `timedOut`
 /// when no byte moves for that long (curl counts it in whole seconds, rounded up), or when connecting
@@ -51,9 +51,10 @@ public:
     std::size_t transferCount() const noexcept;
 
     struct Engine;
+    struct Engines;
 
 private:
-    std::shared_ptr<Engine> engine_;
+    std::shared_ptr<Engines> engines_;
 };
 
 }  // namespace foundation

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,19 +62,31 @@ public:
 
     std::size_t count(std::string_view message) const { return linesWith(message).size(); }
 
+    /// When the first line whose message is `message` came, if one did.
+    std::optional<std::chrono::steady_clock::time_point> timeOf(std::string_view message) const {
+        std::lock_guard lock(mutex_);
+        for (std::size_t i = 0; i < lines_.size(); ++i)
+            if (lines_[i].message == message) return times_[i];
+        return std::nullopt;
+    }
+
+    /// Forgets every line and gives their memory back (a benchmark measures the heap after this).
     void clear() {
         std::lock_guard lock(mutex_);
-        lines_.clear();
+        lines_ = std::vector<RecordedLine>();  // a move: `= {}` would keep the capacity
+        times_ = std::vector<std::chrono::steady_clock::time_point>();
     }
 
 private:
     void record(RecordedLine line) {
         std::lock_guard lock(mutex_);
         lines_.push_back(std::move(line));
+        times_.push_back(std::chrono::steady_clock::now());
     }
 
     mutable std::mutex mutex_;
     std::vector<RecordedLine> lines_;
+    std::vector<std::chrono::steady_clock::time_point> times_;  // one per line
 };
 
 }  // namespace tvmtest

@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PrivateSide/Common/EventStream/EventStream.hpp"
@@ -152,22 +153,34 @@ public:
     StartupRig& operator=(const StartupRig&) = delete;
 
     /// Starts the SDK and pumps the main loop until the run ends; answers its wall time when every
-    /// intercept's evaluation was started, nothing when the run failed or did not end in time.
+    /// intercept's evaluation was started, nothing when the run failed or did not end in time. The run
+    /// ends when it logs its success (the main loop notices that up to one of its wait slices later).
     std::optional<std::chrono::steady_clock::duration> runStartup(std::chrono::milliseconds timeout = 30s) {
-        const auto begin = std::chrono::steady_clock::now();
+        begin_ = std::chrono::steady_clock::now();
         orchestrator->initialize("key", window, TovenmarkConfiguration(false, false, false));
         const auto ended = concurrency::MainLoop::shared().runUntil(
             [this] { return orchestrator->pendingLifecycleJobs() == 0; }, timeout);
-        const auto wall = std::chrono::steady_clock::now() - begin;
-        if (!ended || log->linesWith("SDK successfully initialized.").size() != 1 ||
+        const auto succeeded = log->timeOf("SDK successfully initialized.");
+        if (!ended || !succeeded || log->count("SDK successfully initialized.") != 1 ||
             orchestrator->activeEvaluationTaskCount() != intercepts_)
             return std::nullopt;
-        return wall;
+        return *succeeded - begin_;
     }
 
     /// Waits until every evaluation waits for its event.
     bool waitUntilAllWait(std::chrono::milliseconds timeout = 30s) const {
         return tvmtest::waitUntil([this] { return events->subscribers() >= intercepts_; }, timeout);
+    }
+
+    /// Waits until every evaluation waits for its event, looking often; answers the time from the start
+    /// of the run to then (within a tenth of a millisecond), or nothing when they did not all wait in time.
+    std::optional<std::chrono::steady_clock::duration> timeUntilAllWait(std::chrono::milliseconds timeout = 30s) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (events->subscribers() < intercepts_) {
+            if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+            std::this_thread::sleep_for(100us);
+        }
+        return std::chrono::steady_clock::now() - begin_;
     }
 
     /// Waits until no initiation report is on its way any more (sent, failed or dropped).
@@ -199,6 +212,7 @@ public:
 
 private:
     std::size_t intercepts_;
+    std::chrono::steady_clock::time_point begin_;
     bool stopped_ = false;
 };
 

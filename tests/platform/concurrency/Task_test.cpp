@@ -110,6 +110,34 @@ TEST(Task, ExceptionInsideATaskIsReportedNotThrown) {
     setFaultReporter({});
 }
 
+// A spawner may hold a lock or be part-way through a loop of spawns: the new task must not run inside the
+// call on the spawner's thread. From a pool task and from the main loop alike, it starts only after the
+// spawner's step has ended.
+TEST(Task, ASpawnedTaskNeverStartsInsideTheSpawnCall) {
+    for (const bool onMain : {false, true}) {
+        SCOPED_TRACE(onMain ? "spawned on the main loop" : "spawned on the pool");
+        std::atomic<bool> spawning{false};
+        std::atomic<int> startedInsideTheCall{0};
+        std::atomic<int> started{0};
+        auto spawner = [&, onMain]() -> Task<void> {
+            const Executor target = onMain ? MainLoop::shared().executor() : pool();
+            spawning = true;
+            for (int i = 0; i < 3; ++i) {
+                spawn(target, [&]() -> Task<void> {
+                    if (spawning.load()) ++startedInsideTheCall;
+                    ++started;
+                    co_return;
+                });
+            }
+            spawning = false;
+            co_return;
+        };
+        auto handle = spawn(onMain ? MainLoop::shared().executor() : pool(), spawner);
+        ASSERT_TRUE(MainLoop::shared().runUntil([&] { return handle.isFinished() && started == 3; }, 10s));
+        EXPECT_EQ(startedInsideTheCall.load(), 0);
+    }
+}
+
 TEST(Sleep, CancelledFromAnotherThreadEndsEarly) {
     std::atomic<int> outcome{-1};
     auto handle = spawn(pool(), [&]() -> Task<void> {

@@ -306,6 +306,28 @@ TEST(URLSessionEmulator, TransfersBeyondTheBoundWaitTheirTurnAndCanBeCancelledWh
     EXPECT_FALSE(reached(waiting));
 }
 
+// A session spreads loads made at once over several curl engines, but loads made one after another go to
+// the same engine and so share its kept-alive connection; after a burst only a few idle connections stay.
+TEST(URLSessionEmulator, SequentialLoadsShareOneConnectionAndABurstLeavesFewIdleOnes) {
+    auto emu = startEmulator();
+    emu->script("GET", "/one", reply(200, "x"));
+    auto session = std::make_shared<URLSessionImpl>();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(bodyOf(finish(load(session, get(emu->baseUrl() + "/one")))), "x");
+    EXPECT_EQ(emu->acceptedConnections(), 1u);
+
+    constexpr std::size_t kBurst = 100;
+    auto gate = emu->hold("GET", "/one");
+    std::vector<TaskHandle<URLSessionResult>> burst;
+    for (std::size_t i = 0; i < kBurst; ++i) burst.push_back(load(session, get(emu->baseUrl() + "/one")));
+    ASSERT_TRUE(gate->waitForHeld(kBurst, 10s));  // every one running at once, each on a connection
+    gate->release();
+    for (const auto& handle : burst) EXPECT_EQ(bodyOf(finish(handle)), "x");
+    const std::size_t kept = 8 * GlobalExecutor::threadCount();
+    EXPECT_TRUE(waitUntil([&] { return emu->openConnections() <= kept; }, 10s))
+        << emu->openConnections() << " connections still open";
+    EXPECT_EQ(session->transferCount(), 0u);
+}
+
 // A load that starts over https never goes on in clear text; other redirects are followed and named in
 // the reply, in order.
 TEST(URLSessionEmulator, ARedirectFromHttpsToHttpIsRefusedAndFollowedOnesAreNamed) {
