@@ -112,14 +112,23 @@ BENCHMARK(BM_StartupRunHundredIntercepts)
     ->Iterations(7);
 
 /// 1,000 intercepts whose evaluations wait for an event that never comes. The time is the start-up run.
-/// The memory is what the waiting evaluations hold: measured from the rig as it stands before the run
-/// (emulator and fixtures ready) to the waiting state, once the run's initiation reports are sent, with
-/// what the rig itself keeps of the run (its recorded log lines and requests) dropped, and the allocator's
-/// free memory handed back to the system at both points, so that buffers the run used and freed are not
-/// counted as held.
+/// The memory is what the waiting evaluations hold: measured, after a warm-up run of the same size that
+/// was stopped (as when the application comes back to the foreground), from the rig as it stands before
+/// the run (emulator and fixtures ready) to the waiting state, once the run's initiation reports are sent,
+/// with what the rig itself keeps of the run (its recorded log lines and requests) dropped, and the
+/// allocator's free memory handed back to the system at both points, so that buffers the run used and
+/// freed are not counted as held. The resident growth is what the second run needed beyond the first.
 void BM_ThousandInterceptsWaiting(benchmark::State& state) {
     constexpr std::size_t kIntercepts = 1000;
     const auto poolSize = static_cast<double>(concurrency::GlobalExecutor::threadCount());
+    {
+        // What a process sets up once (the pool's threads, curl and its TLS library) and what its pools
+        // keep after a burst of that many fetches (the reactor's socket states) is not the waiting.
+        StartupRig warmUp(kIntercepts, 0ms);
+        if (!warmUp.runStartup() || !warmUp.waitUntilAllWait() || !warmUp.waitUntilReportsSettle() ||
+            !warmUp.stop())
+            state.SkipWithError("the warm-up run failed");
+    }
     for (auto _ : state) {
         const auto poolBefore = tvmtest::countThreadsNamed(concurrency::GlobalExecutor::threadName);
         StartupRig rig(kIntercepts, 0ms);

@@ -24,26 +24,32 @@ std::shared_ptr<RandomSource> RandomSource::system() {
     return *instance;
 }
 
-SystemRandomSource::SystemRandomSource() {
-    std::random_device device;
-    std::array<std::uint32_t, std::mt19937_64::state_size * 2> words{};
-    std::generate(words.begin(), words.end(), std::ref(device));
-    std::seed_seq seed(words.begin(), words.end());
-    engine_.seed(seed);
+SystemRandomSource::SystemRandomSource() = default;
+
+std::mt19937_64& SystemRandomSource::seededEngine() {
+    if (!seeded_) {
+        std::random_device device;
+        std::array<std::uint32_t, std::mt19937_64::state_size * 2> words{};
+        std::generate(words.begin(), words.end(), std::ref(device));
+        std::seed_seq seed(words.begin(), words.end());
+        engine_.seed(seed);
+        seeded_ = true;
+    }
+    return engine_;
 }
 
 std::int64_t SystemRandomSource::uniformInteger(std::int64_t low, std::int64_t high) {
     if (low > high) std::swap(low, high);
     std::uniform_int_distribution<std::int64_t> distribution(low, high);  // rejection sampling: no bias
     std::lock_guard lock(mutex_);
-    return distribution(engine_);
+    return distribution(seededEngine());
 }
 
 double SystemRandomSource::uniformReal(double low, double high) {
     std::uint64_t bits = 0;
     {
         std::lock_guard lock(mutex_);
-        bits = engine_();
+        bits = seededEngine()();
     }
     return scaleToRange(bits, low, high);
 }

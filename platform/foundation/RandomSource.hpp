@@ -28,7 +28,7 @@ public:
 
 /// A 64-bit Mersenne Twister seeded from the operating system's entropy (a full 624-word seed
 /// sequence, not one word), behind a lock. Draws are unbiased: integers by rejection, reals from 53
-/// random bits.
+/// random bits. Seeded by the first draw: making the source (part of a host's first call) costs nothing.
 class SystemRandomSource final : public RandomSource {
 public:
     SystemRandomSource();
@@ -36,8 +36,11 @@ public:
     double uniformReal(double low, double high) override;
 
 private:
+    std::mt19937_64& seededEngine();  // with `mutex_` held
+
     std::mutex mutex_;
-    std::mt19937_64 engine_;
+    std::mt19937_64 engine_;  // guarded by `mutex_`
+    bool seeded_ = false;     // guarded by `mutex_`
 };
 
 /// Answers scripted values in order, for tests. A scripted value outside the requested range is clamped

@@ -111,7 +111,7 @@ Mapped<Node> InterceptMapper::mapNode(const std::string& key, const ApiNode& nod
                 auto builder = mapNativeAlertConfig(alert.buttons, alert.localizedTexts, *logger_);
                 if (!builder) return std::unexpected(std::move(builder.error()));
                 return NativeAlertNode{
-                    key, std::move(*builder),
+                    key, std::make_shared<const NativeAlertConfigBuilder>(std::move(*builder)),
                     alert.interactionToNodeMapping.value_or(std::map<std::string, std::vector<NodeId>>{})};
             },
             [&](const ApiUnknownNode& unknown) -> Mapped<Node> {

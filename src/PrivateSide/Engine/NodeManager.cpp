@@ -105,18 +105,16 @@ std::optional<NodeProcessingResult> NodeManager::admit(const NodeId& id, std::st
     return NodeProcessingResult::alreadyProcessing(id);
 }
 
-concurrency::Task<NodeProcessingResult> NodeManager::processEvaluationNode(EvaluationNode node) {
-    if (auto refused = admit(node.id, "Evaluation")) co_return std::move(*refused);
-
+std::expected<std::unique_ptr<Resolver>, NodeProcessingResult> NodeManager::startEvaluation(
+    const EvaluationNode& node) {
+    if (auto refused = admit(node.id, "Evaluation")) return std::unexpected(std::move(*refused));
     auto made = resolverFactory_->makeResolver(node, interceptId_);
     // The node stays active: it can never be admitted again in this evaluation.
-    if (!made) co_return NodeProcessingResult::invalid(made.error().rendering());
-    std::unique_ptr<Resolver> resolver = std::move(*made);
-    made = {};
+    if (!made) return std::unexpected(NodeProcessingResult::invalid(made.error().rendering()));
+    return std::move(*made);
+}
 
-    auto result = co_await resolver->resolve();
-    resolver.reset();
-
+NodeProcessingResult NodeManager::finishEvaluation(const EvaluationNode& node, ResolverResult result) {
     Decision decision = decide(std::move(result), &node.nextNodes);
     // Other calls ran while the resolver waited: write the outcome only over our own active status.
     const bool stillActive = nodeStatus_.withLock([&](StatusTable& table) {
@@ -125,8 +123,16 @@ concurrency::Task<NodeProcessingResult> NodeManager::processEvaluationNode(Evalu
         found->second = decision.status;
         return true;
     });
-    if (!stillActive) co_return NodeProcessingResult::invalid(std::string(kStatusChanged));
-    co_return std::move(decision.answer);
+    if (!stillActive) return NodeProcessingResult::invalid(std::string(kStatusChanged));
+    return std::move(decision.answer);
+}
+
+concurrency::Task<NodeProcessingResult> NodeManager::processEvaluationNode(EvaluationNode node) {
+    auto resolver = startEvaluation(node);
+    if (!resolver) co_return std::move(resolver.error());
+    auto result = co_await (*resolver)->resolve();
+    resolver->reset();
+    co_return finishEvaluation(node, std::move(result));
 }
 
 concurrency::Task<NodeProcessingResult> NodeManager::processActionNode(ActionNode node) {

@@ -129,7 +129,7 @@ std::unique_ptr<Resolver> ResolverFactory::makeActionResolver(const ActionNode& 
 
 std::unique_ptr<Resolver> ResolverFactory::makeNativeAlertResolver(const NativeAlertNode& node,
                                                                    const std::string& interceptId) {
-    return std::make_unique<NativeAlertResolver>(node.configBuilder, node.interactionToNodeMapping,
+    return std::make_unique<NativeAlertResolver>(*node.configBuilder, node.interactionToNodeMapping,
                                                  vocFeature_, interceptId, node.id);
 }
 

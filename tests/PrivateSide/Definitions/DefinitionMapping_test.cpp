@@ -241,7 +241,8 @@ TEST_F(DefinitionMappingTest, ADefinitionMapsIntoTheEnginesModel) {
     EXPECT_TRUE(logic.nextNodes.empty());
     const auto& alert = std::get<NativeAlertNode>(nodes.at("N"));
     EXPECT_EQ(alert.interactionToNodeMapping, (std::map<std::string, std::vector<NodeId>>{{"b", {"A"}}}));
-    EXPECT_EQ(alert.configBuilder.defaultLabels, (NativeAlertLabels{{"title", "t"}}));
+    ASSERT_NE(alert.configBuilder, nullptr);
+    EXPECT_EQ(alert.configBuilder->defaultLabels, (NativeAlertLabels{{"title", "t"}}));
     EXPECT_TRUE(std::get<NativeAlertNode>(nodes.at("M")).interactionToNodeMapping.empty());
 
     EXPECT_EQ(mapped->actions, (std::vector<ActionNode>{{"", ActionType::bigTovenmarkSurvey, "BTS"},

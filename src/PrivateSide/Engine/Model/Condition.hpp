@@ -21,8 +21,9 @@ struct ConditionDetail {
 };
 
 /// What an evaluation node decides: a leaf comparison, or an AND/OR of child conditions to any depth.
-/// Immutable; copies share the children, and neither copying nor destroying recurses, so a deep tree
-/// cannot exhaust the stack.
+/// Immutable; copies share the whole condition (a graph is held by every evaluation of its intercept,
+/// and each node's copy stays small), and neither copying nor destroying recurses, so a deep tree cannot
+/// exhaust the stack.
 class Condition {
 public:
     struct Leaf {
@@ -35,7 +36,7 @@ public:
     };
 
     static Condition leaf(std::string type, ConditionDetail condition) {
-        return Condition(Leaf{std::move(type), std::move(condition)});
+        return Condition(std::make_shared<const Leaf>(Leaf{std::move(type), std::move(condition)}));
     }
     static Condition compound(LogicType type, std::vector<Condition> children) {
         return Condition(std::make_shared<Compound>(Compound{type, std::move(children)}));
@@ -48,7 +49,10 @@ public:
     ~Condition();
 
     /// Null when the condition is compound.
-    const Leaf* asLeaf() const noexcept { return std::get_if<Leaf>(&value_); }
+    const Leaf* asLeaf() const noexcept {
+        const auto* leaf = std::get_if<std::shared_ptr<const Leaf>>(&value_);
+        return leaf ? leaf->get() : nullptr;
+    }
     /// Null when the condition is a leaf.
     const Compound* asCompound() const noexcept {
         const auto* compound = std::get_if<std::shared_ptr<Compound>>(&value_);
@@ -56,11 +60,11 @@ public:
     }
 
 private:
-    explicit Condition(Leaf leaf) : value_(std::move(leaf)) {}
+    explicit Condition(std::shared_ptr<const Leaf> leaf) : value_(std::move(leaf)) {}
     explicit Condition(std::shared_ptr<Compound> compound) : value_(std::move(compound)) {}
 
     // Mutable only while the last owner takes it apart.
-    std::variant<Leaf, std::shared_ptr<Compound>> value_;
+    std::variant<std::shared_ptr<const Leaf>, std::shared_ptr<Compound>> value_;
 };
 
 }  // namespace tvm

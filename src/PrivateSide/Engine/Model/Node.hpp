@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -51,7 +52,9 @@ struct LogicalNode {
 /// Shows a native alert; the tapped button chooses the successors.
 struct NativeAlertNode {
     NodeId id;
-    NativeAlertConfigBuilder configBuilder;
+    // Shared, never null: the texts are the biggest part of any node, and every node of a graph is
+    // stored at the size of the biggest kind.
+    std::shared_ptr<const NativeAlertConfigBuilder> configBuilder;
     std::map<std::string, std::vector<NodeId>> interactionToNodeMapping;  // button id -> nodes to schedule
 };
 

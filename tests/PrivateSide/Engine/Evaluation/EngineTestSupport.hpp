@@ -253,7 +253,8 @@ inline Node logicNode(NodeId id, LogicType type, std::vector<NodeId> previous, s
     return LogicalNode{std::move(id), type, std::move(previous), std::move(next)};
 }
 inline Node alertNode(NodeId id, std::map<std::string, std::vector<NodeId>> mapping = {}) {
-    return NativeAlertNode{std::move(id), NativeAlertConfigBuilder{}, std::move(mapping)};
+    return NativeAlertNode{std::move(id), std::make_shared<const NativeAlertConfigBuilder>(),
+                           std::move(mapping)};
 }
 inline EvaluationLogic logicOf(std::vector<Node> nodes) {
     EvaluationLogic::Nodes map;

@@ -188,7 +188,8 @@ TEST(NativeAlertResolver, MapsTheTappedButtonToTheNodesThatFollow) {
     NativeAlertConfigBuilder config;
     config.buttonConfigs.push_back({"yes", NativeAlertButtonVariant::preferred, "#FF0000"});
     config.defaultLabels = {{"title", "T"}, {"message", "M"}, {"yes", "Yes"}};
-    const NativeAlertNode node{"alert-1", config, {{"yes", {"A", "B"}}, {"no", {"C"}}}};
+    const NativeAlertNode node{"alert-1", std::make_shared<const NativeAlertConfigBuilder>(config),
+                               {{"yes", {"A", "B"}}, {"no", {"C"}}}};
     for (const auto& c : cases) {
         auto feature = std::make_shared<FakeVoCFeature>();
         feature->answerAlert(c.answer);

@@ -70,7 +70,7 @@ TEST(EngineModel, EveryNodeKindAnswersTheIdItIsStoredUnder) {
         {"e", EvaluationNode{"e", EvaluationType::customProperty, leaf, {"l"}}},
         {"a", ActionNode{"a", ActionType::bigTovenmarkSurvey, "BTS_1"}},
         {"l", LogicalNode{"l", LogicType::andLogic, {"e"}, {"a"}}},
-        {"n", NativeAlertNode{"n", {}, {{"yes", {"a"}}}}},
+        {"n", NativeAlertNode{"n", std::make_shared<const NativeAlertConfigBuilder>(), {{"yes", {"a"}}}}},
     });
     for (const auto& [key, node] : logic.nodes()) EXPECT_EQ(nodeId(node), key);
     EXPECT_EQ(logic.node("missing"), nullptr);
