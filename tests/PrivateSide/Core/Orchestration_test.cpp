@@ -15,6 +15,7 @@
 #include "PrivateSide/Core/CoreOrchestrator.hpp"
 #include "PrivateSide/Definitions/DefinitionsTestSupport.hpp"
 #include "PrivateSide/Engine/EvaluationEngineProtocol.hpp"
+#include "PrivateSide/Reporting/BrevolaEventReporter.hpp"
 #include "platform/concurrency/Clock.hpp"
 #include "platform/concurrency/GlobalExecutor.hpp"
 #include "platform/concurrency/MainLoop.hpp"
@@ -103,6 +104,26 @@ public:
     concurrency::CriticalSection<std::vector<std::chrono::nanoseconds>> pauses;
 };
 
+/// Forwards to the real reporter and keeps, in call order, the segments of every initiation reported.
+struct OrderKeepingReporter final : BrevolaEventReporter {
+    explicit OrderKeepingReporter(std::shared_ptr<BrevolaEventReporterImpl> real) : inner(std::move(real)) {}
+    std::shared_ptr<BrevolaEventReportingApiClient> apiClient() const override { return inner->apiClient(); }
+    void setApiClient(std::shared_ptr<BrevolaEventReportingApiClient> client) override {
+        inner->setApiClient(std::move(client));
+    }
+    void report(const ReportingEvent& event) noexcept override {
+        if (event.operation == OperationCategory::initiate)
+            initiated.withLock([&](auto& list) { list.push_back(event.segments); });
+        inner->report(event);
+    }
+    std::vector<std::vector<LocationSegment>> initiations() const {
+        return initiated.withLock([](const auto& list) { return list; });
+    }
+
+    std::shared_ptr<BrevolaEventReporterImpl> inner;
+    concurrency::CriticalSection<std::vector<std::vector<LocationSegment>>> initiated;
+};
+
 /// An orchestrator on fakes and, for the start-up run, the emulator.
 struct Rig {
     explicit Rig(FakeEngineFactory::Behaviour behaviour, CoreOrchestrator::EvaluationPacing pacing = {}) {
@@ -113,7 +134,7 @@ struct Rig {
         auto environment = tvmtest::makeTestEnvironment(emu.baseUrl(), log);
         environment.eventStream = stream;
         environment.sessionStorage = session;
-        environment.interactionReporter = reporter;
+        environment.interactionReporter = reports;
         auto s = tvmtest::makeTestServices(environment, center);
         s.evaluationEngineFactory = factory;
         s.vocFeatureProvider = [this](std::shared_ptr<uikit::UIWindow>, const std::string&,
@@ -161,6 +182,7 @@ struct Rig {
     std::shared_ptr<EventStream> stream = std::make_shared<EventStream>(log);
     std::shared_ptr<SessionStorageImpl> session = std::make_shared<SessionStorageImpl>();
     std::shared_ptr<BrevolaEventReporterImpl> reporter = std::make_shared<BrevolaEventReporterImpl>(log);
+    std::shared_ptr<OrderKeepingReporter> reports = std::make_shared<OrderKeepingReporter>(reporter);
     std::shared_ptr<foundation::NotificationCenter> center =
         std::make_shared<foundation::NotificationCenter>();
     std::shared_ptr<uikit::UIWindow> window = std::make_shared<uikit::UIWindow>();
@@ -184,7 +206,14 @@ TEST(StartupRun, FetchesStartsTasksInArrivalOrderReportsInitiateAndReleasesTheSt
     rig.stream->publish(CustomEvent{"CUSTOM_EVENT", 1, "early"});
     rig.start();
     ASSERT_TRUE(pump([&] { return rig.log->count("SDK successfully initialized.") == 1; }));
-    EXPECT_EQ(rig.factory->made(), (std::vector<std::string>{"b", "a"}));
+    // Each task is started, after its initiation report, in the order the definitions arrived; the tasks
+    // then run side by side on the pool, so the order in which they make their engines is not fixed.
+    EXPECT_EQ(rig.reports->initiations(),
+              (std::vector<std::vector<LocationSegment>>{{LocationSegment::intercept("b")},
+                                                         {LocationSegment::intercept("a")}}));
+    auto made = rig.factory->made();
+    std::ranges::sort(made);
+    EXPECT_EQ(made, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(rig.delivered.load(), 1);  // the buffered event, after the release
     EXPECT_EQ(rig.orchestrator->activeEvaluationTaskCount(), 2u);
     ASSERT_EQ(rig.allFeatures().size(), 1u);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "PrivateSide/Common/EventStream/EventStreaming.hpp"
@@ -29,6 +30,12 @@ protected:
                          Observe observe, std::string cancelledMessage);
 
 private:
+    // The refusal and the subscription need no waiting: plain code, outside the frame that lives while
+    // the resolver waits.
+    std::optional<ResolverError> refusal() const;
+    /// The wait for the first matching event; only after `refusal()` found nothing.
+    concurrency::Task<bool> firstMatchingEvent() const;
+
     ConditionDetail condition_;
     std::shared_ptr<EventStreaming> eventStream_;
     Observe observe_;
