@@ -179,7 +179,8 @@ TaskHandle<T> spawn(Executor executor, Task<T> task, bool startCancelled) {
         } else {
             asio::co_spawn(taskExecutor, std::move(task), [weak](std::exception_ptr error, T value) {
                 if (error) reportFault("a task ended with an exception");
-                if (auto s = weak.lock()) s->finish(error ? std::nullopt : std::optional<T>(std::move(value)));
+                if (auto s = weak.lock())
+                    s->finish(error ? std::nullopt : std::optional<T>(std::move(value)));
             });
         }
     };

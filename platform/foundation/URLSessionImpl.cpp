@@ -297,10 +297,10 @@ struct Admission {
     const std::size_t maximumRunning;
     const std::size_t maximumWaiting;
     std::mutex mutex;
-    std::size_t running = 0;                          // guarded
-    std::vector<std::size_t> busy;                    // guarded: running transfers per engine
-    std::deque<std::shared_ptr<Transfer>> waiting;    // guarded
-    std::atomic<std::size_t> count{0};                // running and waiting, for `transferCount`
+    std::size_t running = 0;                        // guarded
+    std::vector<std::size_t> busy;                  // guarded: running transfers per engine
+    std::deque<std::shared_ptr<Transfer>> waiting;  // guarded
+    std::atomic<std::size_t> count{0};              // running and waiting, for `transferCount`
 };
 
 // One multi handle and everything it drives. Every member is touched on `strand` only. Asio handlers

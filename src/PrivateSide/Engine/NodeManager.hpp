@@ -41,7 +41,8 @@ private:
     std::optional<NodeProcessingResult> admit(const NodeId& id, std::string_view kind);
     /// Admits an evaluation node and makes its resolver, or answers the refusal. Plain code, so that
     /// none of it sits in the frame that lives while the node waits.
-    std::expected<std::unique_ptr<Resolver>, NodeProcessingResult> startEvaluation(const EvaluationNode& node);
+    std::expected<std::unique_ptr<Resolver>, NodeProcessingResult> startEvaluation(
+        const EvaluationNode& node);
     /// Records the resolver's outcome over the node's own active status and answers it.
     NodeProcessingResult finishEvaluation(const EvaluationNode& node, ResolverResult result);
     /// Runs an admitted display node's resolver and records its outcome.

@@ -174,7 +174,8 @@ public:
 
     /// Waits until every evaluation waits for its event, looking often; answers the time from the start
     /// of the run to then (within a tenth of a millisecond), or nothing when they did not all wait in time.
-    std::optional<std::chrono::steady_clock::duration> timeUntilAllWait(std::chrono::milliseconds timeout = 30s) {
+    std::optional<std::chrono::steady_clock::duration> timeUntilAllWait(
+        std::chrono::milliseconds timeout = 30s) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (events->subscribers() < intercepts_) {
             if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
