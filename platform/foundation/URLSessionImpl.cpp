@@ -300,7 +300,6 @@ struct Admission {
     std::size_t running = 0;                        // guarded
     std::vector<std::size_t> busy;                  // guarded: running transfers per engine
     std::deque<std::shared_ptr<Transfer>> waiting;  // guarded
-    std::atomic<std::size_t> count{0};              // running and waiting, for `transferCount`
 };
 
 // One multi handle and everything it drives. Every member is touched on `strand` only. Asio handlers
@@ -394,7 +393,6 @@ struct URLSessionImpl::Engine : std::enable_shared_from_this<URLSessionImpl::Eng
     void endTurn(Transfer& transfer) {
         if (transfer.turnEnded) return;
         transfer.turnEnded = true;
-        admission->count.fetch_sub(1);
         std::shared_ptr<Transfer> next;
         {
             std::lock_guard lock(admission->mutex);
@@ -565,7 +563,6 @@ struct URLSessionImpl::Engines {
             } else {
                 admission->waiting.push_back(transfer);
             }
-            if (!refused) admission->count.fetch_add(1);
         }
         if (engine) engine->run(transfer);
         if (refused)
@@ -580,7 +577,6 @@ struct URLSessionImpl::Engines {
             std::lock_guard lock(admission->mutex);
             if (auto it = std::ranges::find(admission->waiting, transfer); it != admission->waiting.end()) {
                 admission->waiting.erase(it);
-                admission->count.fetch_sub(1);
                 wasWaiting = true;
             } else {
                 engine = transfer->engine.lock();
@@ -612,7 +608,9 @@ URLSessionImpl::URLSessionImpl(URLSessionConfiguration configuration)
 URLSessionImpl::~URLSessionImpl() = default;
 
 std::size_t URLSessionImpl::transferCount() const noexcept {
-    return engines_->admission->count.load();
+    auto& admission = *engines_->admission;
+    std::lock_guard lock(admission.mutex);
+    return admission.running + admission.waiting.size();
 }
 
 concurrency::Task<URLSessionResult> URLSessionImpl::data(URLRequest request) {

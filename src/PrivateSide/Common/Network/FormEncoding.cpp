@@ -62,13 +62,14 @@ bool isValidUTF8(std::string_view text) noexcept {
     return true;
 }
 
-std::optional<std::string> percentEncode(std::string_view text) {
-    if (!isValidUTF8(text)) return std::nullopt;
+/// `text` with every byte that `keep` refuses written as %XX.
+template <typename Keep>
+std::string escapeAllBut(std::string_view text, Keep keep) {
     std::string encoded;
     encoded.reserve(text.size());
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (isFormSafe(byte)) {
+        if (keep(byte)) {
             encoded.push_back(c);
         } else {
             appendEscaped(encoded, byte);
@@ -77,20 +78,15 @@ std::optional<std::string> percentEncode(std::string_view text) {
     return encoded;
 }
 
+std::optional<std::string> percentEncode(std::string_view text) {
+    if (!isValidUTF8(text)) return std::nullopt;
+    return escapeAllBut(text, isFormSafe);
+}
+
 }  // namespace
 
 std::string percentEncodeUnreserved(std::string_view text) {
-    std::string encoded;
-    encoded.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (isUnreserved(byte)) {
-            encoded.push_back(c);
-        } else {
-            appendEscaped(encoded, byte);
-        }
-    }
-    return encoded;
+    return escapeAllBut(text, isUnreserved);
 }
 
 std::string formURLEncode(const std::vector<std::pair<std::string, std::string>>& fields) {
