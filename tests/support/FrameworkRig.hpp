@@ -105,18 +105,32 @@ public:
     tvm::AutomaticPropertiesSnapshot detect() override { return {}; }
 };
 
+/// The start-up runs' services composed from `environment` as the framework composes them, with no
+/// automatic properties and the process-wide remote error log left alone.
+inline tvm::CoreOrchestrator::RunServices makeTestRunServices(const tvm::Environment& environment) {
+    auto run = tvm::makeRunServices(environment);
+    run.automaticPropertiesDetector = std::make_shared<NoProperties>();
+    run.remoteLogInstaller = nullptr;
+    return run;
+}
+
 /// The orchestrator's services composed from `environment` as the framework composes them, with what
-/// a test of the orchestration must control put in its place: no automatic properties, no automatic
-/// capture, the lifecycle notifications of `center`, and the process-wide remote error log left alone.
-inline tvm::CoreOrchestrator::Services makeTestServices(
-    const tvm::Environment& environment, std::shared_ptr<foundation::NotificationCenter> center) {
+/// a test of the orchestration must control put in its place: no automatic capture, the lifecycle
+/// notifications of `center`, and `run` as the run services.
+inline tvm::CoreOrchestrator::Services makeTestServices(const tvm::Environment& environment,
+                                                        std::shared_ptr<foundation::NotificationCenter> center,
+                                                        tvm::CoreOrchestrator::RunServices run) {
     auto services = tvm::makeCoreServices(environment);
-    services.automaticPropertiesDetector = std::make_shared<NoProperties>();
     services.detectorsOrchestrator = std::make_shared<tvm::NoDetectorsOrchestrator>();
     services.appLifecycleObserver =
         std::make_shared<tvm::CoreAppLifecycleObserverImpl>(environment.wallClock, std::move(center));
-    services.remoteLogInstaller = nullptr;
+    services.makeRunServices = [run = std::move(run)] { return run; };
     return services;
+}
+
+inline tvm::CoreOrchestrator::Services makeTestServices(const tvm::Environment& environment,
+                                                        std::shared_ptr<foundation::NotificationCenter> center) {
+    return makeTestServices(environment, std::move(center), makeTestRunServices(environment));
 }
 
 /// A feedback feature that shows nothing: it records each call ("displayLegacyNAF", "displayNAF",

@@ -38,6 +38,12 @@ std::shared_ptr<uikit::UIWindow> findKeyWindow(uikit::UIApplication& application
 
 CoreOrchestrator::CoreOrchestrator(Services services) : services_(std::move(services)) {}
 
+const CoreOrchestrator::RunServices& CoreOrchestrator::runServices() {
+    // A failure leaves the flag unset, so the next run tries again.
+    std::call_once(runServicesMade_, [this] { runServices_.emplace(services_.makeRunServices()); });
+    return *runServices_;
+}
+
 void CoreOrchestrator::initialize(const std::string& sdkKey, const TovenmarkConfiguration& configuration) {
     auto window = findKeyWindow(*services_.application);
     if (!window) {
@@ -89,7 +95,7 @@ void CoreOrchestrator::captureAutomaticMetadata() {
 concurrency::Task<void> CoreOrchestrator::runAutomaticMetadataCapture() {
     auto self = shared_from_this();
     try {
-        auto detector = services_.automaticPropertiesDetector;
+        auto detector = runServices().automaticPropertiesDetector;
         // On the pool: a first start creates the vendor identifier's file here, not on the host's thread.
         detector->prepare();
         auto snapshot = co_await detectOnMainActor(detector);
@@ -294,7 +300,8 @@ concurrency::Task<void> CoreOrchestrator::initializeSdk(std::string sdkKey, std:
             return (context && context->isCancelled()) || isSuperseded(generation);
         };
 
-        auto configClient = services_.sdkConfigApiClientProvider(sdkKey);
+        const auto& run = runServices();
+        auto configClient = run.sdkConfigApiClientProvider(sdkKey);
         auto fetched = co_await configClient->getSdkConfig();
         if (abandoned()) co_return;
         if (!fetched) {
@@ -305,21 +312,19 @@ concurrency::Task<void> CoreOrchestrator::initializeSdk(std::string sdkKey, std:
         }
         const ApiSdkConfigResponse configuration = std::move(*fetched);
 
-        auto interceptClient =
-            services_.interceptApiClientProvider(configuration.brandId, configuration.projectId);
-        if (services_.remoteLogInstaller)
-            services_.remoteLogInstaller(configuration.brandId, configuration.projectId);
-        services_.brevolaEventReporter->setApiClient(services_.brevolaEventReportingApiClientProvider(
+        auto interceptClient = run.interceptApiClientProvider(configuration.brandId, configuration.projectId);
+        if (run.remoteLogInstaller) run.remoteLogInstaller(configuration.brandId, configuration.projectId);
+        run.brevolaEventReporter->setApiClient(run.brevolaEventReportingApiClientProvider(
             configuration.brandId, configuration.projectId, configuration.brandDc));
-        if (services_.screenChangeReporter) services_.screenChangeReporter->start();
-        if (services_.buttonTapReporter) services_.buttonTapReporter->start();
+        if (run.screenChangeReporter) run.screenChangeReporter->start();
+        if (run.buttonTapReporter) run.buttonTapReporter->start();
 
         auto definitions = co_await interceptClient->getInterceptDefinitions(configuration);
         if (abandoned()) co_return;
         const auto intercepts = mapIntercepts(definitions, services_.logger);
 
         auto window = this->window();
-        auto provider = services_.vocFeatureProvider;
+        auto provider = run.vocFeatureProvider;
         auto makeFeature = [provider, window, brandId = configuration.brandId,
                             projectId = configuration.projectId] {
             return provider(window, brandId, projectId);
@@ -343,7 +348,7 @@ concurrency::Task<void> CoreOrchestrator::initializeSdk(std::string sdkKey, std:
             co_return;
         }
 
-        co_await services_.eventStream->flush(services_.flushDelayMilliseconds);
+        co_await services_.eventStream->flush(run.flushDelayMilliseconds);
         if (abandoned()) co_return;
         services_.logger->logInfo(LogTag::lifecycle, "SDK successfully initialized.");
     } catch (const std::exception& error) {
@@ -359,15 +364,16 @@ void CoreOrchestrator::startEvaluationTasks(const std::vector<Intercept>& interc
                                             const std::shared_ptr<VoCFeature>& vocFeature,
                                             std::vector<concurrency::TaskHandle<void>>& tasks) {
     std::weak_ptr<CoreOrchestrator> weak = weak_from_this();
+    const auto& run = runServices();
     for (const auto& intercept : intercepts) {
-        services_.brevolaEventReporter->report(
+        run.brevolaEventReporter->report(
             ReportingEvent{OperationCategory::initiate,
                            {LocationSegment::intercept(intercept.interceptId)},
                            services_.wallClock().millisecondsSince1970()});
         tasks.push_back(
             concurrency::spawn(concurrency::GlobalExecutor::executor(),
                                runEvaluation(weak, intercept.interceptId, intercept.evaluationLogic,
-                                             vocFeature, services_.evaluationPacing)));
+                                             vocFeature, run.evaluationPacing)));
     }
 }
 
@@ -385,7 +391,7 @@ concurrency::Task<void> CoreOrchestrator::runEvaluation(std::weak_ptr<CoreOrches
             auto self = weak.lock();
             if (!self) co_return;
             auto engine =
-                self->services_.evaluationEngineFactory->makeEngine(interceptId, evaluationLogic, vocFeature);
+                self->runServices().evaluationEngineFactory->makeEngine(interceptId, evaluationLogic, vocFeature);
             auto result = co_await engine->evaluate();
             restart = self->logEvaluationResult(result, interceptId);
         }

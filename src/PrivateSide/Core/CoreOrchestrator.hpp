@@ -33,6 +33,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 namespace uikit {
@@ -88,23 +89,11 @@ public:
         std::chrono::nanoseconds maximumPause = std::chrono::seconds(8);
     };
 
-    /// Every member is required; the composition root fills them.
-    struct Services {
-        std::shared_ptr<PersistedStorage> persistedStorage;  // custom
-        std::shared_ptr<PersistedStorage> internalStorage;
-        std::shared_ptr<SessionStorage> sessionStorage;
+    /// What start-up runs, their evaluations and the capture of the automatic properties use. Every
+    /// member is required except the remote-log installer and the two stream reporters.
+    struct RunServices {
         std::shared_ptr<AutomaticPropertiesDetecting> automaticPropertiesDetector;
-        std::shared_ptr<LanguageProvider> languageProvider;
-        std::shared_ptr<EventStreaming> eventStream;
-        std::shared_ptr<EventReporting> eventReporter;
-        std::shared_ptr<TovenmarkLogProtocol> logger;
-        WallClock wallClock;
-        concurrency::Executor mainExecutor;
-        uikit::UIApplication* application = nullptr;
-
         std::shared_ptr<EvaluationEngineFactoryProtocol> evaluationEngineFactory;
-        std::shared_ptr<DetectorsOrchestrator> detectorsOrchestrator;
-        std::shared_ptr<CoreAppLifecycleObserver> appLifecycleObserver;
         std::shared_ptr<StreamEventReporting> screenChangeReporter;
         std::shared_ptr<StreamEventReporting> buttonTapReporter;
         std::shared_ptr<BrevolaEventReporter> brevolaEventReporter;
@@ -115,6 +104,26 @@ public:
         RemoteLogInstaller remoteLogInstaller;
         EvaluationPacing evaluationPacing;
         std::int64_t flushDelayMilliseconds = 50;
+    };
+
+    /// What the host's own calls and the start on its thread use. Every member is required; the
+    /// composition root fills them.
+    struct Services {
+        std::shared_ptr<PersistedStorage> persistedStorage;  // custom
+        std::shared_ptr<PersistedStorage> internalStorage;
+        std::shared_ptr<SessionStorage> sessionStorage;
+        std::shared_ptr<EventStreaming> eventStream;
+        std::shared_ptr<EventReporting> eventReporter;
+        std::shared_ptr<TovenmarkLogProtocol> logger;
+        WallClock wallClock;
+        concurrency::Executor mainExecutor;
+        uikit::UIApplication* application = nullptr;
+        std::shared_ptr<DetectorsOrchestrator> detectorsOrchestrator;
+        std::shared_ptr<CoreAppLifecycleObserver> appLifecycleObserver;
+        /// Makes the run services; called once, by the first lifecycle job or task that needs them (on
+        /// the pool), so the host's first call, which builds the orchestrator on its own thread, makes
+        /// none of them.
+        std::function<RunServices()> makeRunServices;
     };
 
     explicit CoreOrchestrator(Services services);
@@ -188,8 +197,13 @@ private:
 
     void storeAutomaticMetadata(AutomaticPropertiesSnapshot snapshot);
     concurrency::Task<void> runAutomaticMetadataCapture();
+    /// The run services, made by the first caller; off the host's thread only, since a second caller
+    /// waits for the first.
+    const RunServices& runServices();
 
     Services services_;
+    std::once_flag runServicesMade_;
+    std::optional<RunServices> runServices_;
     concurrency::CriticalSection<State> state_;
     concurrency::CriticalSection<std::optional<combine::AnyCancellable>> appBackToForegroundSubscription_;
     concurrency::CriticalSection<std::optional<combine::AnyCancellable>> appMovedToBackgroundSubscription_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -9,6 +10,8 @@
 #include "PrivateSide/Core/Composition/CompositionRoot.hpp"
 #include "PrivateSide/Engine/Evaluation/EngineTestSupport.hpp"
 #include "platform/concurrency/GlobalExecutor.hpp"
+#include "platform/concurrency/MainLoop.hpp"
+#include "platform/foundation/NotificationCenter.hpp"
 #include "platform/foundation/RandomSource.hpp"
 #include "platform/uikit/UIApplication.hpp"
 #include "platform/uikit/UIWindow.hpp"
@@ -33,7 +36,7 @@ TEST(Composition, AnEvaluationWaitsOnTheEnvironmentsStreamAndDrawsFromItsRandomS
     environment.eventStream = stream;
     environment.random = random;
     environment.wallClock = [] { return foundation::Date(5000); };
-    const auto services = makeCoreServices(environment);
+    const auto services = makeRunServices(environment);
 
     auto feature = std::make_shared<tvmtest::FakeVoCFeature>();
     const auto logic =
@@ -61,6 +64,31 @@ TEST(Composition, AnEvaluationWaitsOnTheEnvironmentsStreamAndDrawsFromItsRandomS
     EXPECT_TRUE(std::holds_alternative<EvaluationResult::Success>((*result)->value));
     EXPECT_EQ(feature->calls(),
               (std::vector<tvmtest::FakeVoCFeature::Call>{{"displayBTS", "bts-1", "icpt"}}));
+}
+
+// The host's first call builds the orchestrator on its own thread; what the start-up runs use is made
+// later, once, on the pool, by the first job that needs it.
+TEST(Composition, TheRunServicesAreMadeOnceAndOffTheHostsThread) {
+    auto log = std::make_shared<tvmtest::RecordingLog>();
+    const auto environment = tvmtest::makeTestEnvironment("", log);
+    auto services = tvmtest::makeTestServices(environment, std::make_shared<foundation::NotificationCenter>());
+    std::atomic<int> made{0};
+    std::atomic<bool> madeOnMainThread{false};
+    services.makeRunServices = [&, make = services.makeRunServices] {
+        ++made;
+        if (concurrency::MainLoop::isMainThread()) madeOnMainThread = true;
+        return make();
+    };
+    auto orchestrator = std::make_shared<CoreOrchestrator>(std::move(services));
+    EXPECT_EQ(made.load(), 0);
+
+    orchestrator->initialize("key", std::make_shared<uikit::UIWindow>(), TovenmarkConfiguration(false, false, false));
+    // No service answers at this address, so the run ends at the configuration, after the capture of the
+    // automatic properties has run before it.
+    ASSERT_TRUE(concurrency::MainLoop::shared().runUntil(
+        [&] { return log->count("Initialization failed: Could not fetch SDK configuration") == 1; }, 10s));
+    EXPECT_EQ(made.load(), 1);
+    EXPECT_FALSE(madeOnMainThread.load());
 }
 
 class KeyWindowLookup : public ::testing::Test {

@@ -135,18 +135,19 @@ struct Rig {
         environment.eventStream = stream;
         environment.sessionStorage = session;
         environment.interactionReporter = reports;
-        auto s = tvmtest::makeTestServices(environment, center);
-        s.evaluationEngineFactory = factory;
-        s.vocFeatureProvider = [this](std::shared_ptr<uikit::UIWindow>, const std::string&,
-                                      const std::string&) -> std::shared_ptr<VoCFeature> {
+        auto run = tvmtest::makeTestRunServices(environment);
+        run.evaluationEngineFactory = factory;
+        run.vocFeatureProvider = [this](std::shared_ptr<uikit::UIWindow>, const std::string&,
+                                        const std::string&) -> std::shared_ptr<VoCFeature> {
             EXPECT_TRUE(concurrency::MainLoop::isMainThread());
             auto feature = std::make_shared<FakeFeature>();
             features.withLock([&](auto& list) { list.push_back(feature); });
             return feature;
         };
-        if (pacing.clock) s.evaluationPacing = pacing;
-        s.flushDelayMilliseconds = 50;
-        orchestrator = std::make_shared<CoreOrchestrator>(std::move(s));
+        if (pacing.clock) run.evaluationPacing = pacing;
+        run.flushDelayMilliseconds = 50;
+        orchestrator =
+            std::make_shared<CoreOrchestrator>(tvmtest::makeTestServices(environment, center, std::move(run)));
         received = stream->eventSubject().sink([this](const Event&) { ++delivered; });
     }
 

@@ -133,19 +133,20 @@ public:
 
         auto environment = tvmtest::makeTestEnvironment(emu.baseUrl(), log);
         reporter = std::dynamic_pointer_cast<tvm::BrevolaEventReporterImpl>(environment.interactionReporter);
-        auto s = tvmtest::makeTestServices(environment, center);
-        s.evaluationEngineFactory = std::make_shared<WaitingEngineFactory>(events, log);
+        auto run = tvmtest::makeTestRunServices(environment);
+        run.evaluationEngineFactory = std::make_shared<WaitingEngineFactory>(events, log);
         if (!sendReports) {
-            s.brevolaEventReportingApiClientProvider = [](const std::string&, const std::string&,
-                                                          const std::string&) { return nullptr; };
+            run.brevolaEventReportingApiClientProvider = [](const std::string&, const std::string&,
+                                                            const std::string&) { return nullptr; };
         }
-        s.vocFeatureProvider = [](std::shared_ptr<uikit::UIWindow>, const std::string&,
-                                  const std::string&) -> std::shared_ptr<tvm::VoCFeature> {
+        run.vocFeatureProvider = [](std::shared_ptr<uikit::UIWindow>, const std::string&,
+                                    const std::string&) -> std::shared_ptr<tvm::VoCFeature> {
             return std::make_shared<tvmtest::FakeVoCFeature>();
         };
         // The run ends as soon as its evaluations are started, so its time is fetching and mapping.
-        s.flushDelayMilliseconds = 0;
-        orchestrator = std::make_shared<tvm::CoreOrchestrator>(std::move(s));
+        run.flushDelayMilliseconds = 0;
+        orchestrator = std::make_shared<tvm::CoreOrchestrator>(
+            tvmtest::makeTestServices(environment, center, std::move(run)));
     }
 
     ~StartupRig() { stop(); }

@@ -157,20 +157,34 @@ std::shared_ptr<VoCFeatureImpl> makeVoCFeature(const Environment& environment, s
 }
 
 CoreOrchestrator::Services makeCoreServices(const Environment& environment) {
-    const auto& logger = environment.logger;
-    const auto& eventStream = environment.eventStream;
     CoreOrchestrator::Services services;
     services.persistedStorage = environment.customStorage;
     services.internalStorage = environment.internalStorage;
     services.sessionStorage = environment.sessionStorage;
+    services.eventStream = environment.eventStream;
+    services.eventReporter = std::make_shared<EventReporter>(environment.eventStream, environment.wallClock);
+    services.logger = environment.logger;
+    services.wallClock = environment.wallClock;
+    services.mainExecutor = environment.mainExecutor;
+    services.application = &uikit::UIApplication::shared();
+    services.detectorsOrchestrator = makeDetectorsOrchestrator(environment);
+    services.appLifecycleObserver = std::make_shared<CoreAppLifecycleObserverImpl>(
+        environment.wallClock, foundation::NotificationCenter::defaultCenter());
+    services.makeRunServices = [environment] { return makeRunServices(environment); };
+    return services;
+}
+
+CoreOrchestrator::RunServices makeRunServices(const Environment& environment) {
+    const auto& logger = environment.logger;
+    const auto& eventStream = environment.eventStream;
+    CoreOrchestrator::RunServices services;
     services.automaticPropertiesDetector = std::make_shared<AutomaticPropertiesDetector>(
         std::string(AutomaticPropertiesDetector::defaultUnknown), environment.clientDetails,
         foundation::Bundle::main(), []() -> const uikit::UIDevice& { return uikit::UIDevice::current(); },
         [] { return frameworkSdkVersion(); }, logger);
-    services.languageProvider = std::make_shared<LanguageProviderImpl>(
+    std::shared_ptr<LanguageProvider> languageProvider = std::make_shared<LanguageProviderImpl>(
         "default", environment.internalStorage, LanguageMapper(), logger, environment.clientDetails,
         std::make_shared<SystemLanguageDetectorImpl>());
-    auto languageProvider = services.languageProvider;
     auto propertyReader = std::make_shared<PropertyReader>(
         environment.customStorage, environment.sessionStorage,
         [languageProvider] { return languageProvider->currentLanguage(); }, logger);
@@ -185,15 +199,6 @@ CoreOrchestrator::Services makeCoreServices(const Environment& environment) {
     });
     std::shared_ptr<EmbeddedDataProcessor> embeddedDataProcessor =
         std::make_shared<EmbeddedDataProcessorImpl>(propertyReader, logger);
-    services.eventStream = eventStream;
-    services.eventReporter = std::make_shared<EventReporter>(eventStream, environment.wallClock);
-    services.logger = logger;
-    services.wallClock = environment.wallClock;
-    services.mainExecutor = environment.mainExecutor;
-    services.application = &uikit::UIApplication::shared();
-    services.detectorsOrchestrator = makeDetectorsOrchestrator(environment);
-    services.appLifecycleObserver = std::make_shared<CoreAppLifecycleObserverImpl>(
-        environment.wallClock, foundation::NotificationCenter::defaultCenter());
     const auto& interactionReporter = environment.interactionReporter;
     services.brevolaEventReporter = interactionReporter;
     services.screenChangeReporter =
@@ -216,8 +221,7 @@ CoreOrchestrator::Services makeCoreServices(const Environment& environment) {
                                                                     environment.makeServiceClientBase());
     };
     // The feature's services (presenters, the legacy utilities and their URL session) are made by the
-    // first start-up run that needs them, not with the graph, which the host's first call builds on its
-    // own thread.
+    // first start-up run that reaches the feature.
     struct LazyFeatureServices {
         std::once_flag made;
         std::optional<FeatureServices> services;

@@ -24,9 +24,13 @@ namespace tvm {
 // The one place where the framework's object graph is wired. Building allocates objects and hands
 // each its collaborators: nothing is fetched, no task is started and no view is touched.
 
-/// The orchestrator's services from `environment`: storages, detectors, reporters, the engine factory,
-/// and the providers that each start-up run calls for its clients and feature.
+/// The orchestrator's services from `environment`: storages, the event reporter, the detectors and the
+/// lifecycle observer, and how the run services are made (`makeRunServices`, on first use).
 CoreOrchestrator::Services makeCoreServices(const Environment& environment);
+
+/// The start-up runs' services from `environment`: the automatic properties, the engine factory, the
+/// stream and interaction reporters, and the providers that each run calls for its clients and feature.
+CoreOrchestrator::RunServices makeRunServices(const Environment& environment);
 
 /// The orchestrator on `environment`.
 std::shared_ptr<CoreOrchestrator> makeCoreOrchestrator(const Environment& environment);
