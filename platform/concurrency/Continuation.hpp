@@ -115,43 +115,62 @@ private:
     std::shared_ptr<State> state_;
 };
 
+namespace detail {
+
+/// The wait itself, as plain code: hands `body` a continuation whose resume ends the wait on the
+/// awaiting task's executor, then calls `registered` with the continuation's state. Everything it needs
+/// is moved into the wait, so the answer may be awaited after the caller's locals are gone.
+template <typename T, typename Body, typename Registered>
+auto awaitContinuation(Body body, Registered registered) {
+    using State = typename Continuation<T>::State;
+    auto initiate = [body = std::move(body), registered = std::move(registered)](auto handler) mutable {
+        auto state = std::make_shared<State>();
+        Executor executor = asio::get_associated_executor(handler);
+        state->attach(typename State::Handler{std::move(handler), std::move(executor)});
+        body(Continuation<T>(state));
+        registered(state);
+    };
+    return asio::async_initiate<const asio::use_awaitable_t<>&, void(std::optional<T>)>(std::move(initiate),
+                                                                                       asio::use_awaitable);
+}
+
+}  // namespace detail
+
 /// Suspends the current task until the continuation handed to `body` is resumed.
 ///
 /// `body` runs at once, on the calling task, with the continuation. When the task is cancelled during
 /// the wait, `onCancel` (if given) runs on the cancelling thread and may resume the continuation with
 /// a value of its own; then the wait ends, with no value unless `onCancel` gave one. A task that is
 /// already cancelled does not start the wait: the answer is no value and `body` does not run.
-/// With `cancellable` false the wait ignores cancellation entirely.
 template <typename T, typename Body>
-Task<std::optional<T>> withContinuation(Body body, std::function<void()> onCancel = {},
-                                        bool cancellable = true) {
+Task<std::optional<T>> withContinuation(Body body, std::function<void()> onCancel = {}) {
     using State = typename Continuation<T>::State;
     std::shared_ptr<TaskContext> context = co_await currentContext();
-    if (!cancellable) context.reset();
     if (context && context->isCancelled()) co_return std::nullopt;
 
     // The frame keeps no strong reference to the state: if every continuation is dropped unresumed,
     // the state dies and its destructor ends the wait.
     TaskContext::HandlerId handlerId = 0;
-    Executor executor = co_await asio::this_coro::executor;
-    auto initiate = [&](auto handler) {
-        auto state = std::make_shared<State>();
-        state->attach(typename State::Handler{std::move(handler), executor});
-        // `body` runs first, so that `onCancel` always finds what it set up. No cancellation is lost:
-        // one that came meanwhile runs the handler at once, on this thread, when it is registered.
-        body(Continuation<T>(state));
-        if (context) {
-            std::weak_ptr<State> weak = state;
-            handlerId = context->addCancellationHandler([weak, onCancel] {
-                if (onCancel) onCancel();
-                if (auto s = weak.lock()) s->complete(std::nullopt, true);
-            });
-        }
+    // `body` runs first, so that `onCancel` always finds what it set up. No cancellation is lost: one
+    // that came meanwhile runs the handler at once, on this thread, when it is registered.
+    auto registerCancellation = [&context, &handlerId, &onCancel](const std::shared_ptr<State>& state) {
+        if (!context) return;
+        std::weak_ptr<State> weak = state;
+        handlerId = context->addCancellationHandler([weak, onCancel] {
+            if (onCancel) onCancel();
+            if (auto s = weak.lock()) s->complete(std::nullopt, true);
+        });
     };
-    auto result = co_await asio::async_initiate<const asio::use_awaitable_t<>&, void(std::optional<T>)>(
-        std::move(initiate), asio::use_awaitable);
+    auto result = co_await detail::awaitContinuation<T>(std::move(body), std::move(registerCancellation));
     if (context) context->removeCancellationHandler(handlerId);
     co_return result;
+}
+
+/// As `withContinuation`, for a wait that ignores cancellation entirely. No coroutine of its own, so a
+/// long wait, such as a task group's for children that wait for events, holds one frame less.
+template <typename T, typename Body>
+auto awaitUncancellableContinuation(Body body) {
+    return detail::awaitContinuation<T>(std::move(body), [](const auto&) {});
 }
 
 template <typename T>

@@ -72,7 +72,7 @@ public:
             auto waitForChild = [state](Continuation<bool> continuation) {
                 state->setWaiter(std::move(continuation));
             };
-            co_await withContinuation<bool>(std::move(waitForChild), {}, /*cancellable=*/false);
+            co_await awaitUncancellableContinuation<bool>(std::move(waitForChild));
         }
     }
 
