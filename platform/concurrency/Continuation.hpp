@@ -131,7 +131,7 @@ auto awaitContinuation(Body body, Registered registered) {
         registered(state);
     };
     return asio::async_initiate<const asio::use_awaitable_t<>&, void(std::optional<T>)>(std::move(initiate),
-                                                                                       asio::use_awaitable);
+                                                                                        asio::use_awaitable);
 }
 
 }  // namespace detail

@@ -117,9 +117,9 @@ inline tvm::CoreOrchestrator::RunServices makeTestRunServices(const tvm::Environ
 /// The orchestrator's services composed from `environment` as the framework composes them, with what
 /// a test of the orchestration must control put in its place: no automatic capture, the lifecycle
 /// notifications of `center`, and `run` as the run services.
-inline tvm::CoreOrchestrator::Services makeTestServices(const tvm::Environment& environment,
-                                                        std::shared_ptr<foundation::NotificationCenter> center,
-                                                        tvm::CoreOrchestrator::RunServices run) {
+inline tvm::CoreOrchestrator::Services makeTestServices(
+    const tvm::Environment& environment, std::shared_ptr<foundation::NotificationCenter> center,
+    tvm::CoreOrchestrator::RunServices run) {
     auto services = tvm::makeCoreServices(environment);
     services.detectorsOrchestrator = std::make_shared<tvm::NoDetectorsOrchestrator>();
     services.appLifecycleObserver =
@@ -128,8 +128,8 @@ inline tvm::CoreOrchestrator::Services makeTestServices(const tvm::Environment& 
     return services;
 }
 
-inline tvm::CoreOrchestrator::Services makeTestServices(const tvm::Environment& environment,
-                                                        std::shared_ptr<foundation::NotificationCenter> center) {
+inline tvm::CoreOrchestrator::Services makeTestServices(
+    const tvm::Environment& environment, std::shared_ptr<foundation::NotificationCenter> center) {
     return makeTestServices(environment, std::move(center), makeTestRunServices(environment));
 }
 

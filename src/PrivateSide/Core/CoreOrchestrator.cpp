@@ -366,10 +366,9 @@ void CoreOrchestrator::startEvaluationTasks(const std::vector<Intercept>& interc
     std::weak_ptr<CoreOrchestrator> weak = weak_from_this();
     const auto& run = runServices();
     for (const auto& intercept : intercepts) {
-        run.brevolaEventReporter->report(
-            ReportingEvent{OperationCategory::initiate,
-                           {LocationSegment::intercept(intercept.interceptId)},
-                           services_.wallClock().millisecondsSince1970()});
+        run.brevolaEventReporter->report(ReportingEvent{OperationCategory::initiate,
+                                                        {LocationSegment::intercept(intercept.interceptId)},
+                                                        services_.wallClock().millisecondsSince1970()});
         tasks.push_back(
             concurrency::spawn(concurrency::GlobalExecutor::executor(),
                                runEvaluation(weak, intercept.interceptId, intercept.evaluationLogic,
@@ -390,8 +389,8 @@ concurrency::Task<void> CoreOrchestrator::runEvaluation(std::weak_ptr<CoreOrches
         {
             auto self = weak.lock();
             if (!self) co_return;
-            auto engine =
-                self->runServices().evaluationEngineFactory->makeEngine(interceptId, evaluationLogic, vocFeature);
+            auto engine = self->runServices().evaluationEngineFactory->makeEngine(
+                interceptId, evaluationLogic, vocFeature);
             auto result = co_await engine->evaluate();
             restart = self->logEvaluationResult(result, interceptId);
         }

@@ -71,7 +71,8 @@ TEST(Composition, AnEvaluationWaitsOnTheEnvironmentsStreamAndDrawsFromItsRandomS
 TEST(Composition, TheRunServicesAreMadeOnceAndOffTheHostsThread) {
     auto log = std::make_shared<tvmtest::RecordingLog>();
     const auto environment = tvmtest::makeTestEnvironment("", log);
-    auto services = tvmtest::makeTestServices(environment, std::make_shared<foundation::NotificationCenter>());
+    auto services =
+        tvmtest::makeTestServices(environment, std::make_shared<foundation::NotificationCenter>());
     std::atomic<int> made{0};
     std::atomic<bool> madeOnMainThread{false};
     services.makeRunServices = [&, make = services.makeRunServices] {
@@ -82,7 +83,8 @@ TEST(Composition, TheRunServicesAreMadeOnceAndOffTheHostsThread) {
     auto orchestrator = std::make_shared<CoreOrchestrator>(std::move(services));
     EXPECT_EQ(made.load(), 0);
 
-    orchestrator->initialize("key", std::make_shared<uikit::UIWindow>(), TovenmarkConfiguration(false, false, false));
+    orchestrator->initialize("key", std::make_shared<uikit::UIWindow>(),
+                             TovenmarkConfiguration(false, false, false));
     // No service answers at this address, so the run ends at the configuration, after the capture of the
     // automatic properties has run before it.
     ASSERT_TRUE(concurrency::MainLoop::shared().runUntil(

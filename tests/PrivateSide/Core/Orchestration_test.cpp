@@ -146,8 +146,8 @@ struct Rig {
         };
         if (pacing.clock) run.evaluationPacing = pacing;
         run.flushDelayMilliseconds = 50;
-        orchestrator =
-            std::make_shared<CoreOrchestrator>(tvmtest::makeTestServices(environment, center, std::move(run)));
+        orchestrator = std::make_shared<CoreOrchestrator>(
+            tvmtest::makeTestServices(environment, center, std::move(run)));
         received = stream->eventSubject().sink([this](const Event&) { ++delivered; });
     }
 
