@@ -31,9 +31,12 @@ install(FILES "${TVM_FRAMEWORK_INFO_PLIST}"
   DESTINATION "${CMAKE_INSTALL_LIBDIR}/TovenmarkExperience.framework" RENAME Info.plist)
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/include/TovenmarkExperience"
   DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}" FILES_MATCHING PATTERN "*.hpp")
+# The platform's test doubles (a scripted URL session, a scripted network path) serve this project's
+# tests; a host's own tests bring their own.
 foreach(module IN LISTS TVM_PLATFORM_MODULES)
   install(DIRECTORY "${PROJECT_SOURCE_DIR}/platform/${module}"
-    DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/platform" FILES_MATCHING PATTERN "*.hpp")
+    DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/platform" FILES_MATCHING PATTERN "*.hpp"
+    PATTERN "FakeURLSession.hpp" EXCLUDE PATTERN "ScriptedPathSource.hpp" EXCLUDE)
 endforeach()
 
 install(EXPORT TovenmarkExperienceTargets

@@ -37,18 +37,23 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
     "$<$<NOT:$<CONFIG:Debug>>:-Wno-error=restrict;-Wno-error=stringop-overflow;-Wno-error=mismatched-new-delete>")
 endif()
 
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" TVM_HAVE_LLD)
+# lld links a test program in a quarter of the time the default linker takes.
+if(TVM_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # A host's first call runs a few hundred functions of the two shared libraries once; scattered over
 # their code, each first touch of a code page is a page fault, and those faults were about half of
 # `initialize`. The libraries' objects are compiled with a section per function (-ffunction-sections)
 # and lld lays out the functions that call runs, together, in the order of cmake/StartPath.order
 # (written by scripts/start-order; a stale entry is skipped, so an old list only costs speed). Without
 # lld the default layout is kept.
-include(CheckLinkerFlag)
-check_linker_flag(CXX "-fuse-ld=lld" TVM_HAVE_LLD)
 set(TVM_START_ORDER_FILE "${PROJECT_SOURCE_DIR}/cmake/StartPath.order")
 function(tvm_order_start_path target)
   if(TVM_HAVE_LLD)
-    target_link_options(${target} PRIVATE -fuse-ld=lld
+    target_link_options(${target} PRIVATE
       "LINKER:--symbol-ordering-file=${TVM_START_ORDER_FILE}" "LINKER:--no-warn-symbol-ordering")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${TVM_START_ORDER_FILE}")
   else()

@@ -42,8 +42,11 @@ public:
     static std::optional<foundation::Date> getDateProperty(const std::string& key) noexcept;
     static void removeProperty(const std::string& key) noexcept;
 
-    /// The language of the surveys, as a language code such as "fr", "pt-BR" or "zh-Hant". A code the
-    /// SDK does not know is logged and ignored.
+    /// The language of the surveys, as a language code such as "fr", "pt-BR" or "zh-Hant". The trimmed
+    /// text is read as a locale identifier and saved as the surveys' upper-case code, whether a survey
+    /// knows that language or not ("xx" is saved as "XX"); only a text that names neither a language nor
+    /// a Chinese script ("", "und", "123") is logged as "Invalid language code: " with the text as given,
+    /// and changes nothing.
     static void setLanguage(const std::string& languageCode) noexcept;
 
     /// A screen appeared or disappeared: by name (its type is "Screen"), or as a list of screens.

@@ -15,6 +15,12 @@ public:
 
     static Executor executor();
     static std::size_t threadCount();
+
+    /// Stops the pool for good: work not yet started never runs, and the call returns once the work
+    /// running on the pool's other threads has returned. Process exit does this by itself, so that no
+    /// task runs while static objects are being destroyed; a test program calls it when its tests are
+    /// done. Idempotent; after it, work handed to the pool is dropped unrun.
+    static void shutdown() noexcept;
 };
 
 }  // namespace concurrency

@@ -15,10 +15,6 @@ namespace {
 using Error = PropertyListError;
 using Code = PropertyListError::Code;
 
-std::unexpected<Error> fail(Code code, std::string detail) {
-    return std::unexpected(Error{code, std::move(detail)});
-}
-
 // Object markers (high nibble) of bplist00.
 constexpr std::uint8_t kMarkerFalse = 0x08;
 constexpr std::uint8_t kMarkerTrue = 0x09;
@@ -104,7 +100,8 @@ private:
 
     std::expected<std::uint64_t, Error> flatten(const PropertyListValue& value, std::size_t depth) {
         if (depth > maxDepth_) {
-            return fail(Code::nestingTooDeep, fmt::format("more than {} nested containers", maxDepth_));
+            return Error::failure(Code::nestingTooDeep,
+                                  fmt::format("more than {} nested containers", maxDepth_));
         }
         switch (value.kind()) {
             case PropertyListValue::Kind::string:
@@ -158,7 +155,7 @@ private:
                 return index;
             }
         }
-        return fail(Code::unsupportedObject, "unknown value kind");
+        return Error::failure(Code::unsupportedObject, "unknown value kind");
     }
 
     void appendMarkerWithCount(std::uint8_t marker, std::uint64_t count) {
@@ -290,11 +287,11 @@ BinaryPropertyListReader::BinaryPropertyListReader(std::span<const std::uint8_t>
 std::expected<PropertyListValue, PropertyListError> BinaryPropertyListReader::read(
     std::span<const std::uint8_t> bytes, std::size_t maxDepth) {
     if (bytes.size() < kHeaderSize + kTrailerSize + 2) {
-        return fail(Code::truncated,
-                    fmt::format("{} bytes cannot hold a header and a trailer", bytes.size()));
+        return Error::failure(Code::truncated,
+                              fmt::format("{} bytes cannot hold a header and a trailer", bytes.size()));
     }
     if (std::memcmp(bytes.data(), magic.data(), magic.size()) != 0) {
-        return fail(Code::notPropertyList, "missing bplist00 header");
+        return Error::failure(Code::notPropertyList, "missing bplist00 header");
     }
     const std::uint8_t* t = bytes.data() + bytes.size() - kTrailerSize;
     Trailer trailer;
@@ -306,24 +303,24 @@ std::expected<PropertyListValue, PropertyListError> BinaryPropertyListReader::re
 
     if (trailer.offsetSize < 1 || trailer.offsetSize > 8 || trailer.referenceSize < 1 ||
         trailer.referenceSize > 8) {
-        return fail(Code::invalidTrailer, fmt::format("offset size {} and reference size {}",
-                                                      trailer.offsetSize, trailer.referenceSize));
+        return Error::failure(Code::invalidTrailer, fmt::format("offset size {} and reference size {}",
+                                                                trailer.offsetSize, trailer.referenceSize));
     }
     const std::uint64_t trailerStart = bytes.size() - kTrailerSize;
     if (trailer.offsetTableOffset <= kHeaderSize || trailer.offsetTableOffset >= trailerStart) {
-        return fail(Code::offsetOutOfRange,
-                    fmt::format("offset table at {} outside {}..{}", trailer.offsetTableOffset,
-                                kHeaderSize + 1, trailerStart));
+        return Error::failure(Code::offsetOutOfRange,
+                              fmt::format("offset table at {} outside {}..{}", trailer.offsetTableOffset,
+                                          kHeaderSize + 1, trailerStart));
     }
     if (trailer.objectCount == 0 ||
         trailer.objectCount > (trailerStart - trailer.offsetTableOffset) / trailer.offsetSize) {
-        return fail(Code::invalidTrailer,
-                    fmt::format("{} objects do not fit an offset table of {} bytes", trailer.objectCount,
-                                trailerStart - trailer.offsetTableOffset));
+        return Error::failure(Code::invalidTrailer,
+                              fmt::format("{} objects do not fit an offset table of {} bytes",
+                                          trailer.objectCount, trailerStart - trailer.offsetTableOffset));
     }
     if (trailer.topObject >= trailer.objectCount) {
-        return fail(Code::offsetOutOfRange,
-                    fmt::format("top object {} of {} objects", trailer.topObject, trailer.objectCount));
+        return Error::failure(Code::offsetOutOfRange, fmt::format("top object {} of {} objects",
+                                                                  trailer.topObject, trailer.objectCount));
     }
     BinaryPropertyListReader reader(bytes, trailer, maxDepth);
     return reader.readObject(trailer.topObject, 1);
@@ -334,16 +331,16 @@ std::expected<void, PropertyListError> BinaryPropertyListReader::require(std::ui
     // Objects live between the header and the offset table.
     if (offset < kHeaderSize || offset > trailer_.offsetTableOffset ||
         length > trailer_.offsetTableOffset - offset) {
-        return fail(Code::truncated,
-                    fmt::format("{} bytes at offset {} run past the objects (which end at {})", length,
-                                offset, trailer_.offsetTableOffset));
+        return Error::failure(Code::truncated,
+                              fmt::format("{} bytes at offset {} run past the objects (which end at {})",
+                                          length, offset, trailer_.offsetTableOffset));
     }
     return {};
 }
 
 std::expected<void, PropertyListError> BinaryPropertyListReader::charge(std::uint64_t bytes) {
     if (bytes > budget_) {
-        return fail(Code::tooLarge, "the objects expand far beyond the size of the data");
+        return Error::failure(Code::tooLarge, "the objects expand far beyond the size of the data");
     }
     budget_ -= bytes;
     return {};
@@ -352,14 +349,15 @@ std::expected<void, PropertyListError> BinaryPropertyListReader::charge(std::uin
 std::expected<std::uint64_t, PropertyListError> BinaryPropertyListReader::objectOffset(
     std::uint64_t reference) const {
     if (reference >= trailer_.objectCount) {
-        return fail(Code::offsetOutOfRange,
-                    fmt::format("reference {} to one of {} objects", reference, trailer_.objectCount));
+        return Error::failure(Code::offsetOutOfRange, fmt::format("reference {} to one of {} objects",
+                                                                  reference, trailer_.objectCount));
     }
     const std::uint8_t* entry = bytes_.data() + trailer_.offsetTableOffset + reference * trailer_.offsetSize;
     const std::uint64_t offset = readBigEndian(entry, trailer_.offsetSize);
     if (offset < kHeaderSize || offset >= trailer_.offsetTableOffset) {
-        return fail(Code::offsetOutOfRange, fmt::format("object {} at offset {} outside {}..{}", reference,
-                                                        offset, kHeaderSize, trailer_.offsetTableOffset - 1));
+        return Error::failure(Code::offsetOutOfRange,
+                              fmt::format("object {} at offset {} outside {}..{}", reference, offset,
+                                          kHeaderSize, trailer_.offsetTableOffset - 1));
     }
     return offset;
 }
@@ -378,7 +376,8 @@ std::expected<std::pair<std::uint64_t, std::uint64_t>, PropertyListError> Binary
     if (auto ok = require(intOffset, 1); !ok) return std::unexpected(ok.error());
     const std::uint8_t intMarker = bytes_[intOffset];
     if ((intMarker & 0xF0) != kMarkerInt || (intMarker & 0x0F) > 3) {
-        return fail(Code::invalidObject, fmt::format("count at offset {} is not an integer", intOffset));
+        return Error::failure(Code::invalidObject,
+                              fmt::format("count at offset {} is not an integer", intOffset));
     }
     const std::uint64_t width = 1u << (intMarker & 0x0F);
     if (auto ok = require(intOffset + 1, width); !ok) return std::unexpected(ok.error());
@@ -389,7 +388,7 @@ std::expected<std::pair<std::uint64_t, std::uint64_t>, PropertyListError> Binary
 std::expected<PropertyListValue, PropertyListError> BinaryPropertyListReader::readObject(
     std::uint64_t reference, std::size_t depth) {
     if (depth > maxDepth_) {
-        return fail(Code::nestingTooDeep, fmt::format("more than {} nested containers", maxDepth_));
+        return Error::failure(Code::nestingTooDeep, fmt::format("more than {} nested containers", maxDepth_));
     }
     auto offsetOrError = objectOffset(reference);
     if (!offsetOrError) return std::unexpected(offsetOrError.error());
@@ -402,11 +401,13 @@ std::expected<PropertyListValue, PropertyListError> BinaryPropertyListReader::re
         case 0x00:
             if (marker == kMarkerFalse) return PropertyListValue(false);
             if (marker == kMarkerTrue) return PropertyListValue(true);
-            return fail(marker == 0x00 || marker == 0x0F ? Code::unsupportedObject : Code::invalidObject,
-                        fmt::format("marker 0x{:02x} at offset {}", marker, offset));
+            return Error::failure(
+                marker == 0x00 || marker == 0x0F ? Code::unsupportedObject : Code::invalidObject,
+                fmt::format("marker 0x{:02x} at offset {}", marker, offset));
         case kMarkerInt: {
             const std::uint8_t power = marker & 0x0F;
-            if (power > 4) return fail(Code::invalidObject, fmt::format("integer marker 0x{:02x}", marker));
+            if (power > 4)
+                return Error::failure(Code::invalidObject, fmt::format("integer marker 0x{:02x}", marker));
             const std::uint64_t width = 1u << power;
             if (auto ok = require(offset + 1, width); !ok) return std::unexpected(ok.error());
             if (width == 16) {
@@ -417,7 +418,8 @@ std::expected<PropertyListValue, PropertyListError> BinaryPropertyListReader::re
                                                            std::numeric_limits<std::int64_t>::max())) ||
                                   (high == ~0ull && (low >> 63) == 1);
                 if (!fits)
-                    return fail(Code::integerOutOfRange, fmt::format("128-bit integer at offset {}", offset));
+                    return Error::failure(Code::integerOutOfRange,
+                                          fmt::format("128-bit integer at offset {}", offset));
                 return PropertyListValue(static_cast<std::int64_t>(low));
             }
             // 1, 2 and 4 bytes are unsigned; 8 bytes are two's complement.
@@ -434,11 +436,11 @@ std::expected<PropertyListValue, PropertyListError> BinaryPropertyListReader::re
                 if (auto ok = require(offset + 1, 8); !ok) return std::unexpected(ok.error());
                 return PropertyListValue(std::bit_cast<double>(readBigEndian(content, 8)));
             }
-            return fail(Code::invalidObject, fmt::format("real marker 0x{:02x}", marker));
+            return Error::failure(Code::invalidObject, fmt::format("real marker 0x{:02x}", marker));
         }
         case 0x30: {
             if (marker != kMarkerDate)
-                return fail(Code::invalidObject, fmt::format("date marker 0x{:02x}", marker));
+                return Error::failure(Code::invalidObject, fmt::format("date marker 0x{:02x}", marker));
             if (auto ok = require(offset + 1, 8); !ok) return std::unexpected(ok.error());
             return PropertyListValue(PropertyListDate{std::bit_cast<double>(readBigEndian(content, 8))});
         }
@@ -450,7 +452,7 @@ std::expected<PropertyListValue, PropertyListError> BinaryPropertyListReader::re
             const auto [length, start] = *count;
             const bool unicode = (marker & 0xF0) == kMarkerUnicodeString;
             if (unicode && length > std::numeric_limits<std::uint64_t>::max() / 2) {
-                return fail(Code::truncated, "text longer than the data");
+                return Error::failure(Code::truncated, "text longer than the data");
             }
             const std::uint64_t byteLength = unicode ? 2 * length : length;
             if (auto ok = require(start, byteLength); !ok) return std::unexpected(ok.error());
@@ -462,8 +464,8 @@ std::expected<PropertyListValue, PropertyListError> BinaryPropertyListReader::re
             if (!unicode) {
                 std::string text(reinterpret_cast<const char*>(begin), byteLength);
                 if (!isASCII(text)) {
-                    return fail(Code::invalidString,
-                                fmt::format("non-ASCII byte in ASCII text at offset {}", offset));
+                    return Error::failure(Code::invalidString,
+                                          fmt::format("non-ASCII byte in ASCII text at offset {}", offset));
                 }
                 return PropertyListValue(std::move(text));
             }
@@ -484,14 +486,15 @@ std::expected<PropertyListValue, PropertyListError> BinaryPropertyListReader::re
             const std::uint64_t references = isDictionary ? 2 * length : length;
             if (length > std::numeric_limits<std::uint64_t>::max() / 16 ||
                 references * trailer_.referenceSize > trailer_.offsetTableOffset) {
-                return fail(Code::truncated,
-                            fmt::format("container of {} entries at offset {}", length, offset));
+                return Error::failure(Code::truncated,
+                                      fmt::format("container of {} entries at offset {}", length, offset));
             }
             if (auto ok = require(start, references * trailer_.referenceSize); !ok) {
                 return std::unexpected(ok.error());
             }
             if (onPath_[reference]) {
-                return fail(Code::cyclicReference, fmt::format("object {} contains itself", reference));
+                return Error::failure(Code::cyclicReference,
+                                      fmt::format("object {} contains itself", reference));
             }
             onPath_[reference] = 1;
             struct Unmark {  // also on every early return below
@@ -523,8 +526,8 @@ std::expected<PropertyListValue, PropertyListError> BinaryPropertyListReader::re
                 auto key = readObject(*keyReference, depth + 1);
                 if (!key) return key;
                 if (key->string() == nullptr) {
-                    return fail(Code::invalidKey,
-                                fmt::format("a {} used as a dictionary key", toString(key->kind())));
+                    return Error::failure(Code::invalidKey, fmt::format("a {} used as a dictionary key",
+                                                                        toString(key->kind())));
                 }
                 auto value = readObject(*valueReference, depth + 1);
                 if (!value) return value;
@@ -536,9 +539,9 @@ std::expected<PropertyListValue, PropertyListError> BinaryPropertyListReader::re
         }
         default:
             // 0x7 (UTF-8 text of later formats), 0x8 (UID), 0xC (set) and the unassigned markers.
-            return fail((marker & 0xF0) == 0x80 || (marker & 0xF0) == 0xC0 ? Code::unsupportedObject
-                                                                           : Code::invalidObject,
-                        fmt::format("marker 0x{:02x} at offset {}", marker, offset));
+            return Error::failure((marker & 0xF0) == 0x80 || (marker & 0xF0) == 0xC0 ? Code::unsupportedObject
+                                                                                     : Code::invalidObject,
+                                  fmt::format("marker 0x{:02x} at offset {}", marker, offset));
     }
 }
 
@@ -571,18 +574,18 @@ std::expected<std::u16string, PropertyListError> utf16FromUtf8(std::string_view 
             length = 4;
             minimum = 0x10000;
         } else {
-            return fail(Code::invalidString, fmt::format("invalid UTF-8 lead byte at {}", i));
+            return Error::failure(Code::invalidString, fmt::format("invalid UTF-8 lead byte at {}", i));
         }
         if (length > text.size() - i)
-            return fail(Code::invalidString, fmt::format("UTF-8 cut short at {}", i));
+            return Error::failure(Code::invalidString, fmt::format("UTF-8 cut short at {}", i));
         for (std::size_t k = 1; k < length; ++k) {
             const auto next = static_cast<unsigned char>(text[i + k]);
             if ((next & 0xC0) != 0x80)
-                return fail(Code::invalidString, fmt::format("invalid UTF-8 at {}", i));
+                return Error::failure(Code::invalidString, fmt::format("invalid UTF-8 at {}", i));
             codePoint = (codePoint << 6) | (next & 0x3F);
         }
         if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-            return fail(Code::invalidString, fmt::format("invalid UTF-8 sequence at {}", i));
+            return Error::failure(Code::invalidString, fmt::format("invalid UTF-8 sequence at {}", i));
         }
         if (codePoint >= 0x10000) {
             codePoint -= 0x10000;
@@ -603,12 +606,12 @@ std::expected<std::string, PropertyListError> utf8FromUtf16(std::u16string_view 
         std::uint32_t codePoint = text[i];
         if (codePoint >= 0xD800 && codePoint <= 0xDBFF) {
             if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) {
-                return fail(Code::invalidString, fmt::format("unpaired UTF-16 surrogate at {}", i));
+                return Error::failure(Code::invalidString, fmt::format("unpaired UTF-16 surrogate at {}", i));
             }
             codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         } else if (codePoint >= 0xDC00 && codePoint <= 0xDFFF) {
-            return fail(Code::invalidString, fmt::format("unpaired UTF-16 surrogate at {}", i));
+            return Error::failure(Code::invalidString, fmt::format("unpaired UTF-16 surrogate at {}", i));
         }
         if (codePoint < 0x80) {
             out.push_back(static_cast<char>(codePoint));

@@ -18,10 +18,6 @@ namespace {
 using Error = PropertyListError;
 using Code = PropertyListError::Code;
 
-std::unexpected<Error> fail(Code code, std::string detail) {
-    return std::unexpected(Error{code, std::move(detail)});
-}
-
 struct CodeText {
     Code code;
     std::string_view name;
@@ -86,8 +82,8 @@ std::expected<void, Error> checkXMLNesting(std::string_view xml, std::size_t max
             name = name.substr(0, name.find_first_of(" \t\r\n/"));
             if ((name == "dict" || name == "array") && !selfClosing) {
                 if (!closing && ++depth > maxDepth) {
-                    return fail(Code::nestingTooDeep,
-                                fmt::format("more than {} nested containers", maxDepth));
+                    return Error::failure(Code::nestingTooDeep,
+                                          fmt::format("more than {} nested containers", maxDepth));
                 }
                 if (closing && depth > 0) --depth;
             }
@@ -102,20 +98,21 @@ std::expected<void, Error> checkXMLNesting(std::string_view xml, std::size_t max
 // would cut dates to 32-bit seconds).
 std::expected<PropertyListValue, Error> readXML(std::string_view xml) {
     if (xml.size() > std::numeric_limits<std::uint32_t>::max()) {
-        return fail(Code::tooLarge, fmt::format("{} bytes of XML", xml.size()));
+        return Error::failure(Code::tooLarge, fmt::format("{} bytes of XML", xml.size()));
     }
     if (auto ok = checkXMLNesting(xml, PropertyListSerialization::maximumDepth); !ok) {
         return std::unexpected(ok.error());
     }
     plist_t root = nullptr;
     plist_from_xml(xml.data(), static_cast<std::uint32_t>(xml.size()), &root);
-    if (root == nullptr) return fail(Code::invalidXML, "not a well-formed XML property list");
+    if (root == nullptr) return Error::failure(Code::invalidXML, "not a well-formed XML property list");
     std::unique_ptr<void, void (*)(plist_t)> rootOwner(root, plist_free);
     char* binary = nullptr;
     std::uint32_t length = 0;
     plist_to_bin(root, &binary, &length);
     if (binary == nullptr || length == 0) {
-        return fail(Code::invalidXML, "the XML property list holds objects that cannot be converted");
+        return Error::failure(Code::invalidXML,
+                              "the XML property list holds objects that cannot be converted");
     }
     std::unique_ptr<char, void (*)(char*)> binaryOwner(binary, plist_to_bin_free);
     return BinaryPropertyListReader::read(std::span(reinterpret_cast<const std::uint8_t*>(binary), length),
@@ -146,7 +143,7 @@ std::expected<PropertyListValue, PropertyListError> PropertyListSerialization::p
         return BinaryPropertyListReader::read(bytes, maximumDepth);
     }
     if (bytes.size() >= 6 && std::memcmp(bytes.data(), "bplist", 6) == 0) {
-        return fail(Code::notPropertyList, "unsupported binary property list version");
+        return Error::failure(Code::notPropertyList, "unsupported binary property list version");
     }
     std::size_t start = 0;
     if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) start = 3;  // BOM
@@ -157,8 +154,8 @@ std::expected<PropertyListValue, PropertyListError> PropertyListSerialization::p
         return readXML(
             std::string_view(reinterpret_cast<const char*>(bytes.data()) + bom, bytes.size() - bom));
     }
-    return fail(Code::notPropertyList,
-                bytes.empty() ? "no data" : "neither a binary nor an XML property list");
+    return Error::failure(Code::notPropertyList,
+                          bytes.empty() ? "no data" : "neither a binary nor an XML property list");
 }
 
 std::expected<PropertyListValue, PropertyListError> PropertyListSerialization::propertyList(
@@ -170,8 +167,8 @@ namespace {
 
 std::expected<void, Error> validateValue(const PropertyListValue& value, std::size_t depth) {
     if (depth > PropertyListSerialization::maximumDepth) {
-        return fail(Code::nestingTooDeep,
-                    fmt::format("more than {} nested containers", PropertyListSerialization::maximumDepth));
+        return Error::failure(Code::nestingTooDeep, fmt::format("more than {} nested containers",
+                                                                PropertyListSerialization::maximumDepth));
     }
     auto validText = [](const std::string& text) -> std::expected<void, Error> {
         // ASCII is valid UTF-8 as it stands: no conversion to find that out.

@@ -34,6 +34,10 @@ struct PropertyListError {
     std::string detail;
 
     std::string description() const;
+    /// The failed outcome of a reading or writing step.
+    static std::unexpected<PropertyListError> failure(Code code, std::string detail) {
+        return std::unexpected(PropertyListError{code, std::move(detail)});
+    }
     friend bool operator==(const PropertyListError&, const PropertyListError&) = default;
 };
 

@@ -104,10 +104,6 @@ icu::UnicodeString caselessKey(std::string_view text) {
     return U_SUCCESS(status) ? key : folded;
 }
 
-bool isAscii(std::string_view text) noexcept {
-    return std::ranges::none_of(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
-
 char asciiFolded(char c) noexcept {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -119,6 +115,10 @@ std::weak_ordering toOrdering(int comparison) {
 }
 
 }  // namespace
+
+bool isAscii(std::string_view text) noexcept {
+    return std::ranges::none_of(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
 
 std::string trimmingWhitespacesAndNewlines(std::string_view text) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());

@@ -17,6 +17,9 @@ std::string trimmingWhitespacesAndNewlines(std::string_view text);
 std::string uppercased(std::string_view text);
 std::string lowercased(std::string_view text);
 
+/// Whether every byte of `text` is below 0x80.
+bool isAscii(std::string_view text) noexcept;
+
 /// The number of user-perceived characters (extended grapheme clusters): a flag or a family emoji
 /// counts as one, as does a letter with combining marks.
 std::size_t graphemeCount(std::string_view text);

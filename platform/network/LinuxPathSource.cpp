@@ -35,7 +35,7 @@ namespace {
 
 namespace asio = boost::asio;
 
-const oslog::Logger& logger() {
+const oslog::Logger& pathLogger() {
     static const auto* instance = new oslog::Logger("tovenmark.platform", "network");
     return *instance;
 }
@@ -322,7 +322,7 @@ struct LinuxPathSource::Shared {
                 if (received.kind == Received::Kind::lost) {
                     affects = true;  // what was lost may have changed the path
                 } else if (received.kind == Received::Kind::failed) {
-                    logger().error(
+                    pathLogger().error(
                         "network path changes are no longer followed: the route netlink socket failed (" +
                         std::generic_category().message(received.error) + ")");
                     co_return false;
@@ -441,8 +441,8 @@ concurrency::Task<void> LinuxPathSource::Shared::observe(std::shared_ptr<const S
     auto sockets = openSockets(executor, shared->openSocket, error);
     if (!sockets) {
         if (!shared->unavailableNoticed.exchange(true)) {
-            logger().notice("route netlink is unavailable (" + std::generic_category().message(error) +
-                            "): the network path is read once and its changes are not followed");
+            pathLogger().notice("route netlink is unavailable (" + std::generic_category().message(error) +
+                                "): the network path is read once and its changes are not followed");
         }
         deliver(shared->sysfsPath());
         co_return;
@@ -465,7 +465,8 @@ concurrency::Task<void> LinuxPathSource::Shared::observe(std::shared_ptr<const S
         if (cancelled(context)) break;
         if (!path) {
             if (!std::exchange(failureLogged, true))
-                logger().error("the kernel's network state could not be read: the path is read from sysfs");
+                pathLogger().error(
+                    "the kernel's network state could not be read: the path is read from sysfs");
             path = shared->sysfsPath();
         }
         if (!last || *last != *path) {

@@ -18,7 +18,7 @@ namespace tvm {
 
 namespace {
 
-LegacyTovenmark* receiver(objc::Object& self) {
+LegacyTovenmark* facadeReceiver(objc::Object& self) {
     return dynamic_cast<LegacyTovenmark*>(&self);
 }
 
@@ -48,28 +48,28 @@ const objc::Class& LegacyTovenmark::classObject() {
             return objectAnswer(std::make_shared<LegacyTovenmark>());
         });
         created.addInstanceMethod("properties", [](objc::Object& self, const objc::Arguments&) -> std::any {
-            auto* facade = receiver(self);
+            auto* facade = facadeReceiver(self);
             return objectAnswer(facade ? facade->properties() : nullptr);
         });
         created.addInstanceMethod("webviewTheme", [](objc::Object& self, const objc::Arguments&) -> std::any {
-            auto* facade = receiver(self);
+            auto* facade = facadeReceiver(self);
             return objectAnswer(facade ? facade->webviewTheme() : nullptr);
         });
         created.addInstanceMethod(
             "setWebviewTheme:", [](objc::Object& self, const objc::Arguments& arguments) -> std::any {
-                if (auto* facade = receiver(self))
+                if (auto* facade = facadeReceiver(self))
                     facade->setWebviewTheme(objectArgument<TovenmarkWebviewTheme>(arguments, 0));
                 return {};
             });
         created.addInstanceMethod("tovenmarkTheme",
                                   [](objc::Object& self, const objc::Arguments&) -> std::any {
-                                      auto* facade = receiver(self);
+                                      auto* facade = facadeReceiver(self);
                                       return objectAnswer(facade ? facade->tovenmarkTheme() : nullptr);
                                   });
         for (const char* selector : {"setTovenmarkTheme:", "setCreativeThemeTo:"}) {
             created.addInstanceMethod(
                 selector, [](objc::Object& self, const objc::Arguments& arguments) -> std::any {
-                    if (auto* facade = receiver(self))
+                    if (auto* facade = facadeReceiver(self))
                         facade->setTovenmarkTheme(objectArgument<TovenmarkTheme>(arguments, 0));
                     return {};
                 });

@@ -15,7 +15,7 @@ std::optional<targetingResultStatus> targetingResultStatusFromRaw(int raw) noexc
 
 namespace {
 
-TargetingResult* receiver(objc::Object& self) {
+TargetingResult* targetingReceiver(objc::Object& self) {
     return dynamic_cast<TargetingResult*>(&self);
 }
 
@@ -27,40 +27,41 @@ const objc::Class& TargetingResult::classObject() {
         auto& created = legacyruntime::classNamed(className);
         refusePlainInitializer(created);
         created.addInstanceMethod("passed", [](objc::Object& self, const objc::Arguments&) -> std::any {
-            const auto* result = receiver(self);
+            const auto* result = targetingReceiver(self);
             return result != nullptr && result->passed();
         });
         created.addInstanceMethod("getTargetingResult",
                                   [](objc::Object& self, const objc::Arguments&) -> std::any {
-                                      const auto* result = receiver(self);
+                                      const auto* result = targetingReceiver(self);
                                       if (result == nullptr) return {};
                                       return result->getTargetingResult();
                                   });
         created.addInstanceMethod("getSurveyUrl", [](objc::Object& self, const objc::Arguments&) -> std::any {
-            const auto* result = receiver(self);
+            const auto* result = targetingReceiver(self);
             return textAnswer(result ? result->getSurveyUrl() : std::nullopt);
         });
         created.addInstanceMethod("getError", [](objc::Object& self, const objc::Arguments&) -> std::any {
-            const auto* result = receiver(self);
+            const auto* result = targetingReceiver(self);
             return objectAnswer(result ? result->getError() : nullptr);
         });
         created.addInstanceMethod("getCreativeType",
                                   [](objc::Object& self, const objc::Arguments&) -> std::any {
-                                      const auto* result = receiver(self);
+                                      const auto* result = targetingReceiver(self);
                                       return textAnswer(result ? result->getCreativeType() : std::nullopt);
                                   });
         created.addInstanceMethod("setLastDisplayedTime",
                                   [](objc::Object& self, const objc::Arguments&) -> std::any {
-                                      if (auto* result = receiver(self)) result->setLastDisplayedTime();
+                                      if (auto* result = targetingReceiver(self))
+                                          result->setLastDisplayedTime();
                                       return {};
                                   });
         created.addInstanceMethod("recordImpression",
                                   [](objc::Object& self, const objc::Arguments&) -> std::any {
-                                      if (auto* result = receiver(self)) result->recordImpression();
+                                      if (auto* result = targetingReceiver(self)) result->recordImpression();
                                       return {};
                                   });
         created.addInstanceMethod("recordClick", [](objc::Object& self, const objc::Arguments&) -> std::any {
-            if (auto* result = receiver(self)) result->recordClick();
+            if (auto* result = targetingReceiver(self)) result->recordClick();
             return {};
         });
         return created;

@@ -35,7 +35,7 @@ std::optional<std::string> textOfNumber(const foundation::PropertyListValue& val
     }
 }
 
-TovenmarkProperties* receiver(objc::Object& self) {
+TovenmarkProperties* propertiesReceiver(objc::Object& self) {
     return dynamic_cast<TovenmarkProperties*>(&self);
 }
 
@@ -64,26 +64,28 @@ const objc::Class& TovenmarkProperties::classObject() {
             "setStringWithString:for:", [](objc::Object& self, const objc::Arguments& arguments) -> std::any {
                 const auto value = stringArgument(arguments, 0);
                 const auto key = stringArgument(arguments, 1);
-                if (auto* store = receiver(self); store && value && key) store->setString(*value, *key);
+                if (auto* store = propertiesReceiver(self); store && value && key)
+                    store->setString(*value, *key);
                 return {};
             });
         created.addInstanceMethod(
             "setNumberWithNumber:for:", [](objc::Object& self, const objc::Arguments& arguments) -> std::any {
                 const auto value = numberArgument(arguments, 0);
                 const auto key = stringArgument(arguments, 1);
-                if (auto* store = receiver(self); store && value && key) store->setNumber(*value, *key);
+                if (auto* store = propertiesReceiver(self); store && value && key)
+                    store->setNumber(*value, *key);
                 return {};
             });
         created.addInstanceMethod(
             "setDateTimeFor:", [](objc::Object& self, const objc::Arguments& arguments) -> std::any {
                 const auto key = stringArgument(arguments, 0);
-                if (auto* store = receiver(self); store && key) store->setDateTime(*key);
+                if (auto* store = propertiesReceiver(self); store && key) store->setDateTime(*key);
                 return {};
             });
         created.addInstanceMethod("setLastDisplayTimeForInterceptFor:",
                                   [](objc::Object& self, const objc::Arguments& arguments) -> std::any {
                                       const auto interceptId = stringArgument(arguments, 0);
-                                      if (auto* store = receiver(self); store && interceptId)
+                                      if (auto* store = propertiesReceiver(self); store && interceptId)
                                           store->setLastDisplayTimeForIntercept(*interceptId);
                                       return {};
                                   });

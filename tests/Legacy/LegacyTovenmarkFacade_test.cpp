@@ -23,6 +23,7 @@
 #include "platform/uikit/UIWindowScene.hpp"
 #include "platform/usernotifications/UNNotification.hpp"
 #include "support/RecordingLog.hpp"
+#include "support/Wait.hpp"
 
 using namespace tvm;
 using foundation::PropertyListDictionary;
@@ -31,9 +32,7 @@ namespace {
 
 constexpr const char* kTarget = "https://survey.example/jfe/form/SV_1";
 
-bool settleUntil(const std::function<bool()>& predicate) {
-    return concurrency::MainLoop::shared().runUntil(predicate, std::chrono::seconds(5));
-}
+using tvmtest::settleUntil;
 
 // What the survey screens made by the facade recorded; shared, so work the main loop runs after a test
 // never reaches a fixture that is gone.

@@ -20,6 +20,7 @@
 #include "platform/uikit/UIWindow.hpp"
 #include "platform/uikit/UIWindowScene.hpp"
 #include "support/RecordingLog.hpp"
+#include "support/Wait.hpp"
 
 // Each test runs in its own process (CTest), so the application's scenes and records start empty.
 using namespace tvm;
@@ -27,9 +28,7 @@ using uikit::CGRect;
 
 namespace {
 
-bool settleUntil(const std::function<bool()>& predicate) {
-    return concurrency::MainLoop::shared().runUntil(predicate, std::chrono::seconds(5));
-}
+using tvmtest::settleUntil;
 
 class PopOverTest : public ::testing::Test {
 protected:

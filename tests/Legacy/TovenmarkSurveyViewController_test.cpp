@@ -17,6 +17,7 @@
 #include "platform/uikit/UIWindowScene.hpp"
 #include "platform/webkit/WKUserContentController.hpp"
 #include "support/RecordingLog.hpp"
+#include "support/Wait.hpp"
 
 using namespace tvm;
 using uikit::CGRect;
@@ -27,9 +28,7 @@ constexpr const char* kSurveyURL = "https://survey.example/jfe/form/SV_1";
 const std::string kParseError = "Unable to parse url";
 const std::string kInvalidIdError = "Unable to set SurveyHasBeenTaken property with invalid SurveyID";
 
-bool settleUntil(const std::function<bool()>& predicate) {
-    return concurrency::MainLoop::shared().runUntil(predicate, std::chrono::seconds(5));
-}
+using tvmtest::settleUntil;
 
 struct Metric {
     std::string metric;

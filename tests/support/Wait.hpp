@@ -4,6 +4,8 @@
 #include <functional>
 #include <thread>
 
+#include "platform/concurrency/MainLoop.hpp"
+
 namespace tvmtest {
 
 /// Polls `condition` until it holds or `timeout` passes (for state changed by other threads; the main
@@ -16,6 +18,12 @@ inline bool waitUntil(const std::function<bool()>& condition,
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+/// Runs the main loop on this thread until `condition` holds or `timeout` passes. Answers whether it held.
+inline bool settleUntil(const std::function<bool()>& condition,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    return concurrency::MainLoop::shared().runUntil(condition, timeout);
 }
 
 /// Number of this process's threads whose name is `name` (as set with pthread_setname_np).

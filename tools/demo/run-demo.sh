@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the demo host against a freshly started emulator (the demo checks the requests it received as
-# they arrive), then lists those requests, and exits with the demo's status.
+# they arrive), then lists those requests, and ends with the demo's verdict: its last line, and its status.
 # Usage: run-demo.sh DEMO_EXECUTABLE EMULATOR_EXECUTABLE FIXTURES_DIR
 set -euo pipefail
 
@@ -51,14 +51,20 @@ drain_pid=$!
 exec 3<&-
 
 echo "emulator listening on 127.0.0.1:$port"
-status=0
 # The demo reads the request lines as they arrive, to check that each prompt's answers and reports
 # reached the emulator.
-TMPDIR="$work" "$demo" --emulator "http://127.0.0.1:$port" --requests "$work/requests" || status=$?
+set +e
+TMPDIR="$work" "$demo" --emulator "http://127.0.0.1:$port" --requests "$work/requests" | tee "$work/demo.out"
+status=${PIPESTATUS[0]}
+set -e
 
 # Stopping the emulator writes out every request line it still holds and ends the drain.
 stop_emulator
 echo
 echo "Requests the emulator received:"
 sed 's/^/  /' "$work/requests"
+# The verdict comes last, where a reader looks first.
+echo
+verdict=$(grep -E '^demo +\| the run (went|did NOT go) as expected$' "$work/demo.out" | tail -n 1 || true)
+echo "${verdict:-demo  | the run did NOT go as expected (no verdict; exit status $status)}"
 exit "$status"

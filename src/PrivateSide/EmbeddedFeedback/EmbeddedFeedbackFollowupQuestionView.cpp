@@ -5,6 +5,7 @@
 #include "PrivateSide/EmbeddedFeedback/DialogDrawingHelpers.hpp"
 #include "PrivateSide/EmbeddedFeedback/DialogTheme.hpp"
 #include "PrivateSide/EmbeddedFeedback/EmbeddedFeedbackFlow.hpp"
+#include "PrivateSide/EmbeddedFeedback/LegacyThemeRuntime.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/LocalizedString.hpp"
 #include "platform/uikit/UIColor.hpp"
@@ -22,25 +23,13 @@ using uikit::UIColor;
 using uikit::UIColorRef;
 using uikit::UIFont;
 
-// The card's built-in colours.
-UIColorRef white() {
-    return UIColor::rgba(1, 1, 1, 1);
-}
-UIColorRef black() {
-    return UIColor::rgba(0, 0, 0, 1);
-}
-UIColorRef darkText() {
-    return UIColor::rgba(34 / 255.0, 34 / 255.0, 34 / 255.0, 1);
-}
-UIColorRef grey() {
-    return UIColor::rgba(81 / 255.0, 85 / 255.0, 89 / 255.0, 1);
-}
-UIColorRef blue() {
-    return UIColor::rgba(0, 122 / 255.0, 192 / 255.0, 1);
-}
-UIColorRef inputGrey() {
-    return UIColor::rgba(245 / 255.0, 245 / 255.0, 245 / 255.0, 1);
-}
+// The card's built-in colours are the default palette.
+using legacytheme::black;
+using legacytheme::blue;
+using legacytheme::darkText;
+using legacytheme::grey;
+using legacytheme::inputGrey;
+using legacytheme::white;
 
 // The definition's colour text, else `fallback`.
 UIColorRef colorOr(const std::optional<std::string>& hex, UIColorRef fallback) {
@@ -55,7 +44,7 @@ std::string hostLocalized(std::string_view key) {
     return foundation::localizedString(*foundation::Bundle::main(), key);
 }
 
-std::shared_ptr<const foundation::Bundle> frameworkBundle() {
+std::shared_ptr<const foundation::Bundle> cardBundle() {
     return foundation::Bundle::withIdentifier(foundation::Bundle::frameworkIdentifier);
 }
 
@@ -190,7 +179,7 @@ void EmbeddedFeedbackFollowupQuestionView::setUpSeparator(bool themeOverridden) 
 void EmbeddedFeedbackFollowupQuestionView::setUpCloseButton(bool themeOverridden) {
     closeButton->setTranslatesAutoresizingMaskIntoConstraints(false);
     dialogView->addSubview(closeButton);
-    const auto image = uikit::UIImage::named("close_button", frameworkBundle());
+    const auto image = uikit::UIImage::named("close_button", cardBundle());
     closeButton->setImage(
         image ? image->withRenderingMode(uikit::UIImage::RenderingMode::alwaysTemplate) : nullptr,
         uikit::UIControlStateNormal);

@@ -39,7 +39,7 @@ uikit::UIFontRef boldFont(double pointSize);
 uikit::UIFontRef regularFont(double pointSize);
 uikit::UIFontRef lightFont(double pointSize);
 
-namespace detail {
+namespace themeargs {
 
 template <typename T>
 struct IsSharedPtr : std::false_type {};
@@ -77,7 +77,7 @@ std::shared_ptr<objc::Object> makeFromArguments(const objc::Arguments& arguments
     return std::make_shared<Theme>(std::move(*std::get<I>(values))...);
 }
 
-}  // namespace detail
+}  // namespace themeargs
 
 /// Registers (once) the runtime class `name` for `Theme`, with the class method `initializerSelector`
 /// that makes a theme from its arguments (in the selector's order, which is the order of `Args` and of
@@ -91,7 +91,7 @@ const objc::Class& registerThemeClass(std::string_view name, std::string_view in
     if constexpr (sizeof...(Args) > 0) {
         cls.addClassMethod(std::string(initializerSelector),
                            [](const objc::Class&, const objc::Arguments& arguments) -> std::any {
-                               return detail::makeFromArguments<Theme, Args...>(
+                               return themeargs::makeFromArguments<Theme, Args...>(
                                    arguments, std::index_sequence_for<Args...>{});
                            });
     }

@@ -5,6 +5,7 @@
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
 #include "PrivateSide/EmbeddedFeedback/DialogDrawingHelpers.hpp"
 #include "PrivateSide/EmbeddedFeedback/DialogTheme.hpp"
+#include "PrivateSide/EmbeddedFeedback/LegacyThemeRuntime.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/objc/Runtime.hpp"
 #include "platform/uikit/CALayer.hpp"
@@ -17,12 +18,8 @@ namespace {
 using uikit::UIColor;
 using uikit::UIColorRef;
 
-UIColorRef blue() {
-    return UIColor::rgba(0, 122 / 255.0, 192 / 255.0, 1);
-}
-UIColorRef grey() {
-    return UIColor::rgba(81 / 255.0, 85 / 255.0, 89 / 255.0, 1);
-}
+using legacytheme::blue;
+using legacytheme::grey;
 
 UIColorRef colorOr(const std::string& hex, UIColorRef fallback) {
     if (auto color = uiColorFromHex(hex)) return color;

@@ -24,7 +24,7 @@ const objc::Class& TovenmarkTheme::classObject() {
             [](objc::Object& self, const objc::Arguments& arguments) -> std::any {
                 auto* theme = dynamic_cast<TovenmarkTheme*>(&self);
                 if (theme == nullptr || arguments.size() != 1) return {};
-                if (auto given = detail::argument<std::shared_ptr<MobileAppPromptTheme>>(arguments, 0))
+                if (auto given = themeargs::argument<std::shared_ptr<MobileAppPromptTheme>>(arguments, 0))
                     theme->setMobileAppPromptTheme(std::move(*given));
                 return {};
             });
@@ -39,7 +39,7 @@ const objc::Class& TovenmarkTheme::classObject() {
             [](objc::Object& self, const objc::Arguments& arguments) -> std::any {
                 auto* theme = dynamic_cast<TovenmarkTheme*>(&self);
                 if (theme == nullptr || arguments.size() != 1) return {};
-                if (auto given = detail::argument<std::shared_ptr<EmbeddedAppFeedbackTheme>>(arguments, 0))
+                if (auto given = themeargs::argument<std::shared_ptr<EmbeddedAppFeedbackTheme>>(arguments, 0))
                     theme->setEmbeddedAppFeedbackTheme(std::move(*given));
                 return {};
             });

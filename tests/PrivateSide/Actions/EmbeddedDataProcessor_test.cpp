@@ -52,7 +52,7 @@ protected:
     std::shared_ptr<EmbeddedDataProcessorImpl> processor;
 };
 
-struct Case {
+struct ProcessorCase {
     const char* name;
     std::vector<EmbeddedDataItem> items;
     EmbeddedDataValues expected;
@@ -71,7 +71,7 @@ TEST_F(EmbeddedDataProcessorTest, ResolvesEachItemInOrderAndLogsWhatHasNoValue) 
     ASSERT_TRUE(
         custom->setDate(foundation::Date::fromTimeIntervalSince1970(1709647629), "signup"));  // 14:07:09Z
 
-    const std::vector<Case> cases{
+    const std::vector<ProcessorCase> cases{
         {"nothing to resolve", {}, {}, {}},
         {"each value type",
          {item("tier", Type::string, "t"), item("seats", Type::doubleValue, "s"),

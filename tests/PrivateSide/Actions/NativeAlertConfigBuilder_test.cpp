@@ -37,7 +37,7 @@ std::string missingLabel(const std::string& key, const std::string& language) {
     return "Missing NativeAlert label '" + key + "' for language " + language;
 }
 
-struct Case {
+struct BuilderCase {
     const char* name;
     NativeAlertConfigBuilder builder;
     std::string language;
@@ -54,7 +54,7 @@ TEST(NativeAlertConfigBuilder, BuildsTheAlertInTheLanguageWithItsFallBacks) {
         {"message", "FR message"}, {"yes", "FR oui"}, {"no", "FR non"}};
     using Error = NativeAlertConfigBuilder::BuildError;
 
-    const std::vector<Case> cases{
+    const std::vector<BuilderCase> cases{
         {"the language's table, an empty label kept",
          builder({{{"EN", english}}}),
          "EN",

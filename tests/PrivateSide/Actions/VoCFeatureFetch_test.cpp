@@ -18,6 +18,7 @@
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/URLSessionImpl.hpp"
 #include "platform/uikit/UIDevice.hpp"
+#include "support/Paths.hpp"
 #include "tools/emulator/Emulator.hpp"
 
 using namespace tvm;
@@ -195,7 +196,7 @@ TEST_F(VoCFeatureFetchTest, AFailedFetchFailsEveryDisplayWithItsReason) {
 namespace {
 
 std::string formFixture(const char* name) {
-    std::ifstream file(std::filesystem::path(TVM_TEST_FIXTURES_DIR) / "forms" / name, std::ios::binary);
+    std::ifstream file(tvmtest::fixturesDir() / "forms" / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 

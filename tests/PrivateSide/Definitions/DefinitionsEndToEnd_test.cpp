@@ -20,6 +20,7 @@
 #include "platform/foundation/URLSession.hpp"
 #include "platform/uikit/UIDevice.hpp"
 #include "support/FrameworkRig.hpp"
+#include "support/Paths.hpp"
 #include "support/Wait.hpp"
 #include "tools/emulator/Emulator.hpp"
 
@@ -32,7 +33,7 @@ TEST(DefinitionsEndToEnd, AFetchedDefinitionIsEvaluatedAgainstTheEventsTheHostRe
     uikit::UIDevice::current().setSystemVersion("17.2");
     emulator::Emulator emu;
     ASSERT_TRUE(emu.start());
-    const auto loaded = emu.loadFixtures(std::string(TVM_TEST_FIXTURES_DIR) + "/definitions");
+    const auto loaded = emu.loadFixtures((tvmtest::fixturesDir() / "definitions").string());
     ASSERT_TRUE(loaded) << loaded.error();
 
     auto log = std::make_shared<tvmtest::RecordingLog>();

@@ -16,6 +16,7 @@
 #include "platform/foundation/Bundle.hpp"
 #include "platform/uikit/UIViewOutline.hpp"
 #include "support/FrameworkRig.hpp"
+#include "support/Paths.hpp"
 #include "support/ReportedOperations.hpp"
 #include "tools/emulator/Emulator.hpp"
 #include "tools/emulator/SurveySessionReplies.hpp"
@@ -45,7 +46,7 @@ struct CloseListenerReset {
 
 TEST(LegacyDialogEndToEnd, ARatingAndAFollowUpAnswerArePostedThroughAHeadlessSessionAndReported) {
     emulator::Emulator::Options options;
-    options.fixturesDir = TVM_EMULATOR_FIXTURES_DIR;  // the sample project's forms and session replies
+    options.fixturesDir = tvmtest::emulatorFixturesDir();  // the sample project's forms and session replies
     emulator::Emulator emu(options);
     ASSERT_TRUE(emu.start());
     SurveyAddressesOn addresses(emu.baseUrl());

@@ -11,6 +11,7 @@
 #include "PrivateSide/EmbeddedFeedback/HeadlessStartResponse.hpp"
 #include "platform/foundation/URLComponents.hpp"
 #include "platform/foundation/URLSession.hpp"
+#include "support/Paths.hpp"
 #include "support/RecordingInteractionReporter.hpp"
 #include "support/RecordingLog.hpp"
 #include "support/Wait.hpp"
@@ -94,7 +95,7 @@ class ResponseManagerTest : public testing::Test {
 protected:
     void SetUp() override {
         emulator::Emulator::Options options;
-        options.fixturesDir = TVM_EMULATOR_FIXTURES_DIR;
+        options.fixturesDir = tvmtest::emulatorFixturesDir();
         server_ = std::make_unique<emulator::Emulator>(options);
         ASSERT_TRUE(server_->start().has_value());
     }

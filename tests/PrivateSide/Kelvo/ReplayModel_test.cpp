@@ -15,13 +15,14 @@
 #include "PrivateSide/Kelvo/Model/TimelineEvent.hpp"
 #include "platform/uikit/UITextViews.hpp"
 #include "platform/uikit/UIView.hpp"
+#include "support/Paths.hpp"
 
 using namespace tvm;
 
 namespace {
 
 std::vector<std::uint8_t> fixtureBytes(const std::string& name) {
-    const auto path = std::filesystem::path(TVM_TEST_FIXTURES_DIR) / "replay" / name;
+    const auto path = tvmtest::fixturesDir() / "replay" / name;
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }

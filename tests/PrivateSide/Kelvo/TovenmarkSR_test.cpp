@@ -45,9 +45,7 @@ private:
     std::vector<std::string> messages_;
 };
 
-bool settleUntil(const std::function<bool()>& predicate) {
-    return concurrency::MainLoop::shared().runUntil(predicate, std::chrono::seconds(5));
-}
+using tvmtest::settleUntil;
 
 // A screen of the host built on the replay base, as an integration would subclass it.
 class HostScreen : public TovenmarkViewController {

@@ -48,7 +48,7 @@ ApiLegacyNAFDefinition checkoutDefinition(const std::function<void(Json&)>& chan
     return decoded ? decoded->nativeAppFeedbackDefinition : ApiLegacyNAFDefinition{};
 }
 
-Json& question(Json& document, std::size_t index) {
+Json& mappedQuestion(Json& document, std::size_t index) {
     return document["nativeAppFeedbackDefinition"]["options"]["questions"][index];
 }
 
@@ -168,8 +168,8 @@ TEST(LegacyNAFMapping, EdgeShapesMapAsTheyStand) {
 
     // Any step id on any question, repeated ones included.
     auto repeated = mapLegacyNAFDefinition(checkoutDefinition([](Json& d) {
-        question(d, 0)["currentStepId"] = "naf-step_id-end";
-        question(d, 1)["currentStepId"] = "naf-step_id-end";
+        mappedQuestion(d, 0)["currentStepId"] = "naf-step_id-end";
+        mappedQuestion(d, 1)["currentStepId"] = "naf-step_id-end";
     }));
     ASSERT_TRUE(repeated);
     EXPECT_EQ(repeated->options.questions[0].currentStepId, LegacyNAFStepId::end);
@@ -186,52 +186,55 @@ TEST(LegacyNAFMapping, TheFirstUnmatchedTextInReadingOrderNamesTheError) {
     };
     const std::vector<Case> cases{
         {"multiple_choice step id",
-         [](Json& d) { question(d, 2)["currentStepId"] = "naf-step_id-multiple_choice"; }, "LegacyNAFStepId",
-         "naf-step_id-multiple_choice"},
-        {"points format", [](Json& d) { question(d, 0)["questionFormat"] = "naf-question-format-points"; },
+         [](Json& d) { mappedQuestion(d, 2)["currentStepId"] = "naf-step_id-multiple_choice"; },
+         "LegacyNAFStepId", "naf-step_id-multiple_choice"},
+        {"points format",
+         [](Json& d) { mappedQuestion(d, 0)["questionFormat"] = "naf-question-format-points"; },
          "LegacyNAFQuestionFormat", "naf-question-format-points"},
-        {"end step in upper case", [](Json& d) { question(d, 3)["currentStepId"] = "NAF-STEP_ID-END"; },
+        {"end step in upper case", [](Json& d) { mappedQuestion(d, 3)["currentStepId"] = "NAF-STEP_ID-END"; },
          "LegacyNAFStepId", "NAF-STEP_ID-END"},
         {"end step with a trailing blank",
-         [](Json& d) { question(d, 0)["questionChoices"][4]["nextStepId"] = "naf-step_id-end "; },
+         [](Json& d) { mappedQuestion(d, 0)["questionChoices"][4]["nextStepId"] = "naf-step_id-end "; },
          "LegacyNAFStepId", "naf-step_id-end "},
-        {"question style", [](Json& d) { question(d, 1)["questionStyle"] = "naf-question-style-text"; },
+        {"question style", [](Json& d) { mappedQuestion(d, 1)["questionStyle"] = "naf-question-style-text"; },
          "LegacyNAFQuestionStyle", "naf-question-style-text"},
         {"appearance style",
          [](Json& d) {
-             question(d, 3)["questionAppearance"]["appearanceStyle"] = "naf-appearance-style-emoji_default";
+             mappedQuestion(d, 3)["questionAppearance"]["appearanceStyle"] =
+                 "naf-appearance-style-emoji_default";
          },
          "LegacyNAFQuestionAppearanceStyle", "naf-appearance-style-emoji_default"},
-        {"empty choice style", [](Json& d) { question(d, 2)["questionChoices"][0]["choiceStyle"] = ""; },
+        {"empty choice style",
+         [](Json& d) { mappedQuestion(d, 2)["questionChoices"][0]["choiceStyle"] = ""; },
          "LegacyNAFChoiceStyle", ""},
         {"step id before format in one question",
          [](Json& d) {
-             question(d, 1)["questionFormat"] = "open_text";
-             question(d, 1)["currentStepId"] = "abc";
+             mappedQuestion(d, 1)["questionFormat"] = "open_text";
+             mappedQuestion(d, 1)["currentStepId"] = "abc";
          },
          "LegacyNAFStepId", "abc"},
         {"format before the choices of one question",
          [](Json& d) {
-             question(d, 0)["questionChoices"][0]["choiceStyle"] = "star";
-             question(d, 0)["questionFormat"] = "rate";
+             mappedQuestion(d, 0)["questionChoices"][0]["choiceStyle"] = "star";
+             mappedQuestion(d, 0)["questionFormat"] = "rate";
          },
          "LegacyNAFQuestionFormat", "rate"},
         {"a choice's style before its next step",
          [](Json& d) {
-             question(d, 0)["questionChoices"][1]["nextStepId"] = "next";
-             question(d, 0)["questionChoices"][1]["choiceStyle"] = "star";
+             mappedQuestion(d, 0)["questionChoices"][1]["nextStepId"] = "next";
+             mappedQuestion(d, 0)["questionChoices"][1]["choiceStyle"] = "star";
          },
          "LegacyNAFChoiceStyle", "star"},
         {"an earlier choice's next step before a later choice's style",
          [](Json& d) {
-             question(d, 0)["questionChoices"][1]["nextStepId"] = "next";
-             question(d, 0)["questionChoices"][2]["choiceStyle"] = "star";
+             mappedQuestion(d, 0)["questionChoices"][1]["nextStepId"] = "next";
+             mappedQuestion(d, 0)["questionChoices"][2]["choiceStyle"] = "star";
          },
          "LegacyNAFStepId", "next"},
         {"an earlier question's choice before a later question's format",
          [](Json& d) {
-             question(d, 0)["questionChoices"][3]["choiceStyle"] = "naf-choice-style-star";
-             question(d, 1)["questionFormat"] = "naf-question-format-text";
+             mappedQuestion(d, 0)["questionChoices"][3]["choiceStyle"] = "naf-choice-style-star";
+             mappedQuestion(d, 1)["questionFormat"] = "naf-question-format-text";
          },
          "LegacyNAFChoiceStyle", "naf-choice-style-star"},
     };
@@ -244,8 +247,8 @@ TEST(LegacyNAFMapping, TheFirstUnmatchedTextInReadingOrderNamesTheError) {
         EXPECT_EQ(mapped.error().description(),
                   std::string("Missing field ") + c.field + " in " + c.type + " type.");
     }
-    const auto abc =
-        mapLegacyNAFDefinition(checkoutDefinition([](Json& d) { question(d, 0)["currentStepId"] = "abc"; }));
+    const auto abc = mapLegacyNAFDefinition(
+        checkoutDefinition([](Json& d) { mappedQuestion(d, 0)["currentStepId"] = "abc"; }));
     ASSERT_FALSE(abc);
     EXPECT_EQ(abc.error().description(), "Missing field abc in LegacyNAFStepId type.");
 }

@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "PrivateSide/Common/Network/JSONCodec.hpp"
+#include "support/Paths.hpp"
 #include "support/RecordingLog.hpp"
 
 namespace legacytest {
 
 /// The checkout form's legacy-format reply, as the service sends it.
 inline std::string checkoutReply() {
-    std::ifstream file(std::filesystem::path(TVM_TEST_FIXTURES_DIR) / "legacy" / "checkout.json",
-                       std::ios::binary);
+    std::ifstream file(tvmtest::fixturesDir() / "legacy" / "checkout.json", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 

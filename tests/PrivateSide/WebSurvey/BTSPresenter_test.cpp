@@ -14,6 +14,7 @@
 #include "platform/swiftui/UIHostingController.hpp"
 #include "platform/webkit/WKWebView.hpp"
 #include "support/FrameworkRig.hpp"
+#include "support/Paths.hpp"
 
 using namespace tvm;
 using namespace websurveytest;
@@ -21,7 +22,7 @@ using namespace websurveytest;
 namespace {
 
 std::vector<std::uint8_t> fixtureBytes(const std::string& name) {
-    std::ifstream in(std::string(TVM_TEST_FIXTURES_DIR) + "/websurvey/" + name, std::ios::binary);
+    std::ifstream in((tvmtest::fixturesDir() / "websurvey" / name).string(), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

@@ -20,7 +20,7 @@ using tvmtest::waitUntil;
 
 namespace {
 
-Executor pool() {
+Executor globalPool() {
     return GlobalExecutor::executor();
 }
 
@@ -48,13 +48,13 @@ Task<int> parkIn(Slot& slot) {
 }  // namespace
 
 TEST(Task, ValueIsDeliveredToEveryWaiterAndAtOnceWhenFinished) {
-    auto producer = spawn(pool(), []() -> Task<int> {
+    auto producer = spawn(globalPool(), []() -> Task<int> {
         co_await sleepFor(5ms);
         co_return 42;
     });
     std::vector<TaskHandle<int>> waiters;
     for (int i = 0; i < 5; ++i) {
-        waiters.push_back(spawn(pool(), [producer]() -> Task<int> {
+        waiters.push_back(spawn(globalPool(), [producer]() -> Task<int> {
             auto v = co_await producer.value();
             co_return v.value_or(-1);
         }));
@@ -67,7 +67,7 @@ TEST(Task, ValueIsDeliveredToEveryWaiterAndAtOnceWhenFinished) {
     for (auto& w : waiters) EXPECT_EQ(w.result(), 42);
 
     // A finished task answers a late waiter at once.
-    auto late = spawn(pool(), [producer]() -> Task<int> {
+    auto late = spawn(globalPool(), [producer]() -> Task<int> {
         auto v = co_await producer.value();
         co_return v.value_or(-1);
     });
@@ -78,7 +78,7 @@ TEST(Task, ValueIsDeliveredToEveryWaiterAndAtOnceWhenFinished) {
 TEST(Task, CancelIsStickyIdempotentAndSeenInsideTheTask) {
     std::atomic<bool> sawCancel{false};
     std::atomic<bool> started{false};
-    auto handle = spawn(pool(), [&]() -> Task<void> {
+    auto handle = spawn(globalPool(), [&]() -> Task<void> {
         started = true;
         for (;;) {
             const bool cancelled = co_await isCancelled();
@@ -100,7 +100,7 @@ TEST(Task, CancelIsStickyIdempotentAndSeenInsideTheTask) {
 TEST(Task, ExceptionInsideATaskIsReportedNotThrown) {
     std::atomic<int> faults{0};
     setFaultReporter([&](std::string_view) { ++faults; });
-    auto handle = spawn(pool(), []() -> Task<int> {
+    auto handle = spawn(globalPool(), []() -> Task<int> {
         throw std::runtime_error("boom");
         co_return 1;
     });
@@ -120,7 +120,7 @@ TEST(Task, ASpawnedTaskNeverStartsInsideTheSpawnCall) {
         std::atomic<int> startedInsideTheCall{0};
         std::atomic<int> started{0};
         auto spawner = [&, onMain]() -> Task<void> {
-            const Executor target = onMain ? MainLoop::shared().executor() : pool();
+            const Executor target = onMain ? MainLoop::shared().executor() : globalPool();
             spawning = true;
             for (int i = 0; i < 3; ++i) {
                 spawn(target, [&]() -> Task<void> {
@@ -132,7 +132,7 @@ TEST(Task, ASpawnedTaskNeverStartsInsideTheSpawnCall) {
             spawning = false;
             co_return;
         };
-        auto handle = spawn(onMain ? MainLoop::shared().executor() : pool(), spawner);
+        auto handle = spawn(onMain ? MainLoop::shared().executor() : globalPool(), spawner);
         ASSERT_TRUE(MainLoop::shared().runUntil([&] { return handle.isFinished() && started == 3; }, 10s));
         EXPECT_EQ(startedInsideTheCall.load(), 0);
     }
@@ -140,7 +140,7 @@ TEST(Task, ASpawnedTaskNeverStartsInsideTheSpawnCall) {
 
 TEST(Sleep, CancelledFromAnotherThreadEndsEarly) {
     std::atomic<int> outcome{-1};
-    auto handle = spawn(pool(), [&]() -> Task<void> {
+    auto handle = spawn(globalPool(), [&]() -> Task<void> {
         const bool slept = co_await sleepFor(30s);
         outcome = slept ? 1 : 0;
     });
@@ -155,7 +155,7 @@ TEST(Sleep, CancelledFromAnotherThreadEndsEarly) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
 
     // A sleep that is let run answers completed.
-    auto completes = spawn(pool(), []() -> Task<bool> {
+    auto completes = spawn(globalPool(), []() -> Task<bool> {
         const bool slept = co_await sleepFor(2ms);
         co_return slept;
     });
@@ -164,7 +164,7 @@ TEST(Sleep, CancelledFromAnotherThreadEndsEarly) {
 
     // A task cancelled before it sleeps does not sleep at all.
     auto already = spawn(
-        pool(),
+        globalPool(),
         []() -> Task<bool> {
             const bool slept = co_await sleepFor(30s);
             co_return slept;
@@ -176,11 +176,11 @@ TEST(Sleep, CancelledFromAnotherThreadEndsEarly) {
 
 TEST(ManualClock, SleepersResumeWhenTimeIsAdvancedOrTheyAreCancelled) {
     auto clock = std::make_shared<ManualClock>();
-    auto shortSleep = spawn(pool(), [clock]() -> Task<bool> {
+    auto shortSleep = spawn(globalPool(), [clock]() -> Task<bool> {
         const bool slept = co_await clock->sleep(50ms);
         co_return slept;
     });
-    auto longSleep = spawn(pool(), [clock]() -> Task<bool> {
+    auto longSleep = spawn(globalPool(), [clock]() -> Task<bool> {
         const bool slept = co_await clock->sleep(1h);
         co_return slept;
     });
@@ -198,7 +198,7 @@ TEST(ManualClock, SleepersResumeWhenTimeIsAdvancedOrTheyAreCancelled) {
 TEST(Continuation, ResumesOnTheWaitersExecutorNotTheResumersStack) {
     Slot slot;
     std::atomic<std::thread::id> resumedOn{};
-    auto handle = spawn(pool(), [&]() -> Task<int> {
+    auto handle = spawn(globalPool(), [&]() -> Task<int> {
         const int v = co_await parkIn(slot);
         resumedOn = std::this_thread::get_id();
         co_return v;
@@ -208,7 +208,7 @@ TEST(Continuation, ResumesOnTheWaitersExecutorNotTheResumersStack) {
     // takes that lock itself (run inline, it would deadlock) and runs on a pool thread.
     auto senderLock = std::make_shared<std::mutex>();
     auto waiterTookTheLock = std::make_shared<std::atomic<bool>>(false);
-    auto follower = spawn(pool(), [handle, senderLock, waiterTookTheLock]() -> Task<void> {
+    auto follower = spawn(globalPool(), [handle, senderLock, waiterTookTheLock]() -> Task<void> {
         co_await handle.join();
         std::lock_guard lock(*senderLock);
         *waiterTookTheLock = true;
@@ -227,7 +227,7 @@ TEST(Continuation, SecondResumeIsReportedAndIgnored) {
     std::atomic<int> faults{0};
     setFaultReporter([&](std::string_view) { ++faults; });
     Slot slot;
-    auto handle = spawn(pool(), [&]() -> Task<int> {
+    auto handle = spawn(globalPool(), [&]() -> Task<int> {
         auto v = co_await parkIn(slot);
         co_return v;
     });
@@ -243,7 +243,7 @@ TEST(Continuation, SecondResumeIsReportedAndIgnored) {
 TEST(Continuation, CancellationHandlerRunsOnTheCancellingThreadAndMayResolve) {
     Slot slot;
     std::atomic<std::thread::id> handlerThread{};
-    auto resolvedByHandler = spawn(pool(), [&]() -> Task<int> {
+    auto resolvedByHandler = spawn(globalPool(), [&]() -> Task<int> {
         std::shared_ptr<std::optional<Continuation<int>>> own =
             std::make_shared<std::optional<Continuation<int>>>();
         auto park = [&, own](Continuation<int> c) {
@@ -267,7 +267,7 @@ TEST(Continuation, CancellationHandlerRunsOnTheCancellingThreadAndMayResolve) {
     // Without a handler the wait ends with no value; a resume after that is no fault.
     std::atomic<int> faults{0};
     setFaultReporter([&](std::string_view) { ++faults; });
-    auto plain = spawn(pool(), [&]() -> Task<int> {
+    auto plain = spawn(globalPool(), [&]() -> Task<int> {
         auto v = co_await parkIn(slot);
         co_return v;
     });
@@ -281,7 +281,7 @@ TEST(Continuation, CancellationHandlerRunsOnTheCancellingThreadAndMayResolve) {
 }
 
 TEST(Continuation, DroppedWithoutResumeEndsTheWait) {
-    auto handle = spawn(pool(), []() -> Task<int> {
+    auto handle = spawn(globalPool(), []() -> Task<int> {
         auto dropIt = [](Continuation<int>) {};
         auto v = co_await withContinuation<int>(std::move(dropIt));
         co_return v.value_or(-1);
@@ -300,7 +300,7 @@ TEST(Continuation, TenThousandWaitingTasksUseOnlyThePoolThreads) {
         std::vector<TaskHandle<int>> handles;
         handles.reserve(tasks);
         for (int i = 0; i < tasks; ++i) {
-            handles.push_back(spawn(pool(), [&slot]() -> Task<int> {
+            handles.push_back(spawn(globalPool(), [&slot]() -> Task<int> {
                 auto v = co_await parkIn(slot);
                 co_return v;
             }));
@@ -309,7 +309,7 @@ TEST(Continuation, TenThousandWaitingTasksUseOnlyThePoolThreads) {
         const int threads = tvmtest::countThreadsNamed(GlobalExecutor::threadName);
         const auto start = std::chrono::steady_clock::now();
         for (auto& h : handles) h.cancel();
-        auto joiner = spawn(pool(), [handles]() -> Task<bool> {
+        auto joiner = spawn(globalPool(), [handles]() -> Task<bool> {
             for (auto& h : handles) {
                 const bool joined = co_await h.join();
                 if (!joined) co_return false;
@@ -326,7 +326,7 @@ TEST(Continuation, TenThousandWaitingTasksUseOnlyThePoolThreads) {
 }
 
 TEST(MainActor, HopFromAPoolTaskRunsOnMainAndComesBack) {
-    auto handle = spawn(pool(), []() -> Task<std::pair<bool, bool>> {
+    auto handle = spawn(globalPool(), []() -> Task<std::pair<bool, bool>> {
         auto whereAmI = [] { return MainLoop::isMainThread(); };
         const bool hopRanOnMain = co_await onMain(whereAmI);
         co_return std::pair{hopRanOnMain, MainLoop::isMainThread()};
@@ -339,7 +339,7 @@ TEST(MainActor, HopFromAPoolTaskRunsOnMainAndComesBack) {
 
 TEST(MainActor, HopIsNotDisturbedByCancellationAndRunsInlineOnMain) {
     std::atomic<bool> inHop{false};
-    auto handle = spawn(pool(), [&]() -> Task<int> {
+    auto handle = spawn(globalPool(), [&]() -> Task<int> {
         auto body = [&] {
             inHop = true;
             return 5;
@@ -365,7 +365,7 @@ TEST(MainActor, HopIsNotDisturbedByCancellationAndRunsInlineOnMain) {
 TEST(Continuation, TheCancellationHandlerAlwaysSeesWhatTheBodySetUp) {
     // The task is cancelled while `body` runs (as a cancel from another thread may land at any moment):
     // the handler must still run after `body`, never half-way through it.
-    auto task = spawn(pool(), []() -> Task<bool> {
+    auto task = spawn(globalPool(), []() -> Task<bool> {
         auto context = co_await currentContext();
         auto setUp = std::make_shared<bool>(false);
         auto sawSetUp = std::make_shared<bool>(false);

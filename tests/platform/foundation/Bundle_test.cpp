@@ -11,13 +11,14 @@
 
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/Locale.hpp"
+#include "support/Paths.hpp"
 
 using namespace foundation;
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kFixtures = fs::path(TVM_TEST_FIXTURES_DIR) / "plist";
+const fs::path kFixtures = tvmtest::fixturesDir() / "plist";
 
 std::string text(const std::shared_ptr<const Bundle>& bundle, std::string_view key) {
     const PropertyListValue* value = bundle->object(key);
@@ -26,7 +27,7 @@ std::string text(const std::shared_ptr<const Bundle>& bundle, std::string_view k
 
 // The build settings as the build recorded them.
 std::map<std::string, std::string> cmakeCache() {
-    std::ifstream in(fs::path(TVM_BUILD_DIR) / "CMakeCache.txt");
+    std::ifstream in(tvmtest::buildDir() / "CMakeCache.txt");
     std::map<std::string, std::string> settings;
     for (std::string line; std::getline(in, line);) {
         const auto colon = line.find(':');
@@ -70,7 +71,7 @@ TEST(Bundle, TheMainBundleComesFromThePathTheHostGives) {
     Bundle::setMainInfoPlistPath(kFixtures / "no-such-Info.plist");
     EXPECT_TRUE(Bundle::main()->infoDictionary().empty());
     testing::internal::CaptureStderr();
-    Bundle::setMainInfoPlistPath(fs::path(TVM_TEST_FIXTURES_DIR) / "plist");  // a folder, not a file
+    Bundle::setMainInfoPlistPath(tvmtest::fixturesDir() / "plist");  // a folder, not a file
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(Bundle::main()->infoDictionary().empty());
     EXPECT_NE(log.find("main Info.plist"), std::string::npos) << log;
@@ -93,7 +94,7 @@ TEST(Bundle, TheFrameworkBundleCarriesTheBuildSettings) {
         EXPECT_EQ(text(framework, key), settings.at(key));
     }
     // Without the installed file, the embedded copy gives the same dictionary.
-    const auto embedded = Bundle::loadFramework(fs::path(TVM_TEST_FIXTURES_DIR));
+    const auto embedded = Bundle::loadFramework(tvmtest::fixturesDir());
     EXPECT_EQ(embedded->infoDictionary(), framework->infoDictionary());
     EXPECT_TRUE(embedded->bundlePath().empty());
 }

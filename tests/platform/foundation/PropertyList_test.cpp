@@ -10,6 +10,7 @@
 #include "platform/foundation/PropertyList.hpp"
 #include "platform/foundation/PropertyListSerialization.hpp"
 #include "support/Hex.hpp"
+#include "support/Paths.hpp"
 
 using namespace foundation;
 using Code = PropertyListError::Code;
@@ -19,7 +20,7 @@ namespace {
 using tvmtest::fromHex;
 
 PropertyListData readFixture(const std::string& name) {
-    std::ifstream in(std::string(TVM_TEST_FIXTURES_DIR) + "/plist/" + name, std::ios::binary);
+    std::ifstream in((tvmtest::fixturesDir() / "plist" / name).string(), std::ios::binary);
     return PropertyListData(std::istreambuf_iterator<char>(in), {});
 }
 

@@ -24,6 +24,7 @@
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/PropertyListSerialization.hpp"
 #include "platform/foundation/UserDefaults.hpp"
+#include "support/Paths.hpp"
 #include "support/Wait.hpp"
 
 using namespace foundation;
@@ -358,7 +359,7 @@ TEST(UserDefaults, TheDefaultFileIsNamedByTheMainBundleUnderTheConfigurationFold
 TEST(UserDefaults, ProcessExitFlushesWhatIsPending) {
     // The child process runs this body again from the start, so the file has a fixed place.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const fs::path folder = fs::path(TVM_BUILD_DIR) / "tests" / "UserDefaults-exit-flush";
+    const fs::path folder = tvmtest::buildDir() / "tests" / "UserDefaults-exit-flush";
     const fs::path file = folder / "defaults.plist";
     fs::remove_all(folder);
     EXPECT_EXIT(

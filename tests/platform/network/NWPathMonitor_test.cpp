@@ -28,7 +28,7 @@ const NWPath cellular = pathOver(NWPath::Status::satisfied, {NWInterfaceType::ce
 const NWPath offline = pathOver(NWPath::Status::unsatisfied, {});
 
 // What a handler saw; shared, because a handler call may outlive the test's frame on another thread.
-struct Seen {
+struct MonitorSeen {
     std::mutex mutex;
     std::vector<NWPath> paths;
     bool onMainThread = true;
@@ -74,7 +74,7 @@ TEST(NWPath, InterfaceTypesInUse) {
 
 TEST(NWPathMonitor, ReportsTheCurrentPathThenEachScriptedChangeInOrderOnTheGivenQueue) {
     auto source = std::make_shared<ScriptedPathSource>(wifi);
-    auto seen = std::make_shared<Seen>();
+    auto seen = std::make_shared<MonitorSeen>();
     NWPathMonitor monitor(source);
     monitor.setPathUpdateHandler([seen](const NWPath& path) { seen->add(path); });
     monitor.start(MainLoop::shared().executor());
@@ -91,7 +91,7 @@ TEST(NWPathMonitor, ReportsTheCurrentPathThenEachScriptedChangeInOrderOnTheGiven
 
 TEST(NWPathMonitor, CancelDropsQueuedPathsAndStopsForGood) {
     auto source = std::make_shared<ScriptedPathSource>(wifi);
-    auto seen = std::make_shared<Seen>();
+    auto seen = std::make_shared<MonitorSeen>();
     NWPathMonitor monitor(source);
     monitor.setPathUpdateHandler([seen](const NWPath& path) { seen->add(path); });
     monitor.start(MainLoop::shared().executor());
@@ -110,7 +110,7 @@ TEST(NWPathMonitor, CancelDropsQueuedPathsAndStopsForGood) {
 
 TEST(NWPathMonitor, CancelFromTheHandlerAndDestructionStopTheSource) {
     auto source = std::make_shared<ScriptedPathSource>(wifi);
-    auto seen = std::make_shared<Seen>();
+    auto seen = std::make_shared<MonitorSeen>();
     {
         auto monitor = std::make_shared<NWPathMonitor>(source);
         std::weak_ptr<NWPathMonitor> weak = monitor;
@@ -135,7 +135,7 @@ TEST(NWPathMonitor, CancelFromTheHandlerAndDestructionStopTheSource) {
 
 TEST(NWPathMonitor, AFloodKeepsOnlyTheNewestPendingPaths) {
     auto source = std::make_shared<ScriptedPathSource>();
-    auto seen = std::make_shared<Seen>();
+    auto seen = std::make_shared<MonitorSeen>();
     NWPathMonitor monitor(source);
     monitor.setPathUpdateHandler([seen](const NWPath& path) { seen->add(path); });
     monitor.start(MainLoop::shared().executor());

@@ -180,8 +180,8 @@ private:
 };
 
 constexpr unsigned up = IFF_UP | IFF_RUNNING | IFF_LOWER_UP;
-const Datagram::Link loopback{1, "lo", IFF_UP | IFF_LOOPBACK | IFF_LOWER_UP, IF_OPER_UNKNOWN,
-                              ARPHRD_LOOPBACK};
+const Datagram::Link loopbackLink{1, "lo", IFF_UP | IFF_LOOPBACK | IFF_LOWER_UP, IF_OPER_UNKNOWN,
+                                  ARPHRD_LOOPBACK};
 
 /// Reads a links dump and (when given) the two route dumps, as the live source does.
 NWPath pathOf(const Datagram& links, const std::optional<Datagram>& routes,
@@ -209,12 +209,12 @@ TEST(NetlinkPathReader, ReadsLinksAndDefaultRoutesIntoAPath) {
         NWPath expected;
     } cases[] = {
         {"wired link with an IPv4 default route; a down Wi-Fi link and loopback are not part of the path",
-         {loopback, {2, "eth0", up, IF_OPER_UP}, {3, "wlan0", IFF_UP, IF_OPER_DOWN}},
+         {loopbackLink, {2, "eth0", up, IF_OPER_UP}, {3, "wlan0", IFF_UP, IF_OPER_DOWN}},
          std::vector<Datagram::Route>{{AF_INET, 2}, {AF_INET, 2, 24}},
          {{"wlan0", {true, "wlan"}}},
          NWPath(Status::satisfied, {{"eth0", T::wiredEthernet}})},
         {"cellular holding the IPv6 default route comes before Wi-Fi without one",
-         {loopback, {2, "wlp2s0", up, IF_OPER_UP}, {3, "wwan0", up, IF_OPER_UP, ARPHRD_NONE}},
+         {loopbackLink, {2, "wlp2s0", up, IF_OPER_UP}, {3, "wwan0", up, IF_OPER_UP, ARPHRD_NONE}},
          std::vector<Datagram::Route>{{AF_INET, 2, 24}, {AF_INET6, 3}},
          {{"wlp2s0", {false, "wlan"}}},
          NWPath(Status::satisfied, {{"wwan0", T::cellular}, {"wlp2s0", T::wifi}})},
@@ -249,11 +249,15 @@ TEST(NetlinkPathReader, ReadsLinksAndDefaultRoutesIntoAPath) {
          NWPath(Status::satisfied,
                 {{"eth2", T::wiredEthernet}, {"eth0", T::wiredEthernet}, {"eth1", T::wiredEthernet}})},
         {"route tables that could not be read: any up link satisfies",
-         {loopback, {2, "eth0", up, IF_OPER_UP}},
+         {loopbackLink, {2, "eth0", up, IF_OPER_UP}},
          std::nullopt,
          {},
          NWPath(Status::satisfied, {{"eth0", T::wiredEthernet}})},
-        {"only loopback: offline", {loopback}, std::vector<Datagram::Route>{{AF_INET6, 1}}, {}, NWPath()},
+        {"only loopbackLink: offline",
+         {loopbackLink},
+         std::vector<Datagram::Route>{{AF_INET6, 1}},
+         {},
+         NWPath()},
     };
     for (const auto& c : cases) {
         Datagram links;

@@ -12,15 +12,14 @@
 #include "platform/uikit/UISheetPresentationController.hpp"
 #include "platform/uikit/UIView.hpp"
 #include "platform/uikit/UIWindow.hpp"
+#include "support/Wait.hpp"
 
 using namespace swiftui;
 using uikit::UISheetPresentationController;
 
 namespace {
 
-bool settleUntil(const std::function<bool()>& predicate) {
-    return concurrency::MainLoop::shared().runUntil(predicate, std::chrono::seconds(5));
-}
+using tvmtest::settleUntil;
 
 // Counts the taps its recognizer recognizes and the dismissal notices it hears.
 class Listener final : public objc::Object, public uikit::UIAdaptivePresentationControllerDelegate {

@@ -15,6 +15,7 @@
 #include "platform/uikit/UIView.hpp"
 #include "platform/uikit/UIViewController.hpp"
 #include "platform/uikit/UIWindow.hpp"
+#include "support/Wait.hpp"
 
 using namespace uikit;
 
@@ -27,15 +28,13 @@ void settle() {
     concurrency::MainLoop::shared().runPending();
 }
 
-bool settleUntil(const std::function<bool()>& predicate) {
-    return concurrency::MainLoop::shared().runUntil(predicate, std::chrono::seconds(5));
-}
+using tvmtest::settleUntil;
 
 // A screen of its own runtime class that writes the appearance messages it receives ("+name animated",
 // "-name plain") to a shared log and passes them on to its base, as a well-behaved screen does.
-class Screen : public UIViewController {
+class PresentedScreen : public UIViewController {
 public:
-    Screen(const char* className, std::string name, std::shared_ptr<Log> log)
+    PresentedScreen(const char* className, std::string name, std::shared_ptr<Log> log)
         : UIViewController(objc::classNamed(className, UIViewController::classObject())),
           name_(std::move(name)),
           log_(std::move(log)) {}
@@ -58,14 +57,14 @@ private:
 struct Stage {
     std::shared_ptr<Log> log = std::make_shared<Log>();
     std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>(CGRect::make(0, 0, 400, 800));
-    std::shared_ptr<Screen> home = screen("PresentationTestHome", "home");
+    std::shared_ptr<PresentedScreen> home = screen("PresentationTestHome", "home");
 
     Stage() {
         window->setHidden(false);
         window->setRootViewController(home);
     }
-    std::shared_ptr<Screen> screen(const char* className, std::string name) const {
-        return std::make_shared<Screen>(className, std::move(name), log);
+    std::shared_ptr<PresentedScreen> screen(const char* className, std::string name) const {
+        return std::make_shared<PresentedScreen>(className, std::move(name), log);
     }
 };
 
@@ -489,8 +488,8 @@ TEST(UIKitPresentation, WhatACompletionOrAnAppearanceThrowsStaysAtItsTurn) {
 TEST(UIKitPresentation, PresentingWithoutAWindowLinksButShowsNothingAndAGonePresenterTakesItsViewsAlong) {
     // No window: the link and the transition, but the view goes nowhere.
     auto log = std::make_shared<Log>();
-    auto loose = std::make_shared<Screen>("PresentationTestHome", "loose", log);
-    auto sheet = std::make_shared<Screen>("PresentationTestSheet", "sheet", log);
+    auto loose = std::make_shared<PresentedScreen>("PresentationTestHome", "loose", log);
+    auto sheet = std::make_shared<PresentedScreen>("PresentationTestSheet", "sheet", log);
     loose->present(sheet, false);
     settle();
     EXPECT_EQ(loose->presentedViewController(), sheet);

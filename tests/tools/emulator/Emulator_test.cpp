@@ -25,6 +25,7 @@
 #include <boost/beast/ssl.hpp>
 #include <nlohmann/json.hpp>
 
+#include "support/Paths.hpp"
 #include "support/Wait.hpp"
 #include "tools/emulator/SurveySessionReplies.hpp"
 
@@ -156,7 +157,7 @@ std::string readFile(const std::filesystem::path& path) {
     return std::move(text).str();
 }
 
-const std::filesystem::path kFixtures = TVM_EMULATOR_FIXTURES_DIR;
+const std::filesystem::path kFixtures = tvmtest::emulatorFixturesDir();
 
 std::unique_ptr<Emulator> startEmulator(Emulator::Options options = {}) {
     if (options.fixturesDir.empty()) options.fixturesDir = kFixtures.string();
@@ -674,7 +675,7 @@ TEST(EmulatorTest, ExecutablePrintsItsPortAndServesUntilTerminated) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string program = TVM_EMULATOR_EXECUTABLE;
+    const std::string program = tvmtest::emulatorExecutable().string();
     const std::string fixtures = kFixtures.string();
     std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>("--fixtures"),
                             const_cast<char*>(fixtures.c_str()), nullptr};

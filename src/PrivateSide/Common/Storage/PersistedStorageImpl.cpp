@@ -16,9 +16,7 @@ static_assert(PersistedStorageImpl::internalPrefix.starts_with(PersistedStorageI
               PersistedStorageImpl::internalPrefix.size() > PersistedStorageImpl::customPrefix.size() &&
               PersistedStorageImpl::internalPrefix[PersistedStorageImpl::customPrefix.size()] == '.');
 
-bool isAscii(std::string_view text) noexcept {
-    return std::ranges::none_of(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
+using foundation::isAscii;
 
 char asciiLowered(char c) noexcept {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/foundation/PropertyListSerialization.hpp"
+#include "platform/foundation/StringUnicode.hpp"
 
 namespace tvm {
 
@@ -157,9 +158,7 @@ constexpr std::size_t kObjects = 5;
 constexpr std::size_t kTrailerBytes = 32;
 constexpr std::string_view kMagic = "bplist00";
 
-bool isAscii(std::string_view text) {
-    return std::ranges::none_of(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
+using foundation::isAscii;
 
 std::size_t widthFor(std::uint64_t value) {
     if (value <= 0xFF) return 1;

@@ -20,8 +20,6 @@ using swiftui::Color;
 using swiftui::Edges;
 using swiftui::View;
 
-constexpr CGFloat kUnlimited = std::numeric_limits<CGFloat>::infinity();
-
 bool has(uikit::UIRectCorner set, uikit::UIRectCorner corner) {
     return (set & corner) == corner;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "platform/swiftui/View.hpp"
@@ -13,6 +14,9 @@
 namespace tvm {
 
 using swiftui::CGFloat;
+
+/// A frame's maximum that takes all the room offered.
+inline constexpr CGFloat kUnlimited = std::numeric_limits<CGFloat>::infinity();
 
 /// A length in points whose several values combine to the largest.
 struct LargestLengthPreference {

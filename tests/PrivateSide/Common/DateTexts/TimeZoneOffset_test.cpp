@@ -15,8 +15,8 @@ using tvm::timeZoneOffsetText;
 
 namespace {
 
-const Date kWinter = Date::fromTimeIntervalSince1970(1709647629);  // 2024-03-05T14:07:09Z
-const Date kSummer = Date::fromTimeIntervalSince1970(1721035800);  // 2024-07-15T09:30:00Z
+const Date kWinterInstant = Date::fromTimeIntervalSince1970(1709647629);  // 2024-03-05T14:07:09Z
+const Date kSummerInstant = Date::fromTimeIntervalSince1970(1721035800);  // 2024-07-15T09:30:00Z
 
 TimeZone named(const char* identifier) {
     auto zone = TimeZone::fromIdentifier(identifier);
@@ -47,23 +47,23 @@ TEST(TimeZoneOffsetText, WritesZOrSignedHoursAndMinutes) {
         std::string text;
     };
     const std::vector<Case> cases = {
-        {TimeZone::gmt(), kWinter, "Z"},
-        {named("UTC"), kSummer, "Z"},
-        {offset(0), kWinter, "Z"},
-        {offset(19800), kWinter, "+05:30"},
-        {offset(-12600), kWinter, "-03:30"},
-        {offset(50400), kWinter, "+14:00"},
-        {offset(-43200), kWinter, "-12:00"},
-        {offset(3600 * 18), kWinter, "+18:00"},
+        {TimeZone::gmt(), kWinterInstant, "Z"},
+        {named("UTC"), kSummerInstant, "Z"},
+        {offset(0), kWinterInstant, "Z"},
+        {offset(19800), kWinterInstant, "+05:30"},
+        {offset(-12600), kWinterInstant, "-03:30"},
+        {offset(50400), kWinterInstant, "+14:00"},
+        {offset(-43200), kWinterInstant, "-12:00"},
+        {offset(3600 * 18), kWinterInstant, "+18:00"},
         // Leftover seconds are dropped, also when nothing else is left.
-        {offset(19830), kWinter, "+05:30"},
-        {offset(-30), kWinter, "-00:00"},
+        {offset(19830), kWinterInstant, "+05:30"},
+        {offset(-30), kWinterInstant, "-00:00"},
         // Daylight saving: the offset of the given moment.
-        {named("Europe/Berlin"), kWinter, "+01:00"},
-        {named("Europe/Berlin"), kSummer, "+02:00"},
-        {named("America/New_York"), kWinter, "-05:00"},
-        {named("America/New_York"), kSummer, "-04:00"},
-        {named("Asia/Kolkata"), kSummer, "+05:30"},
+        {named("Europe/Berlin"), kWinterInstant, "+01:00"},
+        {named("Europe/Berlin"), kSummerInstant, "+02:00"},
+        {named("America/New_York"), kWinterInstant, "-05:00"},
+        {named("America/New_York"), kSummerInstant, "-04:00"},
+        {named("Asia/Kolkata"), kSummerInstant, "+05:30"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(timeZoneOffsetText(c.zone, c.at), c.text) << c.zone.identifier();
@@ -73,11 +73,11 @@ TEST(TimeZoneOffsetText, WritesZOrSignedHoursAndMinutes) {
 TEST(TimeZoneOffsetText, UsesTheOffsetOfTheCurrentMoment) {
     const TimeZone berlin = named("Europe/Berlin");
     {
-        FixedNow now(kSummer);
+        FixedNow now(kSummerInstant);
         EXPECT_EQ(timeZoneOffsetText(berlin), "+02:00");
     }
     {
-        FixedNow now(kWinter);
+        FixedNow now(kWinterInstant);
         EXPECT_EQ(timeZoneOffsetText(berlin), "+01:00");
     }
 }
@@ -143,15 +143,15 @@ TEST(ParseTimeZoneOffset, AcceptsWhatTheDefinitionsWriteAndRefusesTheRest) {
         }
         ASSERT_TRUE(zone.has_value()) << '"' << c.text << '"';
         EXPECT_TRUE(zone->isFixedOffset()) << c.text;
-        EXPECT_EQ(zone->secondsFromGMT(kWinter), *c.seconds) << c.text;
-        EXPECT_EQ(zone->secondsFromGMT(kSummer), *c.seconds) << c.text;
+        EXPECT_EQ(zone->secondsFromGMT(kWinterInstant), *c.seconds) << c.text;
+        EXPECT_EQ(zone->secondsFromGMT(kSummerInstant), *c.seconds) << c.text;
     }
 }
 
 TEST(ParseTimeZoneOffset, ReadsBackEveryTextItWrites) {
     for (int minutes = -12 * 60; minutes <= 14 * 60; minutes += 15) {
         const TimeZone zone = offset(minutes * 60);
-        const std::string text = timeZoneOffsetText(zone, kWinter);
+        const std::string text = timeZoneOffsetText(zone, kWinterInstant);
         const auto parsed = parseTimeZoneOffset(text);
         ASSERT_TRUE(parsed.has_value()) << text;
         EXPECT_EQ(*parsed, zone) << text;
@@ -162,9 +162,9 @@ TEST(ParseTimeZoneOffset, LongTextsAreReadLikeShortOnes) {
     // Leading zeros do not make a number too long; a long tail after the minutes is ignored.
     const auto zeros = parseTimeZoneOffset("+" + std::string(100'000, '0') + "1:00");
     ASSERT_TRUE(zeros.has_value());
-    EXPECT_EQ(zeros->secondsFromGMT(kWinter), 3600);
+    EXPECT_EQ(zeros->secondsFromGMT(kWinterInstant), 3600);
     const auto tail = parseTimeZoneOffset("-01:00" + std::string(100'000, ':') + "junk");
     ASSERT_TRUE(tail.has_value());
-    EXPECT_EQ(tail->secondsFromGMT(kWinter), -3600);
+    EXPECT_EQ(tail->secondsFromGMT(kWinterInstant), -3600);
     EXPECT_FALSE(parseTimeZoneOffset("+" + std::string(100'000, '9') + ":00").has_value());
 }

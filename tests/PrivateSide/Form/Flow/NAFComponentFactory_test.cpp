@@ -21,7 +21,6 @@
 
 using namespace tvm;
 using namespace flowtest;
-using swiftui::Node;
 using swiftui::NodeKind;
 using swiftui::ViewGraph;
 

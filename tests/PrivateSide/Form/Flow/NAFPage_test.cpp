@@ -15,7 +15,6 @@
 
 using namespace tvm;
 using namespace flowtest;
-using swiftui::Node;
 using swiftui::NodeKind;
 using swiftui::View;
 using swiftui::ViewGraph;
@@ -124,12 +123,12 @@ TEST_F(Page, TheViewIdentifiesEachQuestionByKindAndPositionAndLeavesOutWhatItCan
     EXPECT_NE(root.find("t_tvm_naf_question_descriptiveText_3"), nullptr);
     EXPECT_EQ(root.texts(), (std::vector<std::string>{"Hello", "[SLIDER]", "Bye", "Next B1", "Next B2"}));
 
-    const auto questions = root.findAll([](const Node& node) {
+    const auto questions = root.findAll([](const swiftui::Node& node) {
         return node.kind == NodeKind::vStack && std::get<swiftui::StackProps>(node.props).spacing == 24;
     });
     ASSERT_EQ(questions.size(), 1u) << graph.outline();
     EXPECT_EQ(questions[0]->children.size(), 3u);
-    const auto buttons = root.findAll([](const Node& node) {
+    const auto buttons = root.findAll([](const swiftui::Node& node) {
         return node.kind == NodeKind::button && node.accessibilityIdentifier() == "t_tvm_naf_advanceButton";
     });
     ASSERT_EQ(buttons.size(), 2u);
@@ -142,7 +141,7 @@ TEST_F(Page, TheViewIdentifiesEachQuestionByKindAndPositionAndLeavesOutWhatItCan
 
 // Whether the page's questions (the stack spaced by the element spacing) take taps.
 bool questionsTakeTouches(ViewGraph& graph) {
-    const auto stacks = graph.root().findAll([](const Node& node) {
+    const auto stacks = graph.root().findAll([](const swiftui::Node& node) {
         return node.kind == NodeKind::vStack && std::get<swiftui::StackProps>(node.props).spacing == 24;
     });
     EXPECT_EQ(stacks.size(), 1u);

@@ -17,12 +17,11 @@
 #include "platform/uikit/UIViewController.hpp"
 #include "platform/uikit/UIWindow.hpp"
 #include "support/RecordingInteractionReporter.hpp"
+#include "support/Wait.hpp"
 
 namespace presentationtest {
 
-inline bool settleUntil(const std::function<bool()>& predicate) {
-    return concurrency::MainLoop::shared().runUntil(predicate, std::chrono::seconds(5));
-}
+using tvmtest::settleUntil;
 
 /// What happened, in order, across the doubles of one test ("log:...", "report:...", "session", ...).
 struct Journal {

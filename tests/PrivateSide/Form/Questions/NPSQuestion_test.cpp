@@ -17,12 +17,12 @@ using Rows = std::vector<std::vector<std::int64_t>>;
 
 namespace {
 
-std::shared_ptr<NPSQuestionViewModel> model() {
+std::shared_ptr<NPSQuestionViewModel> npsModel() {
     return std::make_shared<NPSQuestionViewModel>(
         NPSQuestion{"Q_NPS", {"Recommend?", "Not likely", "Very likely"}, 0, 10});
 }
 
-swiftui::EnvironmentValues orientation(bool landscape) {
+swiftui::EnvironmentValues npsOrientation(bool landscape) {
     swiftui::EnvironmentValues environment;
     environment.set<swiftui::VerticalSizeClassKey>(landscape ? swiftui::UserInterfaceSizeClass::compact
                                                              : swiftui::UserInterfaceSizeClass::regular);
@@ -65,27 +65,27 @@ TEST(NPSRows, SixARowInPortraitAndOneRowInLandscape) {
 }
 
 TEST(NPSQuestion, RowsFollowTheOrientationWhenRotated) {
-    const auto viewModel = model();
-    ViewGraph graph(NPSQuestionContentView{.viewModel = viewModel}.view(), orientation(false),
+    const auto viewModel = npsModel();
+    ViewGraph graph(NPSQuestionContentView{.viewModel = viewModel}.view(), npsOrientation(false),
                     swiftui::ProposedViewSize{390, {}});
     EXPECT_EQ(shownRows(graph.root()), (Rows{{0, 1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}})) << graph.outline();
     EXPECT_EQ(graph.root().find(buttonId(3))->frame.size.width, 44) << "portrait buttons keep their size";
 
-    graph.setEnvironment(orientation(true));
+    graph.setEnvironment(npsOrientation(true));
     graph.setProposal({660, {}});
     EXPECT_EQ(shownRows(graph.root()), (Rows{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}));
     const auto width = graph.root().find(buttonId(0))->frame.size.width;
     EXPECT_GT(width, 44) << "landscape buttons share the row";
     EXPECT_DOUBLE_EQ(graph.root().find(buttonId(10))->frame.size.width, width);
 
-    graph.setEnvironment(orientation(false));
+    graph.setEnvironment(npsOrientation(false));
     EXPECT_EQ(shownRows(graph.root()).size(), 2U);
     EXPECT_EQ(graph.root().find(buttonId(9))->frame.size.width, 44);
 }
 
 TEST(NPSQuestion, TheGapsOfEachOrientation) {
     for (const bool landscape : {false, true}) {
-        ViewGraph graph(NPSQuestionContentView{.viewModel = model()}.view(), orientation(landscape),
+        ViewGraph graph(NPSQuestionContentView{.viewModel = npsModel()}.view(), npsOrientation(landscape),
                         swiftui::ProposedViewSize{600, {}});
         std::vector<swiftui::CGFloat> gaps;
         for (const auto* spacer : graph.root().findAll(NodeKind::spacer))
@@ -97,14 +97,14 @@ TEST(NPSQuestion, TheGapsOfEachOrientation) {
 }
 
 TEST(NPSQuestion, ATapSelectsThenAnswersAndATapAgainAnswersAgain) {
-    const auto viewModel = model();
+    const auto viewModel = npsModel();
     EventLog log;
     std::vector<std::optional<std::int64_t>> selectionWhenAnswered;
     viewModel->onEvent = [&, handler = log.handler()](const NAFQuestionEvent& event) {
         selectionWhenAnswered.push_back(viewModel->selectedChoice.get());
         handler(event);
     };
-    ViewGraph graph(NPSQuestionContentView{.viewModel = viewModel}.view(), orientation(false));
+    ViewGraph graph(NPSQuestionContentView{.viewModel = viewModel}.view(), npsOrientation(false));
     ASSERT_TRUE(graph.tap(buttonId(7)));
     ASSERT_TRUE(graph.tap(buttonId(7)));
     ASSERT_TRUE(graph.tap(buttonId(3)));
@@ -126,7 +126,7 @@ TEST(NPSQuestion, ATapSelectsThenAnswersAndATapAgainAnswersAgain) {
 }
 
 TEST(NPSQuestion, IdentifiersLabelsAndTexts) {
-    ViewGraph graph(NPSQuestionContentView{.viewModel = model()}.view(), orientation(false));
+    ViewGraph graph(NPSQuestionContentView{.viewModel = npsModel()}.view(), npsOrientation(false));
     const auto& root = graph.root();
     for (std::int64_t score = 0; score <= 10; ++score) {
         const auto* button = root.find(buttonId(score));
@@ -146,8 +146,8 @@ TEST(NPSQuestion, IdentifiersLabelsAndTexts) {
 
 TEST(NPSQuestion, SelectedAndPressedLooks) {
     const auto& colors = defaultNAFTheme().colors;
-    const auto viewModel = model();
-    ViewGraph graph(NPSQuestionContentView{.viewModel = viewModel}.view(), orientation(false));
+    const auto viewModel = npsModel();
+    ViewGraph graph(NPSQuestionContentView{.viewModel = viewModel}.view(), npsOrientation(false));
     ASSERT_TRUE(graph.tap(buttonId(7)));
 
     const auto* chosen = styled(graph.root(), 7);
@@ -201,9 +201,9 @@ TEST(NPSQuestion, SelectedAndPressedLooks) {
 }
 
 TEST(NPSQuestion, LargerTextGrowsTheNumbersAndLabelsNotBelowTheButtonSize) {
-    auto environment = orientation(false);
+    auto environment = npsOrientation(false);
     environment.set<swiftui::TextSizeScaleKey>(2.0);
-    ViewGraph graph(NPSQuestionContentView{.viewModel = model()}.view(), environment,
+    ViewGraph graph(NPSQuestionContentView{.viewModel = npsModel()}.view(), environment,
                     swiftui::ProposedViewSize{390, {}});
     const auto* number = graph.root().find(buttonId(4))->findFirst(NodeKind::text);
     EXPECT_EQ(number->get<swiftui::TextProps>()->pointSize, 36);

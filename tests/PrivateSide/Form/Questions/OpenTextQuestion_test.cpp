@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kInput = "t_tvm_naf_openText";
 
-std::shared_ptr<OpenTextQuestionViewModel> model() {
+std::shared_ptr<OpenTextQuestionViewModel> openTextModel() {
     return std::make_shared<OpenTextQuestionViewModel>(OpenTextQuestion{"Q_OPEN", "Why?", "Tell us"});
 }
 
@@ -24,7 +24,7 @@ NAFQuestionEvent answered(std::string text) {
     return NAFQuestionEvent::answered("Q_OPEN", NAFAnswer{NAFAnswer::Text{std::move(text)}});
 }
 
-swiftui::EnvironmentValues orientation(bool landscape) {
+swiftui::EnvironmentValues openTextOrientation(bool landscape) {
     swiftui::EnvironmentValues environment;
     environment.set<swiftui::VerticalSizeClassKey>(landscape ? swiftui::UserInterfaceSizeClass::compact
                                                              : swiftui::UserInterfaceSizeClass::regular);
@@ -34,7 +34,7 @@ swiftui::EnvironmentValues orientation(bool landscape) {
 }  // namespace
 
 TEST(OpenTextQuestion, EveryEditAnswersWithTheTrimmedTextAndNeverClears) {
-    const auto viewModel = model();
+    const auto viewModel = openTextModel();
     EXPECT_EQ(viewModel->id(), "Q_OPEN");
     EXPECT_EQ(viewModel->kind(), NAFQuestionKind::openText);
     EventLog log;
@@ -53,10 +53,10 @@ TEST(OpenTextQuestion, EveryEditAnswersWithTheTrimmedTextAndNeverClears) {
 }
 
 TEST(OpenTextQuestion, TypingThroughTheInputAnswersEachEditAndTheCutLast) {
-    const auto viewModel = model();
+    const auto viewModel = openTextModel();
     EventLog log;
     viewModel->onEvent = log.handler();
-    ViewGraph graph(OpenTextContentView{.viewModel = viewModel}.view(), orientation(false));
+    ViewGraph graph(OpenTextContentView{.viewModel = viewModel}.view(), openTextOrientation(false));
     ASSERT_TRUE(graph.typeText(kInput, " a"));
     ASSERT_TRUE(graph.deleteBackward(kInput));
     ASSERT_TRUE(graph.deleteBackward(kInput));
@@ -77,8 +77,8 @@ TEST(OpenTextQuestion, TypingThroughTheInputAnswersEachEditAndTheCutLast) {
 
 TEST(OpenTextQuestion, TitleAndInputAsLaidOut) {
     for (const bool landscape : {false, true}) {
-        ViewGraph graph(OpenTextContentView{.viewModel = model()}.view(), orientation(landscape),
-                        swiftui::ProposedViewSize{390, {}});
+        ViewGraph graph(OpenTextContentView{.viewModel = openTextModel()}.view(),
+                        openTextOrientation(landscape), swiftui::ProposedViewSize{390, {}});
         const auto& root = graph.root();
         const auto* title = root.findAll(NodeKind::text).front();
         EXPECT_EQ(title->text(), "Why?");

@@ -8,6 +8,7 @@
 #include "PrivateSide/Form/Icons/ImageAsset.hpp"
 #include "PrivateSide/Form/Views/FormEnvironment.hpp"
 #include "PrivateSide/Form/Views/Questions/OpenTextContentView.hpp"
+#include "PrivateSide/Form/Views/ViewHelpers.hpp"
 #include "platform/swiftui/PlainButtonStyle.hpp"
 #include "platform/swiftui/ViewGraph.hpp"
 
@@ -17,7 +18,6 @@ using swiftui::View;
 
 namespace {
 
-constexpr CGFloat kUnlimited = std::numeric_limits<CGFloat>::infinity();
 constexpr CGFloat kDefaultIconSize = 48;
 constexpr CGFloat kLargestScale = 1.5;
 constexpr CGFloat kLargestIconSize = 84;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "PrivateSide/Form/Views/ViewHelpers.hpp"
 #include "platform/swiftui/PlatformVersion.hpp"
 #include "platform/swiftui/ViewGraph.hpp"
 
@@ -12,8 +13,6 @@ namespace tvm {
 using swiftui::View;
 
 namespace {
-
-constexpr CGFloat kUnlimited = std::numeric_limits<CGFloat>::infinity();
 
 // The editor of systems before 16, with its placeholder behind it while the text is empty.
 struct FallbackTextEditorView {

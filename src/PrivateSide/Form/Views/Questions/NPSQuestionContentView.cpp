@@ -8,6 +8,7 @@
 
 #include "PrivateSide/Form/Views/FormEnvironment.hpp"
 #include "PrivateSide/Form/Views/Questions/OpenTextContentView.hpp"
+#include "PrivateSide/Form/Views/ViewHelpers.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/LocalizedString.hpp"
 #include "platform/swiftui/ViewGraph.hpp"
@@ -18,7 +19,6 @@ using swiftui::View;
 
 namespace {
 
-constexpr CGFloat kUnlimited = std::numeric_limits<CGFloat>::infinity();
 constexpr std::size_t kScoresPerPortraitRow = 6;
 
 }  // namespace

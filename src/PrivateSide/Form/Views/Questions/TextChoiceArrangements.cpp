@@ -16,7 +16,6 @@ using swiftui::View;
 
 namespace {
 
-constexpr CGFloat kUnlimited = std::numeric_limits<CGFloat>::infinity();
 constexpr CGFloat kHuggedHorizontalPadding = 24;
 constexpr CGFloat kStackedSpacing = 16;
 

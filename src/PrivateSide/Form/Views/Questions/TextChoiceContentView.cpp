@@ -10,6 +10,7 @@
 #include "PrivateSide/Form/Views/Questions/OpenTextContentView.hpp"
 #include "PrivateSide/Form/Views/Questions/TextChoiceArrangements.hpp"
 #include "PrivateSide/Form/Views/Questions/TextInputView.hpp"
+#include "PrivateSide/Form/Views/ViewHelpers.hpp"
 #include "platform/swiftui/ViewGraph.hpp"
 
 namespace tvm {
@@ -20,7 +21,6 @@ using swiftui::View;
 
 namespace {
 
-constexpr CGFloat kUnlimited = std::numeric_limits<CGFloat>::infinity();
 constexpr CGFloat kLandscapeChoiceSpacing = 16;
 
 // The input of a chosen open-text option: it edits the model's typed text through its update rule.

@@ -6,6 +6,7 @@
 
 #include "PrivateSide/Form/Views/FormEnvironment.hpp"
 #include "PrivateSide/Form/Views/TovenmarkButtonStyle.hpp"
+#include "PrivateSide/Form/Views/ViewHelpers.hpp"
 #include "platform/swiftui/ViewGraph.hpp"
 
 namespace tvm {
@@ -13,11 +14,7 @@ namespace tvm {
 using swiftui::Color;
 using swiftui::View;
 
-namespace {
-
-constexpr CGFloat kUnlimited = std::numeric_limits<CGFloat>::infinity();
-
-}  // namespace
+namespace {}  // namespace
 
 View TextChoiceItemView::view() const {
     return View::component("TextChoiceItemView", [item = *this](swiftui::ViewContext& context) {

@@ -7,6 +7,7 @@
 
 #include "PrivateSide/Form/Views/FormEnvironment.hpp"
 #include "PrivateSide/Form/Views/Questions/MultilineTextInputView.hpp"
+#include "PrivateSide/Form/Views/ViewHelpers.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/LocalizedString.hpp"
@@ -18,8 +19,6 @@ namespace tvm {
 using swiftui::View;
 
 namespace {
-
-constexpr CGFloat kUnlimited = std::numeric_limits<CGFloat>::infinity();
 
 std::int64_t clampedCount(std::size_t count) {
     return count > static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max())
