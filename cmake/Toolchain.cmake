@@ -29,13 +29,6 @@ set(TVM_PCH_HEADERS
   <boost/asio/use_awaitable.hpp> <nlohmann/json.hpp>
   <string> <vector> <map> <memory> <functional> <optional> <expected> <mutex> <chrono>)
 
-# g++ 12 reports false errors when it optimises: -Wrestrict and -Wstringop-overflow in inlined
-# std::string code (GCC bugs 105329 and 105651), -Wmismatched-new-delete in Asio's recycling allocator
-# once inlined into coroutine frames. Optimised builds keep them as warnings.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  target_compile_options(tvm_warnings INTERFACE
-    "$<$<NOT:$<CONFIG:Debug>>:-Wno-error=restrict;-Wno-error=stringop-overflow;-Wno-error=mismatched-new-delete>")
-endif()
 
 include(CheckLinkerFlag)
 check_linker_flag(CXX "-fuse-ld=lld" TVM_HAVE_LLD)

@@ -102,7 +102,8 @@ std::optional<std::string> formatIntegers(std::string_view format, std::span<con
             ++at;
             int precision = 0;
             if (!readNumber(format, at, precision)) return std::nullopt;
-            directive += "." + std::to_string(precision);
+            directive += '.';
+            directive += std::to_string(precision);
         }
         // Any length: the value is read whole.
         for (const std::string_view length : {"ll", "l", "hh", "h", "q", "z", "t", "j"}) {
@@ -117,11 +118,15 @@ std::optional<std::string> formatIntegers(std::string_view format, std::span<con
         if (index >= arguments.size()) return std::nullopt;
         const bool isSigned = conversion == 'd' || conversion == 'i';
         if (isSigned) std::erase(flags, '#');  // "#" is only defined for the unsigned conversions
-        directive = "%" + flags + directive + "ll" + conversion;
+        std::string spec = "%";
+        spec += flags;
+        spec += directive;
+        spec += "ll";
+        spec += conversion;
         char buffer[1200];  // a width and a precision of at most 999, plus sign and prefix
-        const int written = isSigned ? std::snprintf(buffer, sizeof buffer, directive.c_str(),
+        const int written = isSigned ? std::snprintf(buffer, sizeof buffer, spec.c_str(),
                                                      static_cast<long long>(arguments[index]))
-                                     : std::snprintf(buffer, sizeof buffer, directive.c_str(),
+                                     : std::snprintf(buffer, sizeof buffer, spec.c_str(),
                                                      static_cast<unsigned long long>(arguments[index]));
         if (written < 0 || static_cast<std::size_t>(written) >= sizeof buffer) return std::nullopt;
         out.append(buffer, static_cast<std::size_t>(written));

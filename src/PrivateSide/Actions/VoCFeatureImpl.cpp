@@ -101,6 +101,12 @@ VoCFeatureImpl::~VoCFeatureImpl() {
     cancelAll();
 }
 
+// g++ 12 at -O2 and above inlines Asio's coroutine-frame allocator here and then takes the frame's
+// class-specific operator new (which draws from malloc) and its free() for a mismatched pair.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 VoCFeatureImpl::FetchTask VoCFeatureImpl::startFetch(const std::string& actionId,
                                                      ActionType actionType) const {
     auto body = [fetch = services_.definitionFetch, actionId,
@@ -114,6 +120,9 @@ VoCFeatureImpl::FetchTask VoCFeatureImpl::startFetch(const std::string& actionId
     };
     return concurrency::spawn(concurrency::GlobalExecutor::executor(), std::move(body));
 }
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13
+#pragma GCC diagnostic pop
+#endif
 
 void VoCFeatureImpl::prefetch(std::vector<PrefetchAction> actions,
                               std::map<std::string, std::vector<EmbeddedDataItem>> embeddedData) {

@@ -72,9 +72,10 @@ std::optional<T> argument(const objc::Arguments& arguments, std::size_t index) {
 template <typename Theme, typename... Args, std::size_t... I>
 std::shared_ptr<objc::Object> makeFromArguments(const objc::Arguments& arguments, std::index_sequence<I...>) {
     if (arguments.size() != sizeof...(Args)) return nullptr;
-    std::tuple<std::optional<Args>...> values{argument<Args>(arguments, I)...};
-    if (!(std::get<I>(values).has_value() && ...)) return nullptr;
-    return std::make_shared<Theme>(std::move(*std::get<I>(values))...);
+    // Null stands for an argument that is missing or of another kind.
+    std::tuple<Args...> values{argument<Args>(arguments, I).value_or(nullptr)...};
+    if (!(std::get<I>(values) && ...)) return nullptr;
+    return std::make_shared<Theme>(std::move(std::get<I>(values))...);
 }
 
 }  // namespace themeargs
