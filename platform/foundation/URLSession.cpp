@@ -1,12 +1,41 @@
 #include "platform/foundation/URLSession.hpp"
 
+#include <mutex>
+
 #include "platform/foundation/URLSessionImpl.hpp"
 
 namespace foundation {
 
+namespace {
+
+struct SharedSessionSettings {
+    std::mutex mutex;
+    URLSessionConfiguration configuration;
+    bool made = false;
+};
+
+SharedSessionSettings& sharedSessionSettings() {
+    static auto* settings = new SharedSessionSettings();  // never destroyed
+    return *settings;
+}
+
+}  // namespace
+
+bool setSharedSessionConfiguration(URLSessionConfiguration configuration) {
+    auto& settings = sharedSessionSettings();
+    std::lock_guard lock(settings.mutex);
+    if (settings.made) return false;
+    settings.configuration = std::move(configuration);
+    return true;
+}
+
 std::shared_ptr<URLSession> URLSession::shared() {
-    static auto* instance =
-        new std::shared_ptr<URLSession>(std::make_shared<URLSessionImpl>());  // never destroyed
+    static auto* instance = [] {
+        auto& settings = sharedSessionSettings();
+        std::lock_guard lock(settings.mutex);
+        settings.made = true;
+        return new std::shared_ptr<URLSession>(std::make_shared<URLSessionImpl>(settings.configuration));
+    }();  // never destroyed
     return *instance;
 }
 

@@ -28,6 +28,11 @@ struct URLSessionConfiguration {
     long maximumRedirects = 5;
 };
 
+/// The settings `URLSession::shared()` is made with. A host that talks to a server with a certificate of
+/// its own (the emulator's, in the demo) names its authority here, before anything uses the shared
+/// session; once the session exists the call changes nothing and answers false.
+bool setSharedSessionConfiguration(URLSessionConfiguration configuration);
+
 /// HTTP and HTTPS over libcurl multi handles, one per pool thread, each driven by its sockets and a timer
 /// on a strand of the global executor: no thread per request, no blocking call, no polling. Each load is
 /// awaitable and cancellable. Only http and https are spoken (redirects included), a load that starts over

@@ -25,6 +25,7 @@
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/PropertyList.hpp"
+#include "platform/foundation/URLSessionImpl.hpp"
 #include "platform/foundation/UserDefaults.hpp"
 #include "platform/objc/Object.hpp"
 #include "platform/objc/Runtime.hpp"
@@ -83,7 +84,18 @@ private:
 struct EmulatorAddress {
     std::string baseUrl;  // "http://127.0.0.1:PORT"
     std::string port;
+    // The emulator's TLS listener, for the services always reached over https (the legacy service and
+    // its remote log), and the certificate to trust for it. Empty: those go to the plain port and fail.
+    std::string tlsPort{};
+    std::string caFile{};
 };
+
+bool isPort(std::string_view port) {
+    if (port.empty() || port.size() > 5) return false;
+    for (char c : port)
+        if (c < '0' || c > '9') return false;
+    return std::stoul(std::string(port)) != 0 && std::stoul(std::string(port)) <= 65535;
+}
 
 // Only a loopback emulator is accepted: the demo must never talk to real services.
 std::optional<EmulatorAddress> parseEmulatorAddress(std::string_view text) {
@@ -91,10 +103,7 @@ std::optional<EmulatorAddress> parseEmulatorAddress(std::string_view text) {
         if (!text.starts_with(host)) continue;
         std::string_view port = text.substr(host.size());
         if (port.ends_with('/')) port.remove_suffix(1);
-        if (port.empty() || port.size() > 5) return std::nullopt;
-        for (char c : port)
-            if (c < '0' || c > '9') return std::nullopt;
-        if (std::stoul(std::string(port)) == 0 || std::stoul(std::string(port)) > 65535) return std::nullopt;
+        if (!isPort(port)) return std::nullopt;
         return EmulatorAddress{std::string(host) + std::string(port), std::string(port)};
     }
     return std::nullopt;
@@ -297,7 +306,8 @@ double touchTime() {
 }
 
 int usage() {
-    std::cerr << "usage: tovenmark-demo --emulator http://127.0.0.1:PORT [--requests FILE]\n";
+    std::cerr << "usage: tovenmark-demo --emulator http://127.0.0.1:PORT [--requests FILE]\n"
+                 "                      [--emulator-tls-port PORT --ca-file FILE]\n";
     return 2;
 }
 
@@ -315,6 +325,9 @@ int run(const EmulatorAddress& emulator, const ReceivedRequests& requests) {
     auto sink = std::make_shared<PrintingLogSink>();
     oslog::LogSystem::setSink(sink);
 
+    // The emulator's own certificate is trusted for its TLS listener; every peer is still verified.
+    if (!emulator.caFile.empty()) foundation::setSharedSessionConfiguration({.caFile = emulator.caFile});
+
     // The framework's own bundle names the services: all of them are the emulator.
     foundation::Bundle::registerBundle(foundation::Bundle::make(foundation::PropertyListDictionary{
         {"CFBundleIdentifier", std::string(foundation::Bundle::frameworkIdentifier)},
@@ -322,7 +335,7 @@ int run(const EmulatorAddress& emulator, const ReceivedRequests& requests) {
         {"VOC_API_BASE_URL", emulator.baseUrl},
         {"SURVEY_BASE_URL", emulator.baseUrl},
         {"ZELT_ENDPOINT_PATH", emulator.baseUrl},
-        {"VI_ENDPOINT_PATH", "localhost:" + emulator.port},
+        {"VI_ENDPOINT_PATH", "localhost:" + (emulator.tlsPort.empty() ? emulator.port : emulator.tlsPort)},
         {"TVM_SDK_VERSION", TVM_DEMO_SDK_VERSION},
     }));
     foundation::Bundle::setMain(foundation::Bundle::make(foundation::PropertyListDictionary{
@@ -605,6 +618,8 @@ int main(int argc, char** argv) {
     try {
         std::optional<EmulatorAddress> emulator;
         std::optional<std::filesystem::path> requestsFile;
+        std::string tlsPort;
+        std::string caFile;
         for (int i = 1; i < argc; ++i) {
             const std::string_view arg = argv[i];
             if (arg == "--emulator" && i + 1 < argc) {
@@ -612,11 +627,17 @@ int main(int argc, char** argv) {
                 if (!emulator) return usage();
             } else if (arg == "--requests" && i + 1 < argc) {
                 requestsFile = argv[++i];
+            } else if (arg == "--emulator-tls-port" && i + 1 < argc && isPort(argv[i + 1])) {
+                tlsPort = argv[++i];
+            } else if (arg == "--ca-file" && i + 1 < argc) {
+                caFile = argv[++i];
             } else {
                 return usage();
             }
         }
-        if (!emulator) return usage();
+        if (!emulator || tlsPort.empty() != caFile.empty()) return usage();
+        emulator->tlsPort = tlsPort;
+        emulator->caFile = caFile;
         return run(*emulator, ReceivedRequests(requestsFile));
     } catch (const std::exception& error) {
         std::cerr << "tovenmark-demo: " << error.what() << "\n";

@@ -1,24 +1,31 @@
 // tovenmark-emulator --fixtures DIR [--port N] [--print-requests]
+//                    [--tls-port N --certificate-out FILE [--tls-name NAME]...]
 // Serves the vendor's services on 127.0.0.1 from a fixtures folder until SIGINT or SIGTERM. The first
 // line on stdout is "listening 127.0.0.1:PORT", so a script can start it on an ephemeral port. With
-// --print-requests, each request received follows as one line (method, path without its query, a
-// summary of a JSON body).
+// --tls-port the same services are also served over TLS, with a self-signed certificate for "localhost"
+// and each --tls-name, written to FILE for the client to trust; the second line is then
+// "listening-tls 127.0.0.1:PORT". With --print-requests, each request received follows as one line
+// (method, path without its query, a summary of a JSON body).
 #include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <deque>
+#include <fstream>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "tools/emulator/Emulator.hpp"
 
 namespace {
 
 int usage() {
-    std::cerr << "usage: tovenmark-emulator --fixtures DIR [--port N] [--print-requests]\n";
+    std::cerr << "usage: tovenmark-emulator --fixtures DIR [--port N] [--print-requests]\n"
+                 "                          [--tls-port N --certificate-out FILE [--tls-name NAME]...]\n";
     return 2;
 }
 
@@ -55,33 +62,49 @@ private:
     std::size_t dropped_ = 0;
 };
 
+std::optional<std::uint16_t> parsePort(const std::string& value) {
+    std::size_t used = 0;
+    unsigned long port = 0;
+    try {
+        port = std::stoul(value, &used);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (used != value.size() || port > 65535) return std::nullopt;
+    return static_cast<std::uint16_t>(port);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     emulator::Emulator::Options options;
     bool printRequests = false;
+    std::optional<std::uint16_t> tlsPort;
+    std::string certificateOut;
+    std::vector<std::string> tlsNames;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--print-requests") {
             printRequests = true;
         } else if (arg == "--fixtures" && i + 1 < argc) {
             options.fixturesDir = argv[++i];
-        } else if (arg == "--port" && i + 1 < argc) {
-            const std::string value = argv[++i];
-            std::size_t used = 0;
-            unsigned long port = 0;
-            try {
-                port = std::stoul(value, &used);
-            } catch (const std::exception&) {
-                return usage();
+        } else if ((arg == "--port" || arg == "--tls-port") && i + 1 < argc) {
+            const auto port = parsePort(argv[++i]);
+            if (!port) return usage();
+            if (arg == "--port") {
+                options.port = *port;
+            } else {
+                tlsPort = *port;
             }
-            if (used != value.size() || port > 65535) return usage();
-            options.port = static_cast<std::uint16_t>(port);
+        } else if (arg == "--certificate-out" && i + 1 < argc) {
+            certificateOut = argv[++i];
+        } else if (arg == "--tls-name" && i + 1 < argc) {
+            tlsNames.emplace_back(argv[++i]);
         } else {
             return usage();
         }
     }
-    if (options.fixturesDir.empty()) return usage();
+    if (options.fixturesDir.empty() || tlsPort.has_value() == certificateOut.empty()) return usage();
 
     // Block the stop signals before the emulator's thread starts, so only sigwait below receives them.
     sigset_t stopSignals;
@@ -101,7 +124,27 @@ int main(int argc, char** argv) {
         std::cerr << "tovenmark-emulator: " << started.error() << "\n";
         return 1;
     }
+    std::optional<emulator::Emulator> tlsServer;
+    if (tlsPort) {
+        auto certificate = emulator::generateSelfSignedCertificate(tlsNames);
+        std::ofstream out(certificateOut, std::ios::trunc);
+        if (!certificate || !(out << certificate->certificatePem) || !out.flush()) {
+            std::cerr << "tovenmark-emulator: cannot write the certificate to " << certificateOut << "\n";
+            return 1;
+        }
+        auto tlsOptions = options;
+        tlsOptions.port = *tlsPort;
+        tlsOptions.tls = true;
+        tlsOptions.certificatePem = certificate->certificatePem;
+        tlsOptions.privateKeyPem = certificate->privateKeyPem;
+        tlsServer.emplace(tlsOptions);
+        if (auto started = tlsServer->start(); !started) {
+            std::cerr << "tovenmark-emulator: " << started.error() << "\n";
+            return 1;
+        }
+    }
     std::cout << "listening 127.0.0.1:" << server.port() << std::endl;
+    if (tlsServer) std::cout << "listening-tls 127.0.0.1:" << tlsServer->port() << std::endl;
 
     if (printRequests) {
         // Wake every 50 ms to write what arrived meanwhile.
@@ -112,6 +155,7 @@ int main(int argc, char** argv) {
         sigwait(&stopSignals, &received);
     }
     server.stop();
+    if (tlsServer) tlsServer->stop();
     printed.drainTo(std::cout);
     std::cerr << "tovenmark-emulator: stopped\n";
     return 0;
