@@ -334,7 +334,8 @@ int run(const EmulatorAddress& emulator, const ReceivedRequests& requests) {
         {"CORE_API_BASE_URL", emulator.baseUrl},
         {"VOC_API_BASE_URL", emulator.baseUrl},
         {"SURVEY_BASE_URL", emulator.baseUrl},
-        {"ZELT_ENDPOINT_PATH", emulator.baseUrl},
+        // The survey engine on another host than the survey site, as deployed ("*.localhost" is loopback).
+        {"ZELT_ENDPOINT_PATH", "http://zelt.localhost:" + emulator.port},
         {"VI_ENDPOINT_PATH", "localhost:" + (emulator.tlsPort.empty() ? emulator.port : emulator.tlsPort)},
         {"TVM_SDK_VERSION", TVM_DEMO_SDK_VERSION},
     }));

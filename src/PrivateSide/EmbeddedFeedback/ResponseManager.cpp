@@ -102,7 +102,10 @@ std::optional<foundation::URL> ResponseManager::makeHeadlessSessionURL(
     std::vector<foundation::URLQueryItem> items;
     if (surveyVersionId) items.push_back({"T_SurveyVersionID", *surveyVersionId});
     auto url = foundation::URLComponents::make(address, items);
-    if (!url) return std::nullopt;
+    // An engine address without scheme or host would name nothing the session could reach.
+    if (!url || !url->scheme() || url->scheme()->empty() || !url->host() || url->host()->empty()) {
+        return std::nullopt;
+    }
     return std::move(*url);
 }
 
@@ -388,13 +391,30 @@ void ResponseManager::reportSubmit(const std::string& interceptId) {
                        configuration_.wallClock().millisecondsSince1970()});
 }
 
+namespace {
+
+// The port a URL reaches: its own, else its scheme's.
+std::optional<int> effectivePort(const foundation::URL& url, const std::string& scheme) {
+    if (url.port()) return url.port();
+    if (scheme == "http") return 80;
+    if (scheme == "https") return 443;
+    return std::nullopt;
+}
+
+}  // namespace
+
+// The reply names where the answers go; they may only go back to the engine the session was opened
+// with (same scheme, host and port), never to an address a tampered reply chose.
 std::optional<foundation::URL> ResponseManager::acceptedUpdateURL(const std::string& text) const {
     auto url = foundation::URL::make(text);
     if (!url) return std::nullopt;
-    const auto base = foundation::URL::make(configuration_.surveyBaseUrl.value_or(""));
-    if (!base || !base->scheme() || !base->host() || !url->scheme() || !url->host()) return std::nullopt;
-    if (asciiLowercased(*url->scheme()) != asciiLowercased(*base->scheme()) ||
-        asciiLowercased(*url->host()) != asciiLowercased(*base->host())) {
+    const auto engine = foundation::URL::make(configuration_.zeltPath);
+    if (!engine || !engine->scheme() || !engine->host() || !url->scheme() || !url->host())
+        return std::nullopt;
+    const std::string scheme = asciiLowercased(*url->scheme());
+    if (scheme != asciiLowercased(*engine->scheme()) ||
+        asciiLowercased(*url->host()) != asciiLowercased(*engine->host()) ||
+        effectivePort(*url, scheme) != effectivePort(*engine, scheme)) {
         return std::nullopt;
     }
     return url;

@@ -27,12 +27,13 @@ using namespace tvm;
 using namespace std::chrono_literals;
 
 /// The framework's settings with the survey site and the survey engine on the emulator, for one test.
+/// They are two hosts, as in a deployment: the answers go to the engine, not to the site.
 struct SurveyAddressesOn {
-    explicit SurveyAddressesOn(const std::string& baseUrl) {
+    SurveyAddressesOn(const std::string& surveySite, const std::string& surveyEngine) {
         auto info =
             foundation::Bundle::withIdentifier(foundation::Bundle::frameworkIdentifier)->infoDictionary();
-        info.set("SURVEY_BASE_URL", baseUrl);
-        info.set("ZELT_ENDPOINT_PATH", baseUrl);
+        info.set("SURVEY_BASE_URL", surveySite);
+        info.set("ZELT_ENDPOINT_PATH", surveyEngine);
         foundation::Bundle::registerBundle(foundation::Bundle::make(std::move(info)));
     }
     ~SurveyAddressesOn() { foundation::Bundle::unregisterBundle(foundation::Bundle::frameworkIdentifier); }
@@ -49,7 +50,7 @@ TEST(LegacyDialogEndToEnd, ARatingAndAFollowUpAnswerArePostedThroughAHeadlessSes
     options.fixturesDir = tvmtest::emulatorFixturesDir();  // the sample project's forms and session replies
     emulator::Emulator emu(options);
     ASSERT_TRUE(emu.start());
-    SurveyAddressesOn addresses(emu.baseUrl());
+    SurveyAddressesOn addresses(emu.baseUrl(), emu.baseUrl("zelt.localhost"));
     emu.setFixture("report.json", "{}");
     emu.setFixture("sdkconfig.json",
                    R"({"brandId":"B1","projectId":"P1","brandDc":"fra1","interceptsList":[)"

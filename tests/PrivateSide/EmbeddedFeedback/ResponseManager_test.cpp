@@ -420,6 +420,61 @@ TEST_F(ResponseManagerTest, AnUpdateAddressOnAnotherHostOrSchemePostsNothing) {
     ASSERT_TRUE(waitForLine("Survey response sent"));
 }
 
+// The engine and the survey site are two hosts: the update may go to the engine the session was opened
+// with (scheme, host and port), and nowhere else, the survey site included.
+TEST_F(ResponseManagerTest, TheUpdateGoesOnlyToTheEngineTheSessionWasOpenedWith) {
+    const std::string path = "/unauthenticated-headless-api/v1/forms/SV_1/sessions/FS_1";
+    const std::string engine = server_->baseUrl("zelt.localhost");
+    struct Case {
+        std::string updateUrl;
+        bool sent;
+    };
+    const Case cases[] = {
+        {engine + path, true},
+        {"HTTP://ZELT.localhost:" + std::to_string(server_->port()) + path, true},
+        {server_->baseUrl() + path, false},  // the survey site
+        {"http://zelt.localhost:1" + path, false},
+        {"http://zelt.localhost" + path, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.updateUrl);
+        server_->clearRequests();
+        log_->clear();
+        auto config = configuration();
+        config.zeltPath = engine;
+        auto manager = ResponseManager::make(config);
+        emulator::scriptHeadlessStart(*server_, SessionReplyKind::valid,
+                                      {.sessionId = "FS_1", .updateUrl = c.updateUrl, .questions = {}});
+        manager->setSurveyResponse("QID1", "1");
+        manager->postResponses();
+        if (c.sent) {
+            ASSERT_TRUE(waitForLine("Survey response sent"));
+            ASSERT_TRUE(server_->waitForRequests(2, std::chrono::seconds(10)));
+            EXPECT_EQ(server_->requests().at(1).path(), path);
+        } else {
+            ASSERT_TRUE(waitForLine("Error getting ZELT URL"));
+            settle();
+            EXPECT_EQ(server_->requests().size(), 1u);  // the start only
+            EXPECT_EQ(manager->surveyResponses().size(), 1u);
+        }
+    }
+}
+
+// An engine address without scheme or host names nothing to reach: the post stops before sending.
+TEST_F(ResponseManagerTest, AnEngineAddressWithoutSchemeOrHostSendsNothing) {
+    for (const auto* zeltPath : {"zelt.tovenmark.example", "", "//zelt.localhost", "/engine"}) {
+        SCOPED_TRACE(zeltPath);
+        log_->clear();
+        auto config = configuration();
+        config.zeltPath = zeltPath;
+        ResponseManager::make(config)->postResponses();
+        EXPECT_EQ(errorMessages(),
+                  (Lines{"Could not construct ZELT URL", "Could not create ZELT session URL"}));
+    }
+    settle();
+    EXPECT_TRUE(server_->requests().empty());
+}
+
 TEST_F(ResponseManagerTest, TheSurveyIdStaysOneSegmentAndTheVersionOneQueryValue) {
     struct Case {
         std::string surveyId;
