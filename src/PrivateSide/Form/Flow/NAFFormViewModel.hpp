@@ -3,10 +3,12 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "PrivateSide/Actions/EmbeddedDataProcessor.hpp"
+#include "PrivateSide/Common/RawValues.hpp"
 #include "PrivateSide/Form/Model/NAFDefinition.hpp"
 #include "PrivateSide/Form/Views/Questions/NAFQuestionViewModel.hpp"
 #include "platform/swiftui/View.hpp"
@@ -18,8 +20,21 @@ class NAFEventReporting;
 /// How a form ended: completed, closed by the user, or broken by a page.
 enum class NAFFormOutcome { finished, dismissed, failed };
 
+inline constexpr RawValueTable<NAFFormOutcome, 3> kNAFFormOutcomeRawValues{{
+    {NAFFormOutcome::finished, "finished"},
+    {NAFFormOutcome::dismissed, "dismissed"},
+    {NAFFormOutcome::failed, "failed"},
+}};
+
 /// "finished", "dismissed" or "failed".
-std::string_view rawValue(NAFFormOutcome outcome);
+constexpr std::string_view rawValue(NAFFormOutcome outcome) noexcept {
+    return rawValueIn(kNAFFormOutcomeRawValues, outcome);
+}
+
+/// Exact and case-sensitive: any other text is none.
+constexpr std::optional<NAFFormOutcome> nafFormOutcomeFromRaw(std::string_view raw) noexcept {
+    return caseForRawValue(kNAFFormOutcomeRawValues, raw);
+}
 
 /// A running form as its presenter sees it. Main thread only.
 class NAFFormViewModel {

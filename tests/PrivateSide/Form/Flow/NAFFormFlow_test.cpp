@@ -315,3 +315,12 @@ TEST_F(FormFlow, EveryElementGetsItsQuestionAndEveryPageItsFooter) {
 }
 
 }  // namespace
+
+TEST(FormOutcome, IsMadeFromItsExactRawTextOnly) {
+    for (const auto outcome : {NAFFormOutcome::finished, NAFFormOutcome::dismissed, NAFFormOutcome::failed}) {
+        EXPECT_EQ(nafFormOutcomeFromRaw(rawValue(outcome)), outcome) << rawValue(outcome);
+    }
+    for (const std::string_view other : {"Finished", "DISMISSED", " failed", "failed ", "", "finish"}) {
+        EXPECT_EQ(nafFormOutcomeFromRaw(other), std::nullopt) << '"' << other << '"';
+    }
+}
