@@ -6,6 +6,7 @@
 #include "Legacy/TovenmarkProperties.hpp"
 #include "Legacy/VistrelService.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
+#include "PrivateSide/Common/Settings/FrameworkSettings.hpp"
 #include "PrivateSide/EmbeddedFeedback/DialogDrawingHelpers.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/concurrency/TaskContext.hpp"
@@ -32,6 +33,10 @@ TovenmarkPopOverViewController::Services withDefaults(TovenmarkPopOverViewContro
     if (!services.logger) services.logger = TovenmarkLog::shared();
     if (!services.notificationCenter)
         services.notificationCenter = foundation::NotificationCenter::defaultCenter();
+    if (!services.appStoreAppUrl) {
+        services.appStoreAppUrl =
+            FrameworkSettings::shared().value(FrameworkSettings::Setting::appStoreAppUrl).value_or("");
+    }
     return services;
 }
 
@@ -233,7 +238,8 @@ void TovenmarkPopOverViewController::requestAppReview() {
                 "No TovenmarkAppStoreID provided, unable to redirect to AppStore for app reviews", {}, true);
             return;
         }
-        const auto link = foundation::URL::make(std::string(appStoreURLPrefix) + *appStoreIdText +
+        // Without the store's address the link is no URL, and is refused as one below.
+        const auto link = foundation::URL::make(services_.appStoreAppUrl.value_or("") + *appStoreIdText +
                                                 std::string(writeReviewSuffix));
         if (!link || !uikit::UIApplicationURLOpening::canOpenURL(*link)) {
             logger->logError(

@@ -31,6 +31,8 @@ struct TovenmarkPopOverServices {
     std::shared_ptr<const foundation::Bundle> mainBundle{};
     std::shared_ptr<TovenmarkLogProtocol> logger{};
     std::shared_ptr<foundation::NotificationCenter> notificationCenter{};
+    /// The store's address of an application, before its id: the framework's "APP_STORE_APP_URL" setting.
+    std::optional<std::string> appStoreAppUrl{};
 };
 
 /// The screen of the legacy pop-over creative: a small dialog over a dimmed background whose buttons
@@ -51,8 +53,7 @@ public:
     static constexpr std::string_view openAppReviewsPressedSelector = "openAppReviewsPressed";
     static constexpr std::string_view appStoreIdKey = "TovenmarkAppStoreID";
     static constexpr std::string_view reviewCountKey = "Tovenmark_NUM_APP_REVIEWS_REQUESTED";
-    /// The store's address of an application, followed by its id and `writeReviewSuffix`.
-    static constexpr std::string_view appStoreURLPrefix = "https://apps.apple.com/app/id";
+    /// Follows the store's address of an application and its id.
     static constexpr std::string_view writeReviewSuffix = "?mt=8&action=write-review";
     static constexpr double maximumInAppReviewRequests = 3;
 

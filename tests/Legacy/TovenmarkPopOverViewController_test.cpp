@@ -50,7 +50,8 @@ protected:
 
     std::shared_ptr<TovenmarkPopOverViewController> popOver(std::optional<std::string> interceptId,
                                                             std::optional<std::string> backgroundScreen = {},
-                                                            foundation::PropertyListDictionary info = {}) {
+                                                            foundation::PropertyListDictionary info = {},
+                                                            std::optional<std::string> appStoreAppUrl = {}) {
         PopOverOptions options;
         options.sizeAndStyle.backgroundScreen = std::move(backgroundScreen);
         TovenmarkPopOverViewController::Services services;
@@ -60,6 +61,7 @@ protected:
         services.mainBundle = foundation::Bundle::make(std::move(info));
         services.logger = log;
         services.notificationCenter = notifications;
+        services.appStoreAppUrl = std::move(appStoreAppUrl);
         return TovenmarkPopOverViewController::makeForTesting(
             std::make_shared<PopOverCreativeDefinition>(options, "CR_1"), service, std::move(interceptId),
             services);
@@ -142,6 +144,14 @@ TEST_F(PopOverTest, ReviewButtonAsksInAppBelowThreeRequestsThenOpensTheStore) {
     EXPECT_EQ(storekit::SKStoreReviewController::requestCount(), 1U);
     EXPECT_EQ(reviewCount(), 4.0);
     EXPECT_EQ(clicks->metrics.size(), 2U);
+
+    // The store's address is a setting of the framework, not of the screen.
+    shown = popOver("SI_1", {}, {{"TovenmarkAppStoreID", "123456"}}, "https://store.example.test/app/id");
+    show(shown);
+    shown->openAppReviewsPressed();
+    settleDismissal();
+    EXPECT_EQ(uikit::UIApplication::shared().openedURLs().back(),
+              "https://store.example.test/app/id123456?mt=8&action=write-review");
 }
 
 TEST_F(PopOverTest, AtThreeWithoutAnAppStoreIdNothingIsCountedOrRecorded) {

@@ -88,7 +88,7 @@ TEST(Bundle, TheFrameworkBundleCarriesTheBuildSettings) {
 
     const auto settings = cmakeCache();
     for (const char* key : {"CORE_API_BASE_URL", "VOC_API_BASE_URL", "SURVEY_BASE_URL", "TVM_SDK_VERSION",
-                            "ZELT_ENDPOINT_PATH", "VI_ENDPOINT_PATH"}) {
+                            "ZELT_ENDPOINT_PATH", "VI_ENDPOINT_PATH", "APP_STORE_APP_URL"}) {
         SCOPED_TRACE(key);
         ASSERT_TRUE(settings.contains(key));
         EXPECT_EQ(text(framework, key), settings.at(key));

@@ -17,12 +17,13 @@ struct SettingEntry {
 };
 
 // One table: every setting, its Info.plist key and whether the framework can work without it.
-constexpr std::array<SettingEntry, 5> kSettings{{
+constexpr std::array<SettingEntry, FrameworkSettings::kSettingCount> kSettings{{
     {FrameworkSettings::Setting::frameworkSdkVersion, "TVM_SDK_VERSION", false},
     {FrameworkSettings::Setting::coreApiBaseUrl, "CORE_API_BASE_URL", true},
     {FrameworkSettings::Setting::vocApiBaseUrl, "VOC_API_BASE_URL", true},
     {FrameworkSettings::Setting::surveyBaseUrl, "SURVEY_BASE_URL", true},
     {FrameworkSettings::Setting::legacyServiceDomain, "VI_ENDPOINT_PATH", false},
+    {FrameworkSettings::Setting::appStoreAppUrl, "APP_STORE_APP_URL", false},
 }};
 
 const SettingEntry& entryFor(FrameworkSettings::Setting setting) {

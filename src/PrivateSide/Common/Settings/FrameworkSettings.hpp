@@ -29,8 +29,10 @@ public:
         coreApiBaseUrl,
         vocApiBaseUrl,
         surveyBaseUrl,
-        legacyServiceDomain
+        legacyServiceDomain,
+        appStoreAppUrl
     };
+    static constexpr std::size_t kSettingCount = static_cast<std::size_t>(Setting::appStoreAppUrl) + 1;
 
     /// Answers the Info.plist text under a key, or no value (as `bundleInfoString` does).
     using InfoReader = std::function<std::optional<std::string>(std::string_view key)>;
@@ -71,8 +73,6 @@ private:
         std::optional<std::string> value;
         std::atomic<bool> reported{false};
     };
-    static constexpr std::size_t kSettingCount = 5;
-
     InfoReader reader_;
     std::shared_ptr<TovenmarkLogProtocol> logger_;
     mutable std::array<Slot, kSettingCount> slots_;

@@ -211,7 +211,7 @@ TEST(FrameworkSettings, TheSharedSettingsComeFromTheFrameworkBundle) {
     for (auto setting :
          {FrameworkSettings::Setting::frameworkSdkVersion, FrameworkSettings::Setting::coreApiBaseUrl,
           FrameworkSettings::Setting::vocApiBaseUrl, FrameworkSettings::Setting::surveyBaseUrl,
-          FrameworkSettings::Setting::legacyServiceDomain}) {
+          FrameworkSettings::Setting::legacyServiceDomain, FrameworkSettings::Setting::appStoreAppUrl}) {
         const std::string key(FrameworkSettings::infoPlistKey(setting));
         ASSERT_TRUE(bundleInfoString(key).has_value()) << key;
         EXPECT_EQ(FrameworkSettings::shared().value(setting), bundleInfoString(key)) << key;
