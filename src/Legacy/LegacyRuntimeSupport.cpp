@@ -19,6 +19,8 @@ std::optional<double> numberArgument(const objc::Arguments& arguments, std::size
     if (index >= arguments.size()) return std::nullopt;
     const std::any& given = arguments[index];
     if (const auto* real = std::any_cast<double>(&given)) return *real;
+    // A Boolean is a number object too, 1 or 0, as the facade reads its flags.
+    if (const auto* flag = std::any_cast<bool>(&given)) return *flag ? 1.0 : 0.0;
     if (const auto* integer = std::any_cast<int>(&given)) return static_cast<double>(*integer);
     if (const auto* wide = std::any_cast<std::int64_t>(&given)) return static_cast<double>(*wide);
     return std::nullopt;

@@ -23,7 +23,7 @@ objc::Class& classNamed(std::string_view name);
 /// The argument at `index` as text.
 std::optional<std::string> stringArgument(const objc::Arguments& arguments, std::size_t index);
 
-/// The argument at `index` as a number: a double, or an integer taken as one.
+/// The argument at `index` as a number: a double, or an integer or a Boolean (1 or 0) taken as one.
 std::optional<double> numberArgument(const objc::Arguments& arguments, std::size_t index);
 
 /// The argument at `index` as a runtime object of class `T` (sent as a runtime object or as `T`).

@@ -64,6 +64,8 @@ TEST_F(PropertiesFixture, AnIndependentReaderSeesTheRecordsWithTheirKeysAndKinds
                            {std::string("true"), std::string("Tovenmark_IS_REACT_NATIVE")}));
     ASSERT_TRUE(objc::send(*properties, "setNumberWithNumber:for:", {42, std::string("whole")}));
     ASSERT_TRUE(objc::send(*properties, "setNumberWithNumber:for:", {2.5, std::string("half")}));
+    ASSERT_TRUE(objc::send(*properties, "setNumberWithNumber:for:", {true, std::string("yes")}));
+    ASSERT_TRUE(objc::send(*properties, "setNumberWithNumber:for:", {false, std::string("no")}));
     ASSERT_TRUE(objc::send(*properties, "setDateTimeFor:", {std::string("opened")}));
     ASSERT_TRUE(objc::send(*properties, "setLastDisplayTimeForInterceptFor:", {std::string("int1")}));
     // The framework's own stamps.
@@ -75,6 +77,8 @@ TEST_F(PropertiesFixture, AnIndependentReaderSeesTheRecordsWithTheirKeysAndKinds
         {"Tovenmark_Tovenmark_IS_REACT_NATIVE", "true"},  // the flag key carries the prefix itself
         {"Tovenmark_whole", 42.0},                        // a whole number is still a real
         {"Tovenmark_half", 2.5},
+        {"Tovenmark_yes", 1.0},  // a Boolean number object is 1 or 0
+        {"Tovenmark_no", 0.0},
         {"Tovenmark_opened", kNow},
         {"Tovenmark_LAST_DISPLAY_TIME_int1", kNow},
         {"Tovenmark_TST_sv1", kNow},
