@@ -91,10 +91,10 @@ std::shared_ptr<TovenmarkSurveyViewController> makeSurveyScreen(const Notificati
 bool showNotificationSurvey(const foundation::PropertyListDictionary* userInfo, std::string_view category,
                             const std::shared_ptr<uikit::UIViewController>& presenter) {
     const auto survey = notificationSurvey(userInfo, category);
-    if (!survey) return false;
+    // Without a presenter nothing can be shown, and the answer must not claim otherwise; the screen,
+    // which starts loading its page when made, is not made at all.
+    if (!survey || !presenter) return false;
     auto screen = makeSurveyScreen(*survey);
-    // Without a presenter nothing can be shown, and the answer must not claim otherwise.
-    if (!presenter) return false;
     screen->setModalPresentationStyle(uikit::UIModalPresentationStyle::overCurrentContext);
     presenter->present(std::move(screen), true);
     return true;
@@ -205,11 +205,11 @@ void installSelectors(objc::Class& cls) {
             auto autoClose = autoCloseArgument(arguments, 2);
             concurrency::MainLoop::shared().post(
                 [presenter = std::move(presenter), target = std::move(target), autoClose] {
-                    if (!target) return;
+                    if (!target || !presenter) return;  // nothing to show it on: no screen, no load
                     auto screen =
                         makeSurveyScreen(NotificationSurvey{.target = *target, .autoCloseSurvey = autoClose});
                     screen->setModalPresentationStyle(uikit::UIModalPresentationStyle::overFullScreen);
-                    if (presenter) presenter->present(std::move(screen), true);
+                    presenter->present(std::move(screen), true);
                 });
             return {};
         });

@@ -16,12 +16,14 @@
 #include "Legacy/ViewCounter.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/Date.hpp"
+#include "platform/foundation/FakeURLSession.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/objc/Runtime.hpp"
 #include "platform/uikit/UILocalNotification.hpp"
 #include "platform/uikit/UIWindow.hpp"
 #include "platform/uikit/UIWindowScene.hpp"
 #include "platform/usernotifications/UNNotification.hpp"
+#include "platform/webkit/WKWebView.hpp"
 #include "support/RecordingLog.hpp"
 #include "support/Wait.hpp"
 
@@ -325,6 +327,34 @@ TEST_F(LegacyFacadeTest, TargetAddressIsShownOnTheMainQueueOverFullScreen) {
         EXPECT_FALSE(survey->interceptID() || survey->creativeID() || survey->actionSetID());
         ASSERT_TRUE(settleUntil([&] { return survey->isAppeared(); }));
     }
+}
+
+// A survey screen starts loading its page when it is made: without a presenter it is not made at all.
+TEST_F(LegacyFacadeTest, WithoutAPresenterNoSurveyScreenIsMadeAndNoPageLoaded) {
+    auto pages = std::make_shared<foundation::FakeURLSession>();
+    webkit::WKWebView::setPageLoader(pages);
+    const PropertyListDictionary userInfo{{"target", kTarget}};
+    const std::shared_ptr<objc::Object> noPresenter;
+    auto answer = send("handleLocalNotificationWithResponse:displayOn:",
+                       {std::shared_ptr<objc::Object>(
+                            usernotifications::UNNotificationResponse::makeTapped(userInfo, "tovenmark")),
+                        noPresenter});
+    EXPECT_EQ(std::any_cast<bool>(answer), false);
+    answer = send(
+        "handleLocalNotification:displayOn:",
+        {std::shared_ptr<objc::Object>(std::make_shared<uikit::UILocalNotification>(userInfo, "tovenmark")),
+         noPresenter});
+    EXPECT_EQ(std::any_cast<bool>(answer), false);
+    send("displayTargetWithTargetViewController:targetUrl:autoCloseSurvey:",
+         {noPresenter, std::string(kTarget), true});
+    concurrency::MainLoop::shared().runUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(pages->requestCount(), 0u);
+
+    // With a presenter the same call loads the page.
+    send("displayTargetWithTargetViewController:targetUrl:autoCloseSurvey:",
+         {std::shared_ptr<objc::Object>(home), std::string(kTarget), true});
+    EXPECT_TRUE(settleUntil([&] { return pages->requestCount() == 1; }));
+    webkit::WKWebView::setPageLoader(nullptr);
 }
 
 TEST_F(LegacyFacadeTest, CloseListenerIsReplacedAndClearedThroughTheFacade) {
