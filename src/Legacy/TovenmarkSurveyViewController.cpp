@@ -280,7 +280,10 @@ void TovenmarkSurveyViewController::userContentControllerDidReceiveScriptMessage
 std::shared_ptr<webkit::WKWebView> TovenmarkSurveyViewController::createWebView(
     webkit::WKWebView& webView, const webkit::WKWebViewConfiguration& /*configuration*/,
     const webkit::WKNavigationAction& action, const webkit::WKWindowFeatures& /*features*/) {
-    if (!action.targetFrame || !action.targetFrame->isMainFrame) webView.load(action.request);
+    // Only web addresses, as for the survey's own: a page cannot make the screen open another scheme.
+    const auto& address = action.request.url();
+    const bool web = address && surveyURL(address->absoluteString()).has_value();
+    if (web && (!action.targetFrame || !action.targetFrame->isMainFrame)) webView.load(action.request);
     return nullptr;
 }
 

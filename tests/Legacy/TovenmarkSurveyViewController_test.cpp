@@ -251,6 +251,17 @@ TEST_F(SurveyScreenTest, NewWindowsLoadInTheSameWebView) {
     EXPECT_EQ(shown->createWebView(*shown->webView(), shown->webView()->configuration(), action, {}),
               nullptr);
     EXPECT_EQ(shown->webView()->loadedRequests().size(), 2U);
+
+    // Only web addresses open: another scheme is not loaded, whatever frame it targets.
+    for (const char* other :
+         {"file:///etc/passwd", "javascript:alert(1)", "tel:+15555550100", "itms-apps://x"}) {
+        SCOPED_TRACE(other);
+        EXPECT_EQ(shown->webView()->simulateNewWindowRequest(foundation::URL::make(other)), nullptr);
+        EXPECT_EQ(shown->webView()->loadedRequests().size(), 2U);
+    }
+    EXPECT_EQ(shown->webView()->simulateNewWindowRequest(foundation::URL::make("HTTP://survey.example/x")),
+              nullptr);
+    EXPECT_EQ(shown->webView()->loadedRequests().size(), 3U);
 }
 
 TEST_F(SurveyScreenTest, SizeTransitionsLayTheBarsOutAgain) {
