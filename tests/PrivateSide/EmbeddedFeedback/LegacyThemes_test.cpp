@@ -13,6 +13,7 @@
 #include "PrivateSide/EmbeddedFeedback/TovenmarkWebviewTheme.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/objc/Runtime.hpp"
+#include "support/Paths.hpp"
 
 using namespace tvm;
 
@@ -414,4 +415,11 @@ TEST(LegacyThemes, TheWebViewThemeTakesTheCloseImageOnlyWhenTheBundleHasOne) {
         EXPECT_EQ(theme->closeButtonImage, nullptr);
         EXPECT_EQ(rgbaOf(theme->topBarBackgroundColor), white);
     }
+
+    // The framework's own bundle ships the image under that name, so the survey screen's close button
+    // is never blank.
+    const auto shipped = TovenmarkWebviewTheme::makeDefault(
+        foundation::Bundle::loadFramework(tvmtest::buildDir() / "platform"));
+    ASSERT_NE(shipped->closeButtonImage, nullptr);
+    EXPECT_EQ(shipped->closeButtonImage->name(), "Close");
 }
