@@ -26,6 +26,16 @@ std::optional<double> numberArgument(const objc::Arguments& arguments, std::size
     return std::nullopt;
 }
 
+std::optional<bool> flagArgument(const objc::Arguments& arguments, std::size_t index) {
+    if (index >= arguments.size()) return std::nullopt;
+    const std::any& given = arguments[index];
+    if (const auto* flag = std::any_cast<bool>(&given)) return *flag;
+    if (const auto* real = std::any_cast<double>(&given)) return *real == 1.0;
+    if (const auto* integer = std::any_cast<int>(&given)) return *integer == 1;
+    if (const auto* wide = std::any_cast<std::int64_t>(&given)) return *wide == 1;
+    return std::nullopt;
+}
+
 void refusePlainInitializer(objc::Class& cls) {
     cls.addClassMethod("init", [](const objc::Class&, const objc::Arguments&) -> std::any {
         return std::shared_ptr<objc::Object>();

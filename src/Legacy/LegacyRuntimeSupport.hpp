@@ -26,6 +26,10 @@ std::optional<std::string> stringArgument(const objc::Arguments& arguments, std:
 /// The argument at `index` as a number: a double, or an integer or a Boolean (1 or 0) taken as one.
 std::optional<double> numberArgument(const objc::Arguments& arguments, std::size_t index);
 
+/// The argument at `index` as an optional number object holding a Boolean: a Boolean, or a number that is
+/// true when it is 1 (none for anything else).
+std::optional<bool> flagArgument(const objc::Arguments& arguments, std::size_t index);
+
 /// The argument at `index` as a runtime object of class `T` (sent as a runtime object or as `T`).
 template <typename T>
 std::shared_ptr<T> objectArgument(const objc::Arguments& arguments, std::size_t index) {

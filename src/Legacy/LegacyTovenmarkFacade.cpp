@@ -138,16 +138,6 @@ std::optional<NotificationSurvey> notificationSurvey(const foundation::PropertyL
                               .autoCloseSurvey = autoCloseEntry(*userInfo)};
 }
 
-std::optional<bool> autoCloseArgument(const objc::Arguments& arguments, std::size_t index) {
-    if (index >= arguments.size()) return std::nullopt;
-    const std::any& given = arguments[index];
-    if (const auto* flag = std::any_cast<bool>(&given)) return *flag;
-    if (const auto* real = std::any_cast<double>(&given)) return *real == 1.0;
-    if (const auto* integer = std::any_cast<int>(&given)) return *integer == 1;
-    if (const auto* wide = std::any_cast<std::int64_t>(&given)) return *wide == 1;
-    return std::nullopt;
-}
-
 void setSurveyServicesProvider(SurveyServicesProvider provider) {
     std::lock_guard lock(providerMutex);
     providerSlot() = std::move(provider);
@@ -202,7 +192,7 @@ void installSelectors(objc::Class& cls) {
         [](objc::Object&, const objc::Arguments& arguments) -> std::any {
             auto presenter = objectArgument<uikit::UIViewController>(arguments, 0);
             auto target = stringArgument(arguments, 1);
-            auto autoClose = autoCloseArgument(arguments, 2);
+            auto autoClose = legacyruntime::flagArgument(arguments, 2);
             concurrency::MainLoop::shared().post(
                 [presenter = std::move(presenter), target = std::move(target), autoClose] {
                     if (!target || !presenter) return;  // nothing to show it on: no screen, no load

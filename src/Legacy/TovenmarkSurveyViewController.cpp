@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "Legacy/LegacyRuntimeSupport.hpp"
 #include "Legacy/LegacyTovenmark.hpp"
 #include "Legacy/TovenmarkProperties.hpp"
 #include "Legacy/VistrelService.hpp"
@@ -112,6 +113,20 @@ const objc::Class& TovenmarkSurveyViewController::classObject() {
                 }
                 return {};
             });
+        // A host of the older interface makes the screen through the runtime: an address and an optional
+        // autoClose number; anything else makes nothing.
+        created.addClassMethod("initWithUrl:autoCloseSurvey:",
+                               [](const objc::Class&, const objc::Arguments& arguments) -> std::any {
+                                   const auto url = legacyruntime::stringArgument(arguments, 0);
+                                   if (!url) return std::shared_ptr<objc::Object>();
+                                   try {
+                                       return std::shared_ptr<objc::Object>(
+                                           make(*url, legacyruntime::flagArgument(arguments, 1)));
+                                   } catch (...) {
+                                       concurrency::reportFault("the survey screen could not be made");
+                                       return std::shared_ptr<objc::Object>();
+                                   }
+                               });
         return created;
     }();
     return cls;

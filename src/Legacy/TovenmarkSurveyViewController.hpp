@@ -45,11 +45,20 @@ struct TovenmarkSurveyServices {
     static TovenmarkSurveyServices standard();
 };
 
+/// What the older interface declares of its survey screen: it can be closed.
+class TovenmarkSurveyViewControllerProtocol {
+public:
+    virtual ~TovenmarkSurveyViewControllerProtocol() = default;
+    virtual void closeContainer() = 0;
+};
+
 /// The older interface's survey screen: a web view under a 50-point top bar with a close button. A
 /// script in the page hands the survey's id over at its end; the screen then stamps the survey as taken
 /// and, when asked to, closes itself. Every appearance records a click for its intercept; every close
 /// posts "TovenmarkSurveyDismissed". Main thread only.
-class TovenmarkSurveyViewController final : public uikit::UIViewController, public webkit::WKUIDelegate {
+class TovenmarkSurveyViewController final : public uikit::UIViewController,
+                                            public webkit::WKUIDelegate,
+                                            public TovenmarkSurveyViewControllerProtocol {
 public:
     static constexpr std::string_view scriptMessageHandlerName = "ios";
     static constexpr std::string_view closeButtonAcessibilityLabel = "Close";
@@ -108,7 +117,7 @@ public:
 
     /// The close button's action: removes the script and its handler, dismisses the screen with
     /// animation and posts "TovenmarkSurveyDismissed".
-    void closeContainer();
+    void closeContainer() override;
 
     class ScriptMessageProxy;
 

@@ -45,7 +45,8 @@ TEST(LegacyTovenmark, AHostFindsTheSharedInstanceByNameWithTheStoreAndDefaultThe
     const auto webview =
         std::dynamic_pointer_cast<TovenmarkWebviewTheme>(objectOf(objc::send(*shared, "webviewTheme")));
     ASSERT_NE(webview, nullptr);
-    EXPECT_EQ(webview->closeButtonImage, nullptr);  // the framework bundle has no "Close" image
+    ASSERT_NE(webview->closeButtonImage, nullptr);  // the framework bundle's "Close" image
+    EXPECT_EQ(webview->closeButtonImage->name(), "Close");
 }
 
 TEST(LegacyTovenmark, BothThemeSettersReplaceTheSameField) {

@@ -12,6 +12,7 @@
 #include "PrivateSide/EmbeddedFeedback/DialogDrawingHelpers.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
+#include "platform/objc/Runtime.hpp"
 #include "platform/uikit/UIStatusBarManager.hpp"
 #include "platform/uikit/UIWindow.hpp"
 #include "platform/uikit/UIWindowScene.hpp"
@@ -286,4 +287,35 @@ TEST(TovenmarkSurveyServices, StandardWiringUsesTheLegacyInterfacesThemeAndProce
     EXPECT_EQ(services.logger, TovenmarkLog::shared());
     EXPECT_EQ(services.notificationCenter, foundation::NotificationCenter::defaultCenter());
     EXPECT_EQ(services.currentKeyWindow(), currentKeyWindow());  // the live lookup, whatever is connected
+}
+
+// A host of the older interface makes the screen through the object runtime.
+TEST(TovenmarkSurveyRuntime, InitWithUrlMakesTheScreenWithoutIdsOrNothing) {
+    TovenmarkSurveyViewController::classObject();
+    auto& runtime = objc::Runtime::shared();
+    struct Case {
+        objc::Arguments arguments;
+        bool made;
+        std::optional<bool> autoClose;
+    };
+    const Case cases[] = {
+        {{std::string(kSurveyURL), true}, true, true},
+        {{std::string(kSurveyURL), 0}, true, false},
+        {{std::string(kSurveyURL)}, true, std::nullopt},
+        {{42, true}, false, std::nullopt},
+        {{}, false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto answer = runtime.callClassMethod("TovenmarkSurveyViewController",
+                                                    "initWithUrl:autoCloseSurvey:", c.arguments);
+        ASSERT_TRUE(answer.has_value());
+        const auto* object = std::any_cast<std::shared_ptr<objc::Object>>(&*answer);
+        ASSERT_NE(object, nullptr);
+        const auto screen = std::dynamic_pointer_cast<TovenmarkSurveyViewController>(*object);
+        ASSERT_EQ(screen != nullptr, c.made);
+        if (!screen) continue;
+        EXPECT_EQ(screen->webView()->url()->absoluteString(), kSurveyURL);
+        EXPECT_EQ(screen->autoCloseSurvey(), c.autoClose);
+        EXPECT_FALSE(screen->interceptID() || screen->creativeID() || screen->actionSetID());
+    }
 }
