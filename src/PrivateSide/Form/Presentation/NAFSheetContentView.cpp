@@ -1,10 +1,13 @@
 #include "PrivateSide/Form/Presentation/NAFSheetContentView.hpp"
 
 #include <limits>
+#include <string>
 #include <utility>
 
 #include "PrivateSide/Form/Views/FormEnvironment.hpp"
 #include "PrivateSide/Form/Views/ViewHelpers.hpp"
+#include "platform/foundation/Bundle.hpp"
+#include "platform/foundation/LocalizedString.hpp"
 #include "platform/swiftui/PlatformVersion.hpp"
 #include "platform/swiftui/ScrollBounceBehavior.hpp"
 #include "platform/swiftui/UnevenRoundedRectangle.hpp"
@@ -22,6 +25,14 @@ using swiftui::View;
 
 bool has(uikit::UIRectCorner set, uikit::UIRectCorner corner) {
     return (set & corner) == corner;
+}
+
+// The close button's label: the framework bundle's text for "Close" (the main bundle's when no bundle has
+// the framework's identifier); the key itself when neither translates it.
+std::string closeLabelText() {
+    auto bundle = foundation::Bundle::withIdentifier(foundation::Bundle::frameworkIdentifier);
+    if (!bundle) bundle = foundation::Bundle::main();
+    return bundle ? foundation::localizedString(*bundle, "Close") : std::string("Close");
 }
 
 }  // namespace
@@ -57,13 +68,12 @@ View NAFSheetContentView::view() const {
                               .foregroundColor(Color(theme.colors.onSurfaceVariant))
                               .frame(self.closeButtonSize, self.closeButtonSize);
         auto viewModel = self.viewModel;
-        // The framework ships no string tables of its own, so the key is the label.
         auto closeButton = View::button(
                                [viewModel] {
                                    if (viewModel) viewModel->requestDismiss();
                                },
                                std::move(closeLabel))
-                               .accessibilityLabel("Close")
+                               .accessibilityLabel(closeLabelText())
                                .accessibilityIdentifier("t_tvm_naf_closeButton");
         auto closeRow = View::hStack({std::move(closeButton)})
                             .frame({.maxWidth = kUnlimited, .alignment = Alignment::trailing()})
@@ -87,8 +97,10 @@ View NAFSheetContentView::view() const {
             return scroll;
         });
 
+        // The surface runs down under the home indicator: its bottom corners are square.
         auto surface = cornerRadius(View::color(Color(theme.colors.surface)), surfaceCornerRadius,
-                                    uikit::UIRectCorner::topLeft | uikit::UIRectCorner::topRight);
+                                    uikit::UIRectCorner::topLeft | uikit::UIRectCorner::topRight)
+                           .ignoresSafeArea(Edges::bottom);
 
         auto body = View::vStack({std::move(closeRow), std::move(reader)}, self.contentSpacing,
                                  swiftui::HorizontalAlignment::leading)

@@ -10,6 +10,8 @@
 #include "PrivateSide/Form/Presentation/NAFSheetHostingController.hpp"
 #include "PrivateSide/Form/Presentation/NAFSheetViewModel.hpp"
 #include "PrivateSide/Form/Views/FormEnvironment.hpp"
+#include "platform/foundation/Bundle.hpp"
+#include "platform/foundation/LocalizedString.hpp"
 #include "platform/swiftui/PlatformVersion.hpp"
 #include "platform/swiftui/ScrollBounceBehavior.hpp"
 #include "platform/swiftui/ViewGraph.hpp"
@@ -273,6 +275,34 @@ TEST(NAFSheetContentView, TheCloseButtonAndContentSitWhereTheSheetPlacesThem) {
     const auto* element = sheet->modifier<swiftui::modifier::AccessibilityElement>();
     ASSERT_NE(element, nullptr);
     EXPECT_EQ(element->children, swiftui::AccessibilityChildBehavior::contain);
+}
+
+// The close button's label is the framework's text for "Close", and the surface runs under the bottom
+// safe area.
+TEST(NAFSheetContentView, TheCloseLabelComesFromTheFrameworksStringsAndTheSurfaceIgnoresTheBottomSafeArea) {
+    auto info = foundation::Bundle::withIdentifier(foundation::Bundle::frameworkIdentifier)->infoDictionary();
+    info.set("CFBundleDevelopmentRegion", "en");
+    info.set(
+        std::string(foundation::localizedStringsKey),
+        foundation::PropertyListDictionary{
+            {"en", foundation::PropertyListDictionary{
+                       {"Localizable", foundation::PropertyListDictionary{{"Close", "Close the form"}}}}}});
+    foundation::Bundle::registerBundle(foundation::Bundle::make(std::move(info)));
+    {
+        ContentRig rig;
+        const auto* button = rig.graph.root().find("t_tvm_naf_closeButton");
+        ASSERT_NE(button, nullptr) << rig.graph.outline();
+        EXPECT_EQ(button->accessibilityLabel(), "Close the form");
+        const auto surfaces = rig.graph.root().findAll([](const swiftui::Node& node) {
+            return node.kind == swiftui::NodeKind::color &&
+                   node.modifier<swiftui::modifier::ClipShape>() != nullptr;
+        });
+        ASSERT_EQ(surfaces.size(), 1U) << rig.graph.outline();
+        const auto* ignored = surfaces.front()->modifier<swiftui::modifier::IgnoresSafeArea>();
+        ASSERT_NE(ignored, nullptr);
+        EXPECT_EQ(ignored->edges, swiftui::Edges::bottom);
+    }
+    foundation::Bundle::unregisterBundle(foundation::Bundle::frameworkIdentifier);
 }
 
 TEST(NAFSheetContentView, TheSurfaceRoundsItsTopCornersOnEveryVersion) {
