@@ -17,6 +17,7 @@
 #include "PrivateSide/Form/Views/Questions/TextChoiceQuestionViewModel.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/LocalizedString.hpp"
+#include "platform/objc/Runtime.hpp"
 #include "platform/swiftui/ViewGraph.hpp"
 
 using namespace tvm;
@@ -173,3 +174,11 @@ TEST(QuestionViews, TheHostsTranslationOfTheBracketsIsFilledInNeverFormatted) {
 }
 
 }  // namespace
+
+TEST(QuestionViewFactory, TheFrameworksResourceBundleClassIsRegisteredWhenItLoads) {
+    // Nothing made it here: the framework registers it with its image.
+    const objc::Class* cls =
+        objc::Runtime::shared().lookUpClass(NAFComponentFactory::resourceBundleClassName);
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(cls->name(), "TovenmarkExperience.ResourceBundleClass");
+}

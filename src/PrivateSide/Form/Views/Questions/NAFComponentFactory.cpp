@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <string>
 #include <typeinfo>
 
 #include "PrivateSide/Form/Views/Questions/DescriptiveTextQuestionViewModel.hpp"
@@ -11,6 +12,7 @@
 #include "PrivateSide/Form/Views/Questions/NPSQuestionViewModel.hpp"
 #include "PrivateSide/Form/Views/Questions/OpenTextQuestionViewModel.hpp"
 #include "PrivateSide/Form/Views/Questions/TextChoiceQuestionViewModel.hpp"
+#include "platform/objc/Runtime.hpp"
 
 namespace tvm {
 
@@ -25,6 +27,21 @@ template <typename Model>
 std::shared_ptr<Model> as(const std::shared_ptr<NAFQuestionViewModel>& viewModel) {
     return std::static_pointer_cast<Model>(viewModel);
 }
+
+// "ResourceBundleClass": a private, empty class of the framework, registered with the object runtime
+// when the framework's image loads, as the platform's runtime registers the classes an image carries.
+// Nothing looks it up: the framework's bundle is found by its identifier. Nothing may escape a static
+// initialiser.
+[[maybe_unused]] const bool resourceBundleClassRegistered = [] {
+    try {
+        auto registered =
+            objc::Runtime::shared().registerClass(std::string(NAFComponentFactory::resourceBundleClassName));
+        return registered.has_value() ||
+               registered.error().kind == objc::RuntimeError::Kind::classAlreadyRegistered;
+    } catch (...) {
+        return false;
+    }
+}();
 
 }  // namespace
 

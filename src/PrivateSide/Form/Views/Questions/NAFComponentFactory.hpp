@@ -3,6 +3,7 @@
 #include <expected>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "PrivateSide/Form/Views/Questions/DescriptiveTextContentView.hpp"
@@ -25,6 +26,9 @@ using NAFQuestionContent =
 /// Makes the view of a page's question by the exact type of its view model (a subclass of a known type
 /// is refused, since its view would not show what the subclass adds). Stateless.
 struct NAFComponentFactory {
+    /// The runtime name of the framework's empty resource-bundle class, registered when the framework loads.
+    static constexpr std::string_view resourceBundleClassName = "TovenmarkExperience.ResourceBundleClass";
+
     /// The content view, or `unregisteredViewModelType` with the type's name.
     std::expected<NAFQuestionContent, NAFError> makeContent(
         const std::shared_ptr<NAFQuestionViewModel>& viewModel) const;
