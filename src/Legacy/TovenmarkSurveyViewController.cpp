@@ -11,6 +11,7 @@
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
 #include "PrivateSide/EmbeddedFeedback/DialogDrawingHelpers.hpp"
 #include "PrivateSide/EmbeddedFeedback/TovenmarkWebviewTheme.hpp"
+#include "PrivateSide/WebSurvey/SurveyMessageOrigin.hpp"
 #include "platform/concurrency/TaskContext.hpp"
 #include "platform/foundation/URL.hpp"
 #include "platform/foundation/URLRequest.hpp"
@@ -234,6 +235,7 @@ void TovenmarkSurveyViewController::setUp(const std::string& url) {
     layOut();
 
     if (const auto address = surveyURL(url)) {
+        surveyHost_ = address->host().value_or("");
         webView_->load(foundation::URLRequest(
             *address, foundation::URLRequest::CachePolicy::useProtocolCachePolicy, std::chrono::seconds(60)));
     } else {
@@ -276,9 +278,9 @@ void TovenmarkSurveyViewController::viewWillTransition(
 void TovenmarkSurveyViewController::userContentControllerDidReceiveScriptMessage(
     webkit::WKUserContentController& /*controller*/, const webkit::WKScriptMessage& message) {
     if (message.name() != scriptMessageHandlerName) return;
-    // The script runs in every frame, embedded third-party frames included: only the page itself may end
-    // the survey.
-    if (!message.frameInfo().isMainFrame) return;
+    // The script runs in every frame, embedded third-party frames included: only a frame of the survey's
+    // own host may end the survey, as on the web survey's screen.
+    if (!isFromSurveyHost(message.frameInfo(), surveyHost_)) return;
     const auto& body = message.body();
     if (body.is_string()) {
         const auto& surveyId = body.get_ref<const std::string&>();

@@ -103,8 +103,8 @@ public:
         uikit::CGSize size,
         const std::shared_ptr<uikit::UIViewControllerTransitionCoordinator>& coordinator) override;
 
-    /// A message of the page's script: a survey id from the main frame is stamped as taken (and closes the
-    /// screen when it was made to close by itself); anything else is logged and dropped.
+    /// A message of the page's script: a survey id from a frame of the survey's host is stamped as taken (and
+    /// closes the screen when it was made to close by itself); anything else is logged and dropped.
     void userContentControllerDidReceiveScriptMessage(webkit::WKUserContentController& controller,
                                                       const webkit::WKScriptMessage& message);
 
@@ -138,6 +138,7 @@ private:
     std::optional<std::string> actionSetID_;
     std::optional<webkit::WKWebViewConfiguration> webViewConfig_;
     std::optional<bool> autoCloseSurvey_;
+    std::string surveyHost_;  // of the survey's address: the frames whose messages may end it
     Services services_;
     std::shared_ptr<ScriptMessageProxy> scriptMessageHandler_;
     uikit::CGFloat statusBarHeight_ = 0;

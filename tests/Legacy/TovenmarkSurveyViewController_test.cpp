@@ -80,9 +80,11 @@ protected:
         ASSERT_TRUE(settleUntil([&] { return shown->isAppeared(); }));
     }
 
-    static webkit::WKFrameInfo frame(bool main) {
+    // A frame of the page; by default of the survey's own host.
+    static webkit::WKFrameInfo frame(bool main, std::string host = "survey.example") {
         webkit::WKFrameInfo info;
         info.isMainFrame = main;
+        info.securityOrigin = {.protocol = "https", .host = std::move(host)};
         return info;
     }
 
@@ -173,25 +175,28 @@ TEST_F(SurveyScreenTest, AnAddressThatIsNoWebURLLeavesTheScreenEmptyButClosable)
     EXPECT_EQ(dismissedCount, 1);
 }
 
-TEST_F(SurveyScreenTest, ScriptMessagesStampOnlySurveyIdsFromTheMainFrame) {
+TEST_F(SurveyScreenTest, ScriptMessagesStampOnlySurveyIdsFromFramesOfTheSurveysHost) {
     struct Case {
         const char* name;
         nlohmann::json body;
-        bool mainFrame;
+        webkit::WKFrameInfo from;
         std::optional<bool> autoClose;
         std::vector<std::string> stamped;
         bool closes;
         std::vector<std::string> errors;
     };
     const std::vector<Case> cases{
-        {"id, auto-close", "SV_1", true, true, {"SV_1"}, true, {}},
-        {"id, no auto-close given", "SV_1", true, std::nullopt, {"SV_1"}, false, {}},
-        {"id, auto-close off", "SV_2", true, false, {"SV_2"}, false, {}},
-        {"number", 42, true, true, {}, false, {kInvalidIdError}},
-        {"other text", "XX_1", true, true, {}, false, {kInvalidIdError}},
-        {"lower-case prefix", "sv_1", true, true, {}, false, {kInvalidIdError}},
-        {"object", nlohmann::json{{"surveyId", "SV_1"}}, true, true, {}, false, {kInvalidIdError}},
-        {"embedded frame", "SV_1", false, true, {}, false, {}},
+        {"id, auto-close", "SV_1", frame(true), true, {"SV_1"}, true, {}},
+        {"id, no auto-close given", "SV_1", frame(true), std::nullopt, {"SV_1"}, false, {}},
+        {"id, auto-close off", "SV_2", frame(true), false, {"SV_2"}, false, {}},
+        {"number", 42, frame(true), true, {}, false, {kInvalidIdError}},
+        {"other text", "XX_1", frame(true), true, {}, false, {kInvalidIdError}},
+        {"lower-case prefix", "sv_1", frame(true), true, {}, false, {kInvalidIdError}},
+        {"object", nlohmann::json{{"surveyId", "SV_1"}}, frame(true), true, {}, false, {kInvalidIdError}},
+        {"embedded frame of the survey's host", "SV_1", frame(false), true, {"SV_1"}, true, {}},
+        {"the host in other letters", "SV_1", frame(false, "Survey.Example"), false, {"SV_1"}, false, {}},
+        {"embedded frame of another host", "SV_1", frame(false, "ads.example"), true, {}, false, {}},
+        {"the page on another host", "SV_1", frame(true, "elsewhere.example"), true, {}, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,7 +205,7 @@ TEST_F(SurveyScreenTest, ScriptMessagesStampOnlySurveyIdsFromTheMainFrame) {
         dismissedCount = 0;
         const auto shown = screen(c.autoClose);
         present(shown);
-        EXPECT_TRUE(shown->webView()->simulateScriptMessage("ios", c.body, frame(c.mainFrame)));
+        EXPECT_TRUE(shown->webView()->simulateScriptMessage("ios", c.body, c.from));
         EXPECT_EQ(stamped, c.stamped);
         EXPECT_EQ(log->messages(), c.errors);
         EXPECT_EQ(dismissedCount, c.closes ? 1 : 0);

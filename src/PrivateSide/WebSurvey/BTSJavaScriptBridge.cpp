@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "PrivateSide/WebSurvey/SurveyMessageOrigin.hpp"
+
 #include "platform/objc/Runtime.hpp"
 
 namespace tvm {
@@ -27,8 +29,8 @@ const objc::Class& BTSJavaScriptBridge::classObject() {
     return cls;
 }
 
-BTSJavaScriptBridge::BTSJavaScriptBridge(webkit::WKUserScript userScript)
-    : objc::Object(classObject()), userScript_(std::move(userScript)) {}
+BTSJavaScriptBridge::BTSJavaScriptBridge(webkit::WKUserScript userScript, std::string surveyHost)
+    : objc::Object(classObject()), userScript_(std::move(userScript)), surveyHost_(std::move(surveyHost)) {}
 
 std::shared_ptr<BTSJavaScriptBridge> BTSJavaScriptBridge::make(
     const foundation::URL& surveyURL, const std::shared_ptr<TovenmarkLogProtocol>& logger) {
@@ -41,7 +43,8 @@ std::shared_ptr<BTSJavaScriptBridge> BTSJavaScriptBridge::make(
                          true);
     }
     return std::make_shared<BTSJavaScriptBridge>(
-        webkit::WKUserScript(std::move(source), webkit::WKUserScriptInjectionTime::atDocumentEnd, false));
+        webkit::WKUserScript(std::move(source), webkit::WKUserScriptInjectionTime::atDocumentEnd, false),
+        host.value_or(""));
 }
 
 std::string BTSJavaScriptBridge::makeBridgeScript(std::string_view host) {
@@ -84,6 +87,8 @@ void BTSJavaScriptBridge::didReceiveScriptMessage(webkit::WKUserContentControlle
     if (!message.body().is_string()) return;
     const auto event = btsBridgeEventFromRaw(message.body().get_ref<const std::string&>());
     if (!event) return;
+    // The survey ends only from a frame of the survey's own host, as on the older survey screen.
+    if (*event == BTSBridgeEvent::endOfSurvey && !isFromSurveyHost(message.frameInfo(), surveyHost_)) return;
     if (onEvent_) {
         auto handler = onEvent_;  // the handler may replace itself
         handler(*event);

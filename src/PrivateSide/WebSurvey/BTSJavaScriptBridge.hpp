@@ -60,15 +60,17 @@ public:
     void install(webkit::WKUserContentController& controller) override;
     void uninstall(webkit::WKUserContentController& controller) override;
 
-    /// A message to "btsBridge" whose body is exactly "firstTap" or "endOfSurvey" reaches `onEvent`;
-    /// anything else is ignored.
+    /// A message to "btsBridge" whose body is exactly "firstTap" or "endOfSurvey" reaches `onEvent`
+    /// ("endOfSurvey" only from a frame of the survey's host); anything else is ignored.
     void didReceiveScriptMessage(webkit::WKUserContentController& controller,
                                  const webkit::WKScriptMessage& message) override;
 
-    explicit BTSJavaScriptBridge(webkit::WKUserScript userScript);
+    /// `surveyHost`: the host of the survey's address (empty: no end of survey is ever taken).
+    BTSJavaScriptBridge(webkit::WKUserScript userScript, std::string surveyHost);
 
 private:
     webkit::WKUserScript userScript_;
+    std::string surveyHost_;
     EventHandler onEvent_;
 };
 

@@ -149,6 +149,32 @@ TEST(BTSJavaScriptBridge, OnlyTheTwoExactMessagesToItsOwnNameReachTheView) {
     EXPECT_TRUE(rig.log->lines().empty()) << "unknown messages are ignored without a line";
 }
 
+// The survey's end counts from any frame of the survey's own host, the page or an embedded one, and
+// from no other frame; the first tap from any.
+TEST(BTSJavaScriptBridge, TheSurveyEndsOnlyFromAFrameOfItsOwnHost) {
+    struct Case {
+        const char* name;
+        webkit::WKFrameInfo from;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"the page", {true, {}, {"https", "survey.example.com", 0}}, true},
+        {"an embedded frame of the survey's host", {false, {}, {"https", "survey.example.com", 0}}, true},
+        {"the host in other letters", {false, {}, {"https", "Survey.Example.COM", 0}}, true},
+        {"an embedded frame of another host", {false, {}, {"https", "ads.example.net", 0}}, false},
+        {"the page on another host", {true, {}, {"https", "elsewhere.example", 0}}, false},
+        {"a frame without an origin", {false, {}, {}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WebViewRig rig;
+        EXPECT_TRUE(rig.webView->simulateScriptMessage("btsBridge", "endOfSurvey", c.from));
+        EXPECT_EQ(rig.events.size(), c.ends ? 1u : 0u);
+        EXPECT_TRUE(rig.webView->simulateScriptMessage("btsBridge", "firstTap", c.from));
+        EXPECT_EQ(rig.events.size(), c.ends ? 2u : 1u);
+    }
+}
+
 TEST(BTSJavaScriptBridge, TheScriptReportsOneFirstTapAndOnlyTheSurveyHostsEnd) {
     const auto script = BTSJavaScriptBridge::makeBridgeScript("survey.example.com");
     const auto posted = runUnderNode(script, R"JS(
