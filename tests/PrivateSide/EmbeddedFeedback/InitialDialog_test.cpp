@@ -155,6 +155,34 @@ TEST(InitialDialog, AnEmptyChoiceListKeepsTheDialogOpenAfterATap) {
     }
 }
 
+TEST(InitialDialog, ACloseInTheTurnOfAHandOverEndsTheDialogAndShowsNoFollowUp) {
+    struct Case {
+        const char* name;
+        std::size_t star;
+        std::size_t posts;  // what the answer itself posted; the close posts nothing
+    };
+    for (const auto& c : std::vector<Case>{{"to the thank-you message", 3, 1},
+                                           {"to the follow-up question", 2, 0},
+                                           {"to the multiple-choice question", 0, 0}}) {
+        SCOPED_TRACE(c.name);
+        InitialScreen screen;
+        screen.star(c.star)->tap();
+        screen.controller->tovenmarkEmbeddedFeedbackView()->closeButton->tap();
+        // Long enough for the hand-over's dismissal and a follow-up's presentation to complete.
+        concurrency::MainLoop::shared().runUntil([] { return false; }, std::chrono::milliseconds(300));
+        screen.stage.settle();
+
+        EXPECT_EQ(screen.controller->followupQuestionController(), nullptr);
+        EXPECT_EQ(screen.stage.root->presentedViewController(), nullptr);
+        EXPECT_EQ(*screen.closes, 1);
+        EXPECT_EQ(screen.reporter->operationNames(), (std::vector<std::string>{"engage", "dismiss"}));
+        EXPECT_EQ(screen.responses->posted.size(), c.posts);
+        EXPECT_EQ(screen.stage.root->view()->viewWithTag(-1), nullptr) << "the host screen is not dimmed";
+        EXPECT_EQ(uikit::UIDevice::current().orientation(), uikit::UIDeviceOrientation::landscapeLeft)
+            << "the orientation of creation time stays";
+    }
+}
+
 TEST(InitialDialog, CloseReportsDismissOnceAndCallsTheHostsListener) {
     InitialScreen screen;
     const auto close = screen.controller->tovenmarkEmbeddedFeedbackView()->closeButton;
