@@ -22,7 +22,9 @@ InitialAnswerOutcome initialAnswerOutcome(const EmbeddedFeedbackOptions& options
     using Next = InitialAnswerOutcome::Next;
     if (options.questions.empty()) return {.postsResponses = false, .next = Next::finish, .questionIndex = 0};
     const auto& choices = options.questions.front().choices;
-    if (!choices) return {.postsResponses = false, .next = Next::stay, .questionIndex = 0};
+    // The legacy display gives an empty list where a form has no choices: that too keeps the dialog.
+    if (!choices || choices->empty())
+        return {.postsResponses = false, .next = Next::stay, .questionIndex = 0};
     // A control beyond the choices (a rating with fewer choices than stars) has no next action.
     if (tag < 0 || static_cast<std::uint64_t>(tag) >= choices->size())
         return {.postsResponses = false, .next = Next::finish, .questionIndex = 0};

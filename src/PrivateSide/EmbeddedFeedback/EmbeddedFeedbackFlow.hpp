@@ -34,7 +34,7 @@ inline constexpr std::int64_t kOtherChoiceTag = 999;
 /// What follows the recorded answer to the initial question.
 struct InitialAnswerOutcome {
     enum class Next {
-        stay,      // the question has no choices: the dialog stays open
+        stay,      // the question has no choices (none or an empty list): the dialog stays open
         finish,    // the dialog ends
         handOver,  // the follow-up screen takes over with `questionIndex`
     };
@@ -45,8 +45,9 @@ struct InitialAnswerOutcome {
     bool operator==(const InitialAnswerOutcome&) const = default;
 };
 
-/// Where the answer whose control carries `tag` leads, for the first question of `options`. A tag that
-/// indexes no choice, a choice without next action, and a next action that names no question or the
+/// Where the answer whose control carries `tag` leads, for the first question of `options`. A question
+/// without choices (no list, or an empty one) keeps the dialog open. Otherwise a tag that indexes no
+/// choice, a choice without next action, and a next action that names no question or the
 /// initial question itself end the dialog; only "End" and the thank-you id post the answers.
 InitialAnswerOutcome initialAnswerOutcome(const EmbeddedFeedbackOptions& options, std::int64_t tag);
 

@@ -185,6 +185,9 @@ void Controller::initialQuestionResponseButtonPressed(uikit::UIButton& sender) {
 }
 
 void Controller::presentFollowupQuestion() {
+    // A close tapped while the hand-over's dismissal was under way has ended the dialog: the host has
+    // been told, so nothing more may appear.
+    if (closeButtonPressed_) return;
     const auto root = rootViewController_.lock();
     if (!root) return;
     auto followup = EmbeddedFeedbackFollowupQuestionViewController::make(
@@ -201,7 +204,8 @@ void Controller::finishDialog() {
     removeDimmingOverlay(rootView());
     setDeviceOrientationWithoutAnimation(static_cast<int>(originalDeviceOrientation_));
     dependencies_.clientCallbackUtils->callEmbeddedFeedbackDialogCloseListener();
-    dismiss(true);
+    // After a hand-over's answer the screen is already leaving; a second dismissal would be refused.
+    if (!isBeingDismissed()) dismiss(true);
 }
 
 void Controller::reportDismiss() {

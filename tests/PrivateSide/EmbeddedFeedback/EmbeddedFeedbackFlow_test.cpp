@@ -89,9 +89,11 @@ TEST(InitialAnswerOutcomeTest, AQuestionWithoutChoicesStaysOpenForEveryTag) {
     for (const std::int64_t tag : {0, 4, 99}) {
         EXPECT_EQ(tvm::initialAnswerOutcome(options, tag), (InitialAnswerOutcome{false, Next::stay, 0}));
     }
-    // An empty list is a list: every tag is past its end.
+    // The legacy display's form without choices: an empty list, which stays open just the same.
     options.questions.front().choices = std::vector<EmbeddedFeedbackQuestionChoice>{};
-    EXPECT_EQ(tvm::initialAnswerOutcome(options, 0), (InitialAnswerOutcome{false, Next::finish, 0}));
+    for (const std::int64_t tag : {0, 4, 99}) {
+        EXPECT_EQ(tvm::initialAnswerOutcome(options, tag), (InitialAnswerOutcome{false, Next::stay, 0}));
+    }
 }
 
 std::vector<EmbeddedFeedbackQuestion> fourQuestions() {

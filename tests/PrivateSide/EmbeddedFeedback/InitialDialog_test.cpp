@@ -2,6 +2,7 @@
 
 #include "FollowupTestSupport.hpp"
 #include "PrivateSide/EmbeddedFeedback/TovenmarkEmbeddedFeedbackViewController.hpp"
+#include "PrivateSide/Legacy/LegacyDisplayManager.hpp"
 #include "RecordingResponseManager.hpp"
 #include "support/RecordingInteractionReporter.hpp"
 #include "support/RecordingLog.hpp"
@@ -94,6 +95,92 @@ TEST(InitialDialog, NoChoicesStaysAndMissingIdsRecordNothing) {
     screen.controller->tovenmarkEmbeddedFeedbackView()->closeButton->tap();
     concurrency::MainLoop::shared().runUntil([&] { return *screen.closes > 0; }, std::chrono::seconds(5));
     EXPECT_EQ(*screen.closes, 1);
+}
+
+TEST(InitialDialog, AnEmptyChoiceListKeepsTheDialogOpenAfterATap) {
+    // The legacy display always gives a choice list, empty when the form has none.
+    const auto fromLegacyForm = [] {
+        auto form = legacyRatingForm();
+        form.options.questions.front().questionChoices.clear();
+        return tvm::LegacyDisplayManager().makeEmbeddedFeedbackOptions(form.options);
+    };
+    const auto withEmptyList = [](std::string style, std::string appearanceStyle) {
+        auto definition = options();
+        definition.questions[0].style = std::move(style);
+        definition.questions[0].appearance.style = std::move(appearanceStyle);
+        definition.questions[0].choices = std::vector<EmbeddedFeedbackQuestionChoice>{};
+        return definition;
+    };
+    struct Case {
+        const char* name;
+        EmbeddedFeedbackOptions definition;
+        std::size_t control;
+    };
+    const std::vector<Case> cases{
+        {"stars of a legacy form without choices", fromLegacyForm(), 2},
+        {"custom faces",
+         withEmptyList("embedded-feedback-question-style-emoji", "embedded-feedback-emoji-style-custom"), 4},
+        {"thumbs",
+         [&] {
+             auto definition = withEmptyList("embedded-feedback-question-style-thumbs", "");
+             definition.questions[0].format = std::string(kEmbeddedFeedbackFormatYesNo);
+             return definition;
+         }(),
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.definition.questions.front().choices.has_value());
+        ASSERT_TRUE(c.definition.questions.front().choices->empty());
+        InitialScreen screen(c.definition);
+        screen.star(c.control)->tap();
+        concurrency::MainLoop::shared().runUntil([&] { return *screen.closes > 0; },
+                                                 std::chrono::milliseconds(300));
+        screen.stage.settle();
+        EXPECT_EQ(std::get<std::string>(screen.responses->responses.at("QID1")),
+                  std::to_string(c.control + 1));
+        EXPECT_EQ(screen.reporter->operationNames(), std::vector<std::string>{"engage"});
+        EXPECT_TRUE(screen.responses->posted.empty());
+        EXPECT_EQ(*screen.closes, 0);
+        EXPECT_EQ(screen.stage.root->presentedViewController(), screen.controller);
+        EXPECT_FALSE(screen.controller->isBeingDismissed());
+        EXPECT_NE(screen.stage.root->view()->viewWithTag(-1), nullptr);
+        EXPECT_EQ(uikit::UIDevice::current().orientation(), uikit::UIDeviceOrientation::portrait);
+
+        // Still a working dialog: the close button ends it.
+        screen.controller->tovenmarkEmbeddedFeedbackView()->closeButton->tap();
+        screen.stage.settle();
+        EXPECT_EQ(screen.reporter->operationNames(), (std::vector<std::string>{"engage", "dismiss"}));
+        EXPECT_EQ(*screen.closes, 1);
+    }
+}
+
+TEST(InitialDialog, ACloseInTheTurnOfAHandOverEndsTheDialogAndShowsNoFollowUp) {
+    struct Case {
+        const char* name;
+        std::size_t star;
+        std::size_t posts;  // what the answer itself posted; the close posts nothing
+    };
+    for (const auto& c : std::vector<Case>{{"to the thank-you message", 3, 1},
+                                           {"to the follow-up question", 2, 0},
+                                           {"to the multiple-choice question", 0, 0}}) {
+        SCOPED_TRACE(c.name);
+        InitialScreen screen;
+        screen.star(c.star)->tap();
+        screen.controller->tovenmarkEmbeddedFeedbackView()->closeButton->tap();
+        // Long enough for the hand-over's dismissal and a follow-up's presentation to complete.
+        concurrency::MainLoop::shared().runUntil([] { return false; }, std::chrono::milliseconds(300));
+        screen.stage.settle();
+
+        EXPECT_EQ(screen.controller->followupQuestionController(), nullptr);
+        EXPECT_EQ(screen.stage.root->presentedViewController(), nullptr);
+        EXPECT_EQ(*screen.closes, 1);
+        EXPECT_EQ(screen.reporter->operationNames(), (std::vector<std::string>{"engage", "dismiss"}));
+        EXPECT_EQ(screen.responses->posted.size(), c.posts);
+        EXPECT_EQ(screen.stage.root->view()->viewWithTag(-1), nullptr) << "the host screen is not dimmed";
+        EXPECT_EQ(uikit::UIDevice::current().orientation(), uikit::UIDeviceOrientation::landscapeLeft)
+            << "the orientation of creation time stays";
+    }
 }
 
 TEST(InitialDialog, CloseReportsDismissOnceAndCallsTheHostsListener) {
