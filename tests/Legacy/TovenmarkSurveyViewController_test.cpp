@@ -17,6 +17,7 @@
 #include "platform/uikit/UIWindow.hpp"
 #include "platform/uikit/UIWindowScene.hpp"
 #include "platform/webkit/WKUserContentController.hpp"
+#include "support/NodeScript.hpp"
 #include "support/RecordingLog.hpp"
 #include "support/Wait.hpp"
 
@@ -226,6 +227,81 @@ TEST_F(SurveyScreenTest, ScriptMessagesStampOnlySurveyIdsFromFramesOfTheSurveysH
     const auto shown = screen(true);
     EXPECT_FALSE(shown->webView()->simulateScriptMessage("android", "SV_1", frame(true)));
     EXPECT_TRUE(stamped.empty());
+}
+
+// What the injected end-of-survey script posts to "ios" when the page receives a message with `data`
+// (a script expression), run under node.
+nlohmann::json postedForPageMessage(const std::string& script, const std::string& data) {
+    return tvmtest::runPageScriptUnderNode(script, "ios",
+                                           R"JS(
+load();
+dispatch('window', 'message', { origin: 'https://survey.example', data: )JS" +
+                                               data +
+                                               R"JS( });
+)JS");
+}
+
+TEST_F(SurveyScreenTest, TheInjectedScriptPostsOnlyTheSurveyIdOfAnEndOfSurveyMessage) {
+    const auto script = screen(true)->webViewConfig()->userContentController->userScripts().at(0).source();
+    struct Case {
+        const char* name;
+        const char* data;
+        nlohmann::json posted;
+    };
+    const auto none = nlohmann::json::array();
+    const std::vector<Case> cases{
+        {"end-of-survey object", "{ message: 'endOfSurvey', context: { surveyId: 'SV_1' } }", {"SV_1"}},
+        {"message that contains the marker",
+         "{ message: 'QID9 endOfSurvey!', context: { surveyId: 'SV_2' } }",
+         {"SV_2"}},
+        {"marker string", "'TovenmarkEOS|SV_3|R_9|more'", {"SV_3"}},
+        {"first part that begins with SV_", "'R_1|xTovenmarkEOSx|XSV_0|SV_4|SV_5'", {"SV_4"}},
+        {"end-of-survey object without context", "{ message: 'endOfSurvey' }", none},
+        {"context without survey id", "{ message: 'endOfSurvey', context: {} }", none},
+        {"other object message", "{ message: 'pageChanged', context: { surveyId: 'SV_1' } }", none},
+        {"marker only in an object", "{ message: 'TovenmarkEOS|SV_1' }", none},
+        {"marker string without survey id", "'TovenmarkEOS|R_1|sv_1'", none},
+        {"string without the marker", "'endOfSurvey|SV_1'", none},
+        {"number", "42", none},
+        {"null", "null", none},
+        {"no data", "undefined", none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(postedForPageMessage(script, c.data), c.posted);
+    }
+}
+
+TEST_F(SurveyScreenTest, AnEndOfSurveyPostedByThePageStampsTheSurveyAndClosesWhenAsked) {
+    struct Case {
+        const char* name;
+        const char* data;
+        std::optional<bool> autoClose;
+        const char* stamped;
+        bool closes;
+    };
+    const std::vector<Case> cases{
+        {"end-of-survey object, auto-close", "{ message: 'endOfSurvey', context: { surveyId: 'SV_1' } }",
+         true, "SV_1", true},
+        {"marker string, auto-close off", "'TovenmarkEOS|SV_7|R_1'", false, "SV_7", false},
+        {"marker string, no auto-close given", "'TovenmarkEOS|SV_8'", std::nullopt, "SV_8", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stamped.clear();
+        dismissedCount = 0;
+        const auto shown = screen(c.autoClose);
+        present(shown);
+        const auto posted = postedForPageMessage(
+            shown->webViewConfig()->userContentController->userScripts().at(0).source(), c.data);
+        ASSERT_TRUE(posted.is_array());
+        for (const auto& body : posted) shown->webView()->simulateScriptMessage("ios", body, frame(true));
+        EXPECT_EQ(stamped, std::vector<std::string>{c.stamped});
+        EXPECT_EQ(dismissedCount, c.closes ? 1 : 0);
+        if (!c.closes) home->dismiss(false);
+        ASSERT_TRUE(settleUntil([&] { return !home->presentedViewController(); }));
+    }
+    EXPECT_TRUE(log->errors().empty());
 }
 
 TEST_F(SurveyScreenTest, EveryAppearanceWithAllIdsRecordsAClick) {

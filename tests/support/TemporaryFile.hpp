@@ -11,11 +11,12 @@
 namespace tvmtest {
 
 /// A file of `contents` in the temporary folder (a certificate for the TLS emulator, say), removed when
-/// it goes. Each has a name of its own, also within one process.
+/// it goes. Each has a name of its own, also within one process; `suffix` matters to readers that go by
+/// the extension (node runs only .js files as scripts).
 struct TemporaryFile {
-    explicit TemporaryFile(const std::string& contents) {
+    explicit TemporaryFile(const std::string& contents, const std::string& suffix = ".pem") {
         path = std::filesystem::temp_directory_path() /
-               ("tvm-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".pem");
+               ("tvm-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + suffix);
         std::ofstream(path) << contents;
     }
     ~TemporaryFile() {

@@ -1,17 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
-
-#include <cstdlib>
 
 #include <nlohmann/json.hpp>
 
@@ -20,6 +12,7 @@
 #include "PrivateSide/WebSurvey/BTSWebViewRepresentable.hpp"
 #include "PrivateSide/WebSurvey/WebSurveyTestSupport.hpp"
 #include "platform/uikit/UIColor.hpp"
+#include "support/NodeScript.hpp"
 
 using namespace tvm;
 using namespace websurveytest;
@@ -56,51 +49,6 @@ struct WebViewRig {
             [this](const foundation::URL& link) { opened.push_back(link.absoluteString()); });
     }
 };
-
-// Runs `script` under node after a shim of the page's document and window; answers what the script posted,
-// one line each, or none when node is not on the machine.
-std::optional<std::vector<std::string>> runUnderNode(const std::string& script, const std::string& driver) {
-    if (std::system("command -v node >/dev/null 2>&1") != 0) return std::nullopt;
-    const auto path = std::filesystem::temp_directory_path() / ("bts-bridge-" + std::to_string(::getpid()) +
-                                                                "-" + std::to_string(std::rand()) + ".js");
-    {
-        std::ofstream out(path);
-        out << R"JS(
-var posted = [];
-var listeners = { document: {}, window: {} };
-function add(target) {
-  return function(type, listener, options) {
-    (listeners[target][type] = listeners[target][type] || []).push({ listener: listener, options: options });
-  };
-}
-var document = { addEventListener: add('document') };
-var window = { addEventListener: add('window'),
-               webkit: { messageHandlers: { btsBridge: { postMessage: function(m) { posted.push(m); } } } } };
-function dispatch(target, type, event) {
-  var entries = listeners[target][type] || [];
-  listeners[target][type] = entries.filter(function(e) { return !(e.options && e.options.once); });
-  entries.forEach(function(e) { e.listener(event); });
-}
-function load() {
-)JS" << script
-            << R"JS(
-}
-)JS" << driver
-            << R"JS(
-console.log(JSON.stringify(posted));
-)JS";
-    }
-    std::string output;
-    if (FILE* pipe = ::popen(("node " + path.string() + " 2>&1").c_str(), "r")) {
-        std::array<char, 256> buffer{};
-        while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) output += buffer.data();
-        ::pclose(pipe);
-    }
-    std::filesystem::remove(path);
-    const auto parsed = nlohmann::json::parse(output, nullptr, false);
-    if (!parsed.is_array()) return std::vector<std::string>{"unreadable: " + output};
-    return parsed.get<std::vector<std::string>>();
-}
 
 }  // namespace
 
@@ -177,7 +125,7 @@ TEST(BTSJavaScriptBridge, TheSurveyEndsOnlyFromAFrameOfItsOwnHost) {
 
 TEST(BTSJavaScriptBridge, TheScriptReportsOneFirstTapAndOnlyTheSurveyHostsEnd) {
     const auto script = BTSJavaScriptBridge::makeBridgeScript("survey.example.com");
-    const auto posted = runUnderNode(script, R"JS(
+    const auto posted = tvmtest::runPageScriptUnderNode(script, "btsBridge", R"JS(
 load();
 dispatch('document', 'click', {});
 dispatch('document', 'click', {});
@@ -193,8 +141,7 @@ from('https://survey.example.com', 'done');
 load();
 dispatch('document', 'click', {});
 )JS");
-    if (!posted) GTEST_SKIP() << "node is not on this machine";
-    EXPECT_EQ(*posted, (std::vector<std::string>{"firstTap", "endOfSurvey", "endOfSurvey", "firstTap"}));
+    EXPECT_EQ(posted, nlohmann::json({"firstTap", "endOfSurvey", "endOfSurvey", "firstTap"}));
 }
 
 TEST(BTSWebViewNavigationCoordinator, DecidesEachNavigationOnceOnALaterTurn) {
