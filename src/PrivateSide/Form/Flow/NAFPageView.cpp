@@ -1,11 +1,13 @@
 #include "PrivateSide/Form/Flow/NAFPageView.hpp"
 
 #include <limits>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "PrivateSide/Form/Views/FormEnvironment.hpp"
 #include "PrivateSide/Form/Views/TovenmarkButtonStyle.hpp"
+#include "PrivateSide/Form/Views/ViewHelpers.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/swiftui/ViewGraph.hpp"
 
@@ -25,7 +27,7 @@ View fullWidth(const View& view, swiftui::Alignment alignment) {
 }
 
 View advanceButton(const std::shared_ptr<NAFPageViewModel>& model, const NAFAdvanceButton& button,
-                   const NAFTheme& theme) {
+                   const std::string& identity, const NAFTheme& theme) {
     const TovenmarkButtonStyle::Colors colors{
         swiftui::Color(theme.colors.accent), swiftui::Color(theme.colors.onAccent),
         swiftui::Color(theme.colors.accentContainer), swiftui::Color(theme.colors.onAccentContainer)};
@@ -35,7 +37,7 @@ View advanceButton(const std::shared_ptr<NAFPageViewModel>& model, const NAFAdva
         .buttonStyle(
             std::make_shared<TovenmarkButtonStyle>(TovenmarkButtonStyle::Variant::filled, colors, false))
         .accessibilityIdentifier(kNAFAdvanceButtonIdentifier)
-        .id(button.id);
+        .id(identity);
 }
 
 }  // namespace
@@ -48,8 +50,12 @@ View NAFPageView::view() const {
         const auto theme = nafTheme(context.environment());
         const auto isFirstQuestionFocused = context.focusState();
 
+        // Element ids may repeat within a page; every question still needs a view of its own.
         std::vector<View> entries;
         const auto& questions = model->questions();
+        std::vector<std::string> questionIds;
+        for (const auto& question : questions) questionIds.push_back(question->id());
+        const auto questionIdentities = distinctIdentities(questionIds);
         for (std::size_t i = 0; i < questions.size(); ++i) {
             const auto& question = questions[i];
             auto made = page.factory.makeView(question);
@@ -59,7 +65,7 @@ View NAFPageView::view() const {
             entries.push_back(entry
                                   .accessibilityIdentifier(
                                       questionAccessibilityIdentifier(question->kind(), static_cast<int>(i)))
-                                  .id(question->id()));
+                                  .id(questionIdentities[i]));
         }
         std::vector<View> sections{
             View::vStack(std::move(entries), page.elementSpacing, swiftui::HorizontalAlignment::leading)
@@ -67,9 +73,14 @@ View NAFPageView::view() const {
 
         const auto& footer = model->footerElements();
         if (!footer.empty()) {
+            std::vector<std::string> buttonIds;
+            for (const auto& element : footer)
+                buttonIds.push_back(std::get<NAFAdvanceButton>(element.value).id);
+            const auto buttonIdentities = distinctIdentities(buttonIds);
             std::vector<View> buttons;
-            for (const auto& element : footer) {
-                buttons.push_back(advanceButton(model, std::get<NAFAdvanceButton>(element.value), theme));
+            for (std::size_t i = 0; i < footer.size(); ++i) {
+                buttons.push_back(advanceButton(model, std::get<NAFAdvanceButton>(footer[i].value),
+                                                buttonIdentities[i], theme));
             }
             sections.push_back(View::vStack({View::spacer().frame(std::nullopt, page.footerTopSpacing),
                                              View::hStack(std::move(buttons), page.footerElementSpacing,

@@ -1,5 +1,7 @@
 #include "PrivateSide/Form/Views/ViewHelpers.hpp"
 
+#include <set>
+
 #include <fmt/format.h>
 
 #include "platform/uikit/UIApplication.hpp"
@@ -25,6 +27,19 @@ void dismissKeyboard() {
 
 swiftui::View hideKeyboardOnTap(const swiftui::View& view) {
     return view.onTapGesture([] { dismissKeyboard(); }, 1);
+}
+
+std::vector<std::string> distinctIdentities(const std::vector<std::string>& ids) {
+    std::vector<std::string> identities;
+    std::set<std::string> taken;
+    for (const auto& id : ids) {
+        auto identity = id;
+        for (int occurrence = 1; taken.contains(identity); ++occurrence)
+            identity = fmt::format("{}#{}", id, occurrence);
+        taken.insert(identity);
+        identities.push_back(std::move(identity));
+    }
+    return identities;
 }
 
 std::string RoundedCornersShape::name() const {

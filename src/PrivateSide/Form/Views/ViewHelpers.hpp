@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "platform/swiftui/View.hpp"
 #include "platform/uikit/UIBezierPath.hpp"
@@ -52,6 +53,12 @@ void dismissKeyboard();
 
 /// `view` with a one-tap gesture that hides the keyboard (controls inside keep their own taps).
 swiftui::View hideKeyboardOnTap(const swiftui::View& view);
+
+/// One view identity per item, in order, for items identified by ids that nothing keeps unique: an id
+/// is its own identity at its first use, and a repeat gets its occurrence appended ("#1", "#2", ...,
+/// further on while that is taken too). Items sharing an id would otherwise share one view, drawn once
+/// and reached only through the first of them.
+std::vector<std::string> distinctIdentities(const std::vector<std::string>& ids);
 
 /// A rectangle whose `corners` are rounded by `radius` (both directions) and whose other corners are
 /// square. A change is not animated.

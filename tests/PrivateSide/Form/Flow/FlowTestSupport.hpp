@@ -73,7 +73,7 @@ public:
 };
 
 /// The session as the coordinator reaches it: records each opening and each page's submitted element
-/// ids, in order.
+/// ids (and the answers themselves), in order.
 class FakeResponseManager final : public tvm::NAFSurveyResponseManaging {
 public:
     concurrency::Task<void> startSession(std::string languageCode) override {
@@ -86,6 +86,7 @@ public:
         for (const auto& answer : answers) ids.push_back(answer.elementId);
         std::lock_guard lock(mutex);
         submissions.push_back(std::move(ids));
+        submittedAnswers.push_back(std::move(answers));
         co_return;
     }
     std::size_t submissionCount() {
@@ -96,6 +97,7 @@ public:
     std::mutex mutex;
     std::vector<std::string> sessions;
     std::vector<std::vector<std::string>> submissions;
+    std::vector<std::vector<tvm::SurveyAnswer>> submittedAnswers;
 };
 
 /// Runs the main loop until `predicate` holds (at most two seconds).

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "FlowTestSupport.hpp"
+#include "PrivateSide/Form/Flow/NAFFormView.hpp"
 #include "PrivateSide/Form/Flow/NAFFormViewModelImpl.hpp"
+#include "PrivateSide/Form/Network/SurveyTakingModels.hpp"
 #include "PrivateSide/Form/Response/NAFResponseCoordinator.hpp"
 #include "PrivateSide/Form/Views/Questions/IconChoiceQuestionViewModel.hpp"
 #include "PrivateSide/Form/Views/Questions/NAFUnsupportedElementViewModel.hpp"
@@ -15,6 +21,7 @@
 #include "PrivateSide/Form/Views/Questions/OpenTextQuestionViewModel.hpp"
 #include "PrivateSide/Form/Views/Questions/TextChoiceQuestionViewModel.hpp"
 #include "platform/concurrency/Clock.hpp"
+#include "platform/swiftui/ViewGraph.hpp"
 #include "support/RecordingLog.hpp"
 
 using namespace tvm;
@@ -312,6 +319,76 @@ TEST_F(FormFlow, EveryElementGetsItsQuestionAndEveryPageItsFooter) {
     EXPECT_TRUE(pages[1]->footerElements().empty())
         << "an empty footer is no footer: the page advances by itself";
     for (const auto& question : pages[0]->questions()) EXPECT_TRUE(question->onEvent);
+}
+
+// Nothing checks identifiers: a page may repeat one element id across its questions and its footer,
+// and each of them is still shown and answered on its own.
+TEST_F(FormFlow, APageThatRepeatsElementIdsTakesEachQuestionThroughTheView) {
+    const auto icon = [](std::string id, std::string label, const std::string& face) {
+        return IconChoiceOption{std::move(id), std::move(label),
+                                IconStates{{IconSource{IconSourceType::sdk, "EmojiMono" + face + "Icon"}},
+                                           {IconSource{IconSourceType::sdk, "EmojiColor" + face + "Icon"}}}};
+    };
+    const IconChoiceQuestion icons{"Q",
+                                   "Faces",
+                                   {SelectedHighlight::individual},
+                                   {icon("up", "Happy", "Happy"), icon("up", "Fine", "OK")}};
+    const NPSQuestion nps{"Q", {"Recommend?", "No", "Yes"}, 0, 10};
+    const OpenTextQuestion firstText{"Q", "First?", "Type here"};
+    const OpenTextQuestion secondText{"Q", "Second?", "Type here"};
+    struct Row {
+        const char* name;
+        std::vector<NAFElement> elements;
+        std::function<bool(swiftui::ViewGraph&)> answerTheSecond;
+        SurveyAnswer submitted;
+    };
+    const Row rows[] = {
+        {"two open texts",
+         {{firstText}, {secondText}},
+         [](swiftui::ViewGraph& graph) { return graph.typeText("t_tvm_naf_question_openText_1", "second"); },
+         {.elementId = "Q", .value = AnyJSONValue::string("second")}},
+        {"an NPS, then icons whose choice ids repeat too",
+         {{nps}, {icons}},
+         [](swiftui::ViewGraph& graph) { return graph.tap("t_tvm_naf_iconChoice_1"); },
+         {.elementId = "Q",
+          .choices = std::map<std::string, SurveyChoiceSelection>{{"up", {.selected = true}}}}},
+        {"icons, then an NPS",
+         {{icons}, {nps}},
+         [](swiftui::ViewGraph& graph) { return graph.tap("t_tvm_naf_nps_7"); },
+         {.elementId = "Q", .value = AnyJSONValue::integer(7)}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        manager = std::make_shared<FakeResponseManager>();
+        coordinator = std::make_shared<NAFResponseCoordinator>(manager, "de", log,
+                                                               concurrency::MainLoop::shared().executor());
+        const NAFPage page{"P1", row.elements,
+                           NAFFooter{{{NAFAdvanceButton{"Q", "Send"}}, {NAFAdvanceButton{"Q", "Later"}}}}};
+        auto made = NAFFormViewModelImpl::make("F1", std::vector<NAFPage>{page},
+                                               {coordinator, reporter, log, kDelay, clock});
+        ASSERT_TRUE(made.has_value());
+        swiftui::ViewGraph graph(NAFFormView{*made}.view());
+
+        EXPECT_TRUE(row.answerTheSecond(graph)) << graph.outline();
+        std::vector<std::string> labels;
+        for (const auto* button : graph.root().findAll([](const swiftui::Node& node) {
+                 return node.kind == swiftui::NodeKind::button &&
+                        node.accessibilityIdentifier() == "t_tvm_naf_advanceButton";
+             })) {
+            const auto texts = button->texts();
+            labels.push_back(texts.empty() ? "" : texts.front());
+        }
+        EXPECT_EQ(labels, (std::vector<std::string>{"Send", "Later"})) << "each footer button draws its own";
+        ASSERT_TRUE(graph.tap("t_tvm_naf_advanceButton"));
+        EXPECT_TRUE(pumpUntil([&] { return manager->submissionCount() == 1; }));
+        std::lock_guard lock(manager->mutex);
+        std::vector<std::vector<nlohmann::json>> submitted;  // as JSON, for readable failures
+        for (const auto& answers : manager->submittedAnswers) {
+            submitted.emplace_back();
+            for (const auto& answer : answers) submitted.back().push_back(toJson(answer));
+        }
+        EXPECT_EQ(submitted, (std::vector<std::vector<nlohmann::json>>{{toJson(row.submitted)}}));
+    }
 }
 
 }  // namespace

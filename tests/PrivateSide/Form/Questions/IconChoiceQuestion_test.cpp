@@ -195,6 +195,39 @@ TEST(IconChoiceQuestion, IndividualTapFillsOneAndAnswersWithItsId) {
     EXPECT_TRUE(swiftui::contains(last->accessibilityTraits(), swiftui::AccessibilityTraits::isSelected));
 }
 
+TEST(IconChoiceQuestion, ARepeatedChoiceIdStillGivesEachIconItsOwnDrawingAndTap) {
+    const auto face = [](const char* id, const char* label, const std::string& name) {
+        auto choice = option(id, "EmojiMono" + name + "Icon", "EmojiColor" + name + "Icon");
+        choice.accessibilityLabel = label;
+        return choice;
+    };
+    const auto viewModel = std::make_shared<IconChoiceQuestionViewModel>(IconChoiceQuestion{
+        "Q_ICON",
+        "How was it?",
+        {SelectedHighlight::individual},
+        {face("good", "Happy", "Happy"), face("good", "Fine", "OK"),
+         face("good#1", "Angry", "Angry")}});  // an id like the one a repeat could be given
+    EventLog log;
+    viewModel->onEvent = log.handler();
+    ViewGraph graph(IconChoiceContentView{.viewModel = viewModel}.view(), orientation(false));
+
+    EXPECT_EQ(drawn(graph.root(), 3), (std::vector<std::string>{"EmojiMonoHappy tinted", "EmojiMonoOK tinted",
+                                                                "EmojiMonoAngry tinted"}))
+        << graph.outline();
+    std::vector<std::string> labels;
+    for (std::size_t index = 0; index < 3; ++index) {
+        const auto* button = graph.root().find(iconId(index));
+        labels.push_back(button ? button->accessibilityLabel().value_or("") : "<none>");
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{"Happy", "Fine", "Angry"}));
+    ASSERT_TRUE(graph.tap(iconId(1)));
+    ASSERT_TRUE(graph.tap(iconId(2)));
+    const auto answered = [](const char* id) {
+        return NAFQuestionEvent::answered("Q_ICON", NAFAnswer{NAFAnswer::Choices{{id}, std::nullopt}});
+    };
+    EXPECT_EQ(*log.events, (std::vector<NAFQuestionEvent>{answered("good"), answered("good#1")}));
+}
+
 TEST(IconChoiceQuestion, CumulativeTapFillsUpToItWithTheSelectedTraitOnItAlone) {
     const auto viewModel =
         std::make_shared<IconChoiceQuestionViewModel>(stars(5, SelectedHighlight::cumulative));

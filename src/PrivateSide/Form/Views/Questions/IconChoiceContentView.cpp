@@ -128,6 +128,9 @@ View IconChoiceItemView::view() const {
 View IconChoiceRowView::view() const {
     const auto highlights = iconChoiceHighlights(question, selectedId);
     const auto layout = iconChoiceRowLayout(question.choices.size());
+    std::vector<std::string> choiceIds;
+    for (const auto& choice : question.choices) choiceIds.push_back(choice.id);
+    const auto identities = distinctIdentities(choiceIds);  // choice ids may repeat
     std::vector<View> items;
     for (std::size_t index = 0; index < question.choices.size(); ++index) {
         const auto& option = question.choices[index];
@@ -142,7 +145,7 @@ View IconChoiceRowView::view() const {
                                .accessibilityIdentifier = "t_tvm_naf_iconChoice_" + std::to_string(index)}
                 .view();
         if (layout.sharesWidth) item = item.frame(View::FrameOptions{.maxWidth = kUnlimited});
-        items.push_back(item.id(option.id));
+        items.push_back(item.id(identities[index]));
     }
     return View::hStack(std::move(items), layout.spacing)
         .frame(

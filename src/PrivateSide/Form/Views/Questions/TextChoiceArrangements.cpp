@@ -32,16 +32,18 @@ void applyTapRule(TextChoiceQuestionViewModel& viewModel, const TextChoiceOption
     }
 }
 
-// One button per displayed option, identified by the option's id (a repeated id gets its occurrence
-// appended, so each button keeps an identity of its own).
+// One button per displayed option, identified by the option's id (a repeated id is told apart by its
+// occurrence, so each button keeps an identity of its own).
 std::vector<View> optionButtons(const std::shared_ptr<TextChoiceQuestionViewModel>& viewModel,
                                 const TextChoiceItemWidth& width,
                                 const std::function<View(View)>& decorate = {}) {
     std::vector<View> buttons;
-    std::vector<std::string> seen;
-    for (const auto& option : viewModel->displayedOptions()) {
-        const auto repeats = std::count(seen.begin(), seen.end(), option.id);
-        seen.push_back(option.id);
+    const auto options = viewModel->displayedOptions();
+    std::vector<std::string> ids;
+    for (const auto& option : options) ids.push_back(option.id);
+    const auto identities = distinctIdentities(ids);
+    for (std::size_t index = 0; index < options.size(); ++index) {
+        const auto& option = options[index];
         std::weak_ptr<TextChoiceQuestionViewModel> model = viewModel;
         auto button =
             TextChoiceItemView{
@@ -58,7 +60,7 @@ std::vector<View> optionButtons(const std::shared_ptr<TextChoiceQuestionViewMode
             }
                 .view();
         if (decorate) button = decorate(std::move(button));
-        buttons.push_back(button.id(repeats == 0 ? option.id : option.id + "#" + std::to_string(repeats)));
+        buttons.push_back(button.id(identities[index]));
     }
     return buttons;
 }
