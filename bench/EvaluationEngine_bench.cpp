@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fmt/format.h>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -73,7 +74,7 @@ EvaluationLogic layeredGraph(int layers) {
     add(InitialNode{"INIT", {"E0"}});
     for (int i = 0; i < layers; ++i) {
         const std::string n = std::to_string(i);
-        const std::string next = i + 1 < layers ? "E" + std::to_string(i + 1) : "ACT";
+        const std::string next = i + 1 < layers ? fmt::format("E{}", i + 1) : "ACT";
         add(evaluation("E" + n, {"L" + n, "R" + n}));
         add(evaluation("L" + n, {"J" + n}));
         add(evaluation("R" + n, {"J" + n}));
@@ -102,7 +103,6 @@ bool succeeded(const concurrency::TaskHandle<std::optional<EvaluationResult>>& h
     const auto result = handle.result();
     return result && *result && std::holds_alternative<EvaluationResult::Success>((*result)->value);
 }
-
 
 int threadCount() {
     int count = 0;
@@ -162,7 +162,8 @@ void BM_ThousandEvaluationsWaitingForOneEvent(benchmark::State& state) {
                 "bench-" + std::to_string(i), logic, manager, quietLogger())));
         }
         while (stream->subscribers() < kWaiting) std::this_thread::yield();
-        mostPoolThreads = std::max(mostPoolThreads, tvmtest::countThreadsNamed(concurrency::GlobalExecutor::threadName));
+        mostPoolThreads =
+            std::max(mostPoolThreads, tvmtest::countThreadsNamed(concurrency::GlobalExecutor::threadName));
         mostThreads = std::max(mostThreads, threadCount());
 
         stream->publish(ButtonTapEvent{0, "go", DetectionType::manual});

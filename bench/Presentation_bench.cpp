@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "PrivateSide/Common/Network/NetworkClient.hpp"
@@ -72,7 +73,7 @@ tvm::NAFDefinition formOf(std::size_t questions) {
     elements = json::array();
     for (std::size_t i = 0; i < questions; ++i) {
         auto element = json::parse(kinds[i % 4]);
-        element["elementId"] = "Q" + std::to_string(i + 1);
+        element["elementId"] = fmt::format("Q{}", i + 1);
         elements.push_back(std::move(element));
     }
     QuietLog log;

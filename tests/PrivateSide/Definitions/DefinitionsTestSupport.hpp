@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fmt/format.h>
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -99,7 +100,7 @@ inline std::string definitionOfManyNodes(std::size_t count) {
     std::string nodes = "{";
     nodes.reserve(count * 80);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::string id = "N" + std::to_string(i);
+        const std::string id = fmt::format("N{}", i);
         if (i > 0) nodes += ',';
         nodes += '"' + id + R"(":{"type":"EVALUATION","id":")" + id +
                  R"(","evaluationType":"CUSTOM_EVENT","nextNodes":[]})";
