@@ -118,15 +118,15 @@ std::optional<std::string> formatIntegers(std::string_view format, std::span<con
         if (index >= arguments.size()) return std::nullopt;
         const bool isSigned = conversion == 'd' || conversion == 'i';
         if (isSigned) std::erase(flags, '#');  // "#" is only defined for the unsigned conversions
-        std::string spec = "%";
-        spec += flags;
-        spec += directive;
-        spec += "ll";
-        spec += conversion;
+        std::string printfFormat = "%";
+        printfFormat += flags;
+        printfFormat += directive;
+        printfFormat += "ll";
+        printfFormat += conversion;
         char buffer[1200];  // a width and a precision of at most 999, plus sign and prefix
-        const int written = isSigned ? std::snprintf(buffer, sizeof buffer, spec.c_str(),
+        const int written = isSigned ? std::snprintf(buffer, sizeof buffer, printfFormat.c_str(),
                                                      static_cast<long long>(arguments[index]))
-                                     : std::snprintf(buffer, sizeof buffer, spec.c_str(),
+                                     : std::snprintf(buffer, sizeof buffer, printfFormat.c_str(),
                                                      static_cast<unsigned long long>(arguments[index]));
         if (written < 0 || static_cast<std::size_t>(written) >= sizeof buffer) return std::nullopt;
         out.append(buffer, static_cast<std::size_t>(written));
