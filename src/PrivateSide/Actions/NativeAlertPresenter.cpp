@@ -1,7 +1,9 @@
 #include "PrivateSide/Actions/NativeAlertPresenter.hpp"
 
+#include <atomic>
 #include <utility>
 
+#include "PrivateSide/Actions/PromptTransition.hpp"
 #include "platform/concurrency/Continuation.hpp"
 #include "platform/concurrency/CriticalSection.hpp"
 #include "platform/concurrency/MainLoop.hpp"
@@ -39,12 +41,16 @@ public:
             logger_->logError(LogTag::voc, std::string(kAlreadyResumed), {}, true);
             return;
         }
+        resolved_.store(true);
         taken->resume(std::move(value));
     }
+
+    bool isResolved() const { return resolved_.load(); }
 
 private:
     std::shared_ptr<TovenmarkLogProtocol> logger_;
     concurrency::CriticalSection<std::optional<concurrency::Continuation<Outcome>>> slot_;
+    std::atomic<bool> resolved_{false};
 };
 
 // The labels of a view tree, depth first in subview order, a view before what it contains.
@@ -152,7 +158,8 @@ concurrency::Task<std::optional<NativeAlertInteraction>> NativeAlertPresenter::p
     auto alert = makeAlertController(config, std::move(resolve));
     auto context = co_await concurrency::currentContext();
 
-    auto wait = [box, alert, root, context, config,
+    auto transition = std::make_shared<PromptTransition>();
+    auto wait = [box, alert, root, context, config, transition,
                  onShown = std::move(onShown)](concurrency::Continuation<Outcome> continuation) mutable {
         box->store(std::move(continuation));
         if (context && context->isCancelled()) {
@@ -160,15 +167,22 @@ concurrency::Task<std::optional<NativeAlertInteraction>> NativeAlertPresenter::p
             return;
         }
         std::weak_ptr<uikit::UIAlertController> weakAlert = alert;
-        root->present(alert, true, [weakAlert, config, onShown = std::move(onShown)] {
-            if (auto shown = weakAlert.lock()) assignAccessibilityIdentifiers(*shown->view(), config);
-            if (onShown) onShown();
+        root->present(alert, true, [weakAlert, box, transition, config, onShown = std::move(onShown)] {
+            // A wait cancelled while the alert came in reports nothing; the alert then goes at once.
+            if (!box->isResolved()) {
+                if (auto shown = weakAlert.lock()) assignAccessibilityIdentifiers(*shown->view(), config);
+                if (onShown) onShown();
+            }
+            transition->complete();
         });
     };
-    // Runs on the cancelling thread: it only settles the box and leaves the alert to the main actor.
-    auto onCancel = [box, alert] {
+    // Runs on the cancelling thread: it only settles the box and leaves the alert to the main actor,
+    // which removes it once its presentation has completed (a dismissal before that would be refused).
+    auto onCancel = [box, alert, transition] {
         box->resolve(std::nullopt);
-        boost::asio::post(concurrency::MainLoop::shared().executor(), [alert] { alert->dismiss(false); });
+        boost::asio::post(concurrency::MainLoop::shared().executor(), [alert, transition] {
+            transition->afterPresentation([alert] { PromptTransition::removeScreen(alert, false); });
+        });
     };
     auto outcome = co_await concurrency::withContinuation<Outcome>(std::move(wait), std::move(onCancel));
     co_return outcome ? std::move(*outcome) : std::nullopt;

@@ -222,13 +222,16 @@ concurrency::Task<DisplayResult> VoCFeatureImpl::displayAction(ActionType action
     // presenting: the screen would never appear, and nothing may be counted.
     const auto found = services_.presenters.find(actionType);
     auto presenter = found == services_.presenters.end() ? nullptr : found->second;
-    auto present = [presenter,
+    // A kind that reports its display on presenting does so here, on the main actor in the turn that
+    // presents, so no tap on the new screen can be reported before it.
+    auto present = [presenter, displayReporter = kind.reportsDisplayOnPresent ? reporter : nullptr,
                     request = ActionDisplayRequest{std::move(*awaited), std::move(root), actionId,
                                                    interceptId, currentLanguage(), std::move(values),
                                                    reporter}]() mutable -> concurrency::Task<bool> {
         if (!presenter) co_return false;
         try {
             const bool shown = co_await presenter->present(std::move(request));
+            if (shown && displayReporter) displayReporter->reportDisplay();
             co_return shown;
         } catch (...) {
             concurrency::reportFault("an action presenter threw");
@@ -242,7 +245,6 @@ concurrency::Task<DisplayResult> VoCFeatureImpl::displayAction(ActionType action
         co_return DisplayFailure{std::move(reason)};
     }
 
-    if (kind.reportsDisplayOnPresent && reporter) reporter->reportDisplay();
     stamps_.stampImpression(interceptId);
     if (surveyId) {
         stamps_.stampSurveyTaken(*surveyId);

@@ -11,7 +11,7 @@ namespace tvm {
 
 namespace {
 
-constexpr std::array<std::string_view, 12> kCaseNames{
+constexpr std::array<std::string_view, 12> kErrorKindNames{
     "unknownNodeType",       "unknownEvaluationType",
     "unknownLogicType",      "unknownApiCondition",
     "unknownOperator",       "unknownActionType",
@@ -61,7 +61,7 @@ InterceptMappingError InterceptMappingError::missingNativeAlertLocalizedTexts() 
 }
 
 std::string InterceptMappingError::rendering() const {
-    std::string out(kCaseNames[static_cast<std::size_t>(kind_)]);
+    std::string out(kErrorKindNames[static_cast<std::size_t>(kind_)]);
     switch (kind_) {
         case Kind::emptyActionType:
         case Kind::missingActionId:

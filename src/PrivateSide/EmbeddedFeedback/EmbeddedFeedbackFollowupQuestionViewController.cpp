@@ -307,7 +307,7 @@ void Controller::closeDialog() {
     }
     setDeviceOrientationWithoutAnimation(static_cast<int>(originalDeviceOrientation_));
     clientCallbackUtils_->callEmbeddedFeedbackDialogCloseListener();
-    dismiss(true);
+    dismissWhenPresented(true);
 }
 
 void Controller::viewDidAppear(bool animated) {

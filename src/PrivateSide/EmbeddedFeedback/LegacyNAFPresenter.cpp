@@ -66,7 +66,10 @@ concurrency::Task<bool> LegacyNAFPresenter::present(ActionDisplayRequest request
     auto dialog = makeDialog(request);
     if (!dialog) co_return false;
     dialog->setModalPresentationStyle(uikit::UIModalPresentationStyle::overFullScreen);
-    root->present(dialog, true);
+    std::weak_ptr<TovenmarkEmbeddedFeedbackViewController> weakDialog = dialog;
+    root->present(dialog, true, [weakDialog] {
+        if (const auto shown = weakDialog.lock()) shown->presentationDidComplete();
+    });
     co_return root->presentedViewController() == dialog;
 }
 

@@ -181,7 +181,7 @@ void Controller::initialQuestionResponseButtonPressed(uikit::UIButton& sender) {
     }
     // Nothing else holds this screen once its dismissal has unlinked it; the completion keeps it until
     // the follow-up screen is up (a refused dismissal drops the completion, and with it this hold).
-    dismiss(false, [strong = self()] { strong->presentFollowupQuestion(); });
+    dismissWhenPresented(false, [strong = self()] { strong->presentFollowupQuestion(); });
 }
 
 void Controller::presentFollowupQuestion() {
@@ -195,7 +195,10 @@ void Controller::presentFollowupQuestion() {
         originalDeviceOrientation_, dependencies_.clientCallbackUtils);
     followup->setModalPresentationStyle(uikit::UIModalPresentationStyle::overFullScreen);
     followupQuestionController_ = followup;
-    root->present(std::move(followup), false);
+    std::weak_ptr<EmbeddedFeedbackFollowupQuestionViewController> weakFollowup = followup;
+    root->present(std::move(followup), false, [weakFollowup] {
+        if (const auto shown = weakFollowup.lock()) shown->presentationDidComplete();
+    });
 }
 
 void Controller::finishDialog() {
@@ -205,7 +208,7 @@ void Controller::finishDialog() {
     setDeviceOrientationWithoutAnimation(static_cast<int>(originalDeviceOrientation_));
     dependencies_.clientCallbackUtils->callEmbeddedFeedbackDialogCloseListener();
     // After a hand-over's answer the screen is already leaving; a second dismissal would be refused.
-    if (!isBeingDismissed()) dismiss(true);
+    if (!isBeingDismissed()) dismissWhenPresented(true);
 }
 
 void Controller::reportDismiss() {

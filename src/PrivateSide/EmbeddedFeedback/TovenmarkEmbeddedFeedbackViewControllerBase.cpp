@@ -40,6 +40,18 @@ const objc::Class& TovenmarkEmbeddedFeedbackViewControllerBase::classObject() {
     return cls;
 }
 
+void TovenmarkEmbeddedFeedbackViewControllerBase::dismissWhenPresented(bool animated,
+                                                                       std::function<void()> completion) {
+    if (!isBeingPresented()) {
+        dismiss(animated, std::move(completion));
+        return;
+    }
+    // The action runs from this screen's own presentation completion, while its presenter holds it.
+    transition_.afterPresentation([this, animated, completion = std::move(completion)]() mutable {
+        if (!isBeingDismissed()) dismiss(animated, std::move(completion));
+    });
+}
+
 void TovenmarkEmbeddedFeedbackViewControllerBase::removeSubviews(const std::shared_ptr<uikit::UIView>& view) {
     if (!view) return;
     const auto subviews = view->subviews();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <any>
+#include <functional>
 #include <memory>
 
+#include "PrivateSide/Actions/PromptTransition.hpp"
 #include "platform/objc/Class.hpp"
 #include "platform/uikit/CGGeometry.hpp"
 #include "platform/uikit/UIViewController.hpp"
@@ -31,6 +33,10 @@ public:
     /// the submit button and text views, which keep their insides so that a rebuild can add them again.
     void removeSubviews(const std::shared_ptr<uikit::UIView>& view);
 
+    /// Its presenter calls this from the presentation's completion: a dismissal asked for while the
+    /// screen came in takes effect now.
+    void presentationDidComplete() { transition_.complete(); }
+
     /// Redraws once the transition has completed.
     void viewWillTransition(
         uikit::CGSize size,
@@ -44,12 +50,19 @@ protected:
     /// Removes the notification observers registered with `observerTag()`.
     ~TovenmarkEmbeddedFeedbackViewControllerBase() override;
 
+    /// Dismisses this screen; while it is still being presented, once its presentation completes (the
+    /// platform refuses a dismissal during the transition).
+    void dismissWhenPresented(bool animated, std::function<void()> completion = {});
+
     /// What the screen registers its notification observers with.
     const void* observerTag() const { return this; }
     /// The host's root view, where the dimming overlay goes; null once the host controller is gone.
     std::shared_ptr<uikit::UIView> rootView() const;
 
     std::weak_ptr<uikit::UIViewController> rootViewController_;
+
+private:
+    PromptTransition transition_;
 };
 
 /// A selector of a dialog screen: calls `method` when the receiver is a `Controller`, else nothing.

@@ -77,15 +77,16 @@ std::shared_ptr<BTSViewModel> BTSPresenter::makeViewModel(const BTSDefinition& d
 }
 
 std::shared_ptr<swiftui::UIHostingController> BTSPresenter::makeHostingController(
-    const std::shared_ptr<BTSViewModel>& viewModel) {
+    const std::shared_ptr<BTSViewModel>& viewModel, const std::shared_ptr<PromptTransition>& transition) {
     auto controller = std::make_shared<swiftui::UIHostingController>(BTSContentView{viewModel}.view());
     controller->setModalInPresentation(true);
     controller->setOverrideUserInterfaceStyle(uikit::UIUserInterfaceStyle::light);
     controller->setModalPresentationStyle(uikit::UIModalPresentationStyle::overFullScreen);
     controller->setModalPresentationCapturesStatusBarAppearance(true);
-    std::weak_ptr<swiftui::UIHostingController> weakController = controller;
-    viewModel->onRequestDismiss = [weakController] {
-        if (auto shown = weakController.lock()) shown->dismiss(true);
+    std::weak_ptr<uikit::UIViewController> weakController = controller;
+    viewModel->onRequestDismiss = [weakController, transition] {
+        transition->afterPresentation(
+            [weakController] { PromptTransition::removeScreen(weakController.lock(), true); });
     };
     return controller;
 }
@@ -95,7 +96,8 @@ concurrency::Task<bool> BTSPresenter::present(BTSDefinition definition,
                                               std::string interceptId, std::string langCode,
                                               EmbeddedDataValues embeddedData) {
     auto viewModel = makeViewModel(definition, interceptId, langCode, embeddedData);
-    auto controller = makeHostingController(viewModel);
+    auto transition = std::make_shared<PromptTransition>();
+    auto controller = makeHostingController(viewModel, transition);
 
     if (!root || root->isBeingDismissed() || root->isBeingPresented()) co_return false;
     const auto rootView = root->view();
@@ -103,8 +105,11 @@ concurrency::Task<bool> BTSPresenter::present(BTSDefinition definition,
     if (root->presentedViewController()) co_return false;
 
     std::shared_ptr<uikit::UIViewController> presented = controller;
-    auto start = [root, presented](concurrency::Continuation<bool> continuation) {
-        root->present(presented, true, [continuation]() mutable { continuation.tryResume(true); });
+    auto start = [root, presented, transition](concurrency::Continuation<bool> continuation) {
+        root->present(presented, true, [continuation, transition]() mutable {
+            transition->complete();
+            continuation.tryResume(true);
+        });
     };
     std::function<void()> onCancel;  // the wait ends; the presentation goes on
     auto completed = co_await concurrency::withContinuation<bool>(std::move(start), std::move(onCancel));

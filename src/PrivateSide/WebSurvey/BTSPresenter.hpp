@@ -8,6 +8,7 @@
 #include "PrivateSide/Actions/ActionPresenters.hpp"
 #include "PrivateSide/Actions/BTSDefinition.hpp"
 #include "PrivateSide/Actions/EmbeddedDataProcessor.hpp"
+#include "PrivateSide/Actions/PromptTransition.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Time/WallClock.hpp"
 #include "PrivateSide/Reporting/BrevolaEventReporter.hpp"
@@ -72,9 +73,9 @@ public:
 
     /// The screen for `viewModel` in a full-screen controller: modal in presentation, light, over the
     /// full screen, capturing the status bar; the view model's `onRequestDismiss` dismisses it (held
-    /// weakly), animated.
+    /// weakly), animated, once `transition` (its presentation) has completed.
     static std::shared_ptr<swiftui::UIHostingController> makeHostingController(
-        const std::shared_ptr<BTSViewModel>& viewModel);
+        const std::shared_ptr<BTSViewModel>& viewModel, const std::shared_ptr<PromptTransition>& transition);
 
     /// Test seams: what every new view model opens outside links with and asks about the screen reader.
     void setExternalURLOpener(BTSViewModel::ExternalURLOpener opener) {

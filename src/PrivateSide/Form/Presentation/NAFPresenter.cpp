@@ -3,6 +3,7 @@
 #include <utility>
 #include <variant>
 
+#include "PrivateSide/Actions/PromptTransition.hpp"
 #include "PrivateSide/Form/Presentation/NAFSheetHostingController.hpp"
 #include "platform/uikit/UIView.hpp"
 #include "platform/uikit/UIViewController.hpp"
@@ -42,27 +43,38 @@ bool NAFPresenter::present(const NAFDefinition& definition,
         NAFSheetHostingController::make(sheetViewModel, definition.theme, std::move(form->view));
 
     // The form's end: its reports, then the sheet goes if it is still there. Held by the form, so the
-    // sheet is referred to weakly.
-    std::weak_ptr<NAFSheetHostingController> weakController = controller;
-    formViewModel->onEnd = [eventReporter, weakController](NAFFormOutcome outcome) {
-        switch (outcome) {
-            case NAFFormOutcome::finished:
-                eventReporter->reportSubmit();
-                break;
-            case NAFFormOutcome::dismissed:
-                eventReporter->reportDismiss();
-                break;
-            case NAFFormOutcome::failed:
-                break;
-        }
-        if (auto shown = weakController.lock()) shown->dismiss(true);
+    // sheet is referred to weakly. An end or a close during the sheet's presentation waits for it to
+    // complete, so the display is reported first and the dismissal is not refused.
+    auto transition = std::make_shared<PromptTransition>();
+    std::weak_ptr<uikit::UIViewController> weakController = controller;
+    formViewModel->onEnd = [eventReporter, weakController, transition](NAFFormOutcome outcome) {
+        transition->afterPresentation([eventReporter, weakController, outcome] {
+            switch (outcome) {
+                case NAFFormOutcome::finished:
+                    eventReporter->reportSubmit();
+                    break;
+                case NAFFormOutcome::dismissed:
+                    eventReporter->reportDismiss();
+                    break;
+                case NAFFormOutcome::failed:
+                    break;
+            }
+            PromptTransition::removeScreen(weakController.lock(), true);
+        });
     };
-    // The close button only asks: the form decides how it ends, and its end dismisses the sheet.
-    sheetViewModel->onRequestDismiss = [formViewModel] { formViewModel->close(); };
+    // The close button only asks: the form decides how it ends, and its end dismisses the sheet. A form
+    // that has already ended ignores the request, and its sheet still goes.
+    sheetViewModel->onRequestDismiss = [formViewModel, weakController, transition] {
+        transition->afterPresentation([formViewModel, weakController] {
+            formViewModel->close();
+            PromptTransition::removeScreen(weakController.lock(), true);
+        });
+    };
 
-    auto presentationCompletion = [logger = logger_, eventReporter] {
+    auto presentationCompletion = [logger = logger_, eventReporter, transition] {
         logger->logInfo(LogTag::voc, "NAF displayed.");
         eventReporter->reportDisplay();
+        transition->complete();
     };
     viewController->present(controller, true, std::move(presentationCompletion));
     // Opened while the sheet animates in.
