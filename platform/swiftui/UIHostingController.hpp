@@ -54,7 +54,10 @@ public:
 protected:
     explicit UIHostingController(const objc::Class& objcClass, View rootView = {},
                                  EnvironmentValues environment = {})
-        : uikit::UIViewController(objcClass), graph_(std::move(rootView), std::move(environment)) {}
+        : uikit::UIViewController(objcClass), graph_(std::move(rootView), std::move(environment)) {
+        // As on the device, a screen takes no touches while it is presented or dismissed.
+        graph_.setInputGate([this] { return !isBeingPresented() && !isBeingDismissed(); });
+    }
 
     void viewWillLayoutSubviews() override;
 

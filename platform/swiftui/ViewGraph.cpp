@@ -141,6 +141,9 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     std::string focusedPath;                        // the focused text input; empty: none
     std::shared_ptr<TextInputResponder> responder;  // first responder while a text input is focused
     std::set<std::string> appeared;                 // the appearance actions of what shows now
+    std::function<bool()> inputGate;                // empty: input always reaches the views
+
+    bool acceptsInput() const { return !inputGate || inputGate(); }
 
     // One render pass: nodes by identity and proposal (a node's subtree depends on nothing else within
     // a pass), and the preference watches of each node made.
@@ -1001,7 +1004,12 @@ std::string ViewGraph::outline(bool sizes) {
     return swiftui::outline(root(), sizes);
 }
 
+void ViewGraph::setInputGate(std::function<bool()> gate) {
+    impl_->inputGate = std::move(gate);
+}
+
 bool ViewGraph::tap(std::string_view accessibilityIdentifier) {
+    if (!impl_->acceptsInput()) return false;
     const auto tree = this->tree();  // kept alive while the action runs
     const auto path = tree->pathTo(accessibilityIdentifier);
     std::function<void()> action;
@@ -1035,6 +1043,7 @@ bool ViewGraph::tap(std::string_view accessibilityIdentifier) {
 }
 
 bool ViewGraph::setPressed(std::string_view accessibilityIdentifier, bool pressed) {
+    if (!impl_->acceptsInput()) return false;
     const auto tree = this->tree();
     const auto path = tree->pathTo(accessibilityIdentifier);
     for (auto it = path.rbegin(); it != path.rend(); ++it) {
@@ -1073,6 +1082,7 @@ const Node* textInputNamed(const Node& root, std::string_view accessibilityIdent
 }  // namespace
 
 bool ViewGraph::focus(std::string_view accessibilityIdentifier) {
+    if (!impl_->acceptsInput()) return false;
     const auto tree = this->tree();
     const auto* input = textInputNamed(*tree, accessibilityIdentifier);
     if (input == nullptr || !input->isEnabled()) return false;

@@ -123,6 +123,11 @@ public:
     /// `outline(root())`.
     std::string outline(bool sizes = false);
 
+    /// Whether the drivers below may act: while `gate` answers false, taps, presses and the keyboard
+    /// reach nothing and answer false (a screen that is still coming in or already leaving takes no
+    /// input). Empty: always.
+    void setInputGate(std::function<bool()> gate);
+
     // Drivers for tests and hosts.
 
     /// Taps the view with this accessibility identifier: the nearest enabled button on the way up from

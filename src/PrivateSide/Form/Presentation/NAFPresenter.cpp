@@ -47,8 +47,10 @@ bool NAFPresenter::present(const NAFDefinition& definition,
     // complete, so the display is reported first and the dismissal is not refused.
     auto transition = std::make_shared<PromptTransition>();
     std::weak_ptr<uikit::UIViewController> weakController = controller;
-    formViewModel->onEnd = [eventReporter, weakController, transition](NAFFormOutcome outcome) {
-        transition->afterPresentation([eventReporter, weakController, outcome] {
+    auto ended = std::make_shared<bool>(false);
+    formViewModel->onEnd = [eventReporter, weakController, transition, ended](NAFFormOutcome outcome) {
+        transition->afterPresentation([eventReporter, weakController, ended, outcome] {
+            *ended = true;
             switch (outcome) {
                 case NAFFormOutcome::finished:
                     eventReporter->reportSubmit();
@@ -64,10 +66,13 @@ bool NAFPresenter::present(const NAFDefinition& definition,
     };
     // The close button only asks: the form decides how it ends, and its end dismisses the sheet. A form
     // that has already ended ignores the request, and its sheet still goes.
-    sheetViewModel->onRequestDismiss = [formViewModel, weakController, transition] {
-        transition->afterPresentation([formViewModel, weakController] {
-            formViewModel->close();
-            PromptTransition::removeScreen(weakController.lock(), true);
+    sheetViewModel->onRequestDismiss = [formViewModel, weakController, transition, ended] {
+        transition->afterPresentation([formViewModel, weakController, ended] {
+            if (*ended) {
+                PromptTransition::removeScreen(weakController.lock(), true);
+            } else {
+                formViewModel->close();
+            }
         });
     };
 
