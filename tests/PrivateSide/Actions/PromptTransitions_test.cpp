@@ -65,7 +65,10 @@ NativeAlertConfigBuilder alertBuilder() {
     return NativeAlertConfigBuilder{
         .buttonConfigs = {{"yes", NativeAlertButtonVariant::preferred, std::nullopt},
                           {"no", NativeAlertButtonVariant::cancel, std::nullopt}},
-        .defaultLabels = {{"title", "Enjoying it?"}, {"message", "Tell us"}, {"yes", "Yes"}, {"no", "Not now"}},
+        .defaultLabels = {{"title", "Enjoying it?"},
+                          {"message", "Tell us"},
+                          {"yes", "Yes"},
+                          {"no", "Not now"}},
         .localizedLabels = std::nullopt,
     };
 }
@@ -118,9 +121,10 @@ public:
         started_ = emu_->start().has_value();
         if (!started_) return;
         engine_.emplace(emu_->baseUrl());
-        emu_->setFixture("actions/bigtovenmarksurvey/BTS_prompt.json",
-                         R"({"bigTovenmarkSurveyDefinition":{"bigTovenmarkSurveyId":"BTS_prompt",)"
-                         R"("options":{"surveyId":"SV_web","surveyUrl":"https://survey.example.test/SV_web"}}})");
+        emu_->setFixture(
+            "actions/bigtovenmarksurvey/BTS_prompt.json",
+            R"({"bigTovenmarkSurveyDefinition":{"bigTovenmarkSurveyId":"BTS_prompt",)"
+            R"("options":{"surveyId":"SV_web","surveyUrl":"https://survey.example.test/SV_web"}}})");
         auto environment = tvmtest::makeTestEnvironment(emu_->baseUrl(), log_);
         environment.interactionReporter = reports_;
         window_ = uikit::UIWindow::make(scene_);
@@ -140,7 +144,8 @@ public:
     std::vector<std::string> reports() const { return reports_->operationNames(); }
     std::string logged() const {
         std::string text;
-        for (const auto& line : log_->errors()) text += line.message + " " + testing::PrintToString(line.metadata) + "\n";
+        for (const auto& line : log_->errors())
+            text += line.message + " " + testing::PrintToString(line.metadata) + "\n";
         return text;
     }
 
@@ -273,7 +278,8 @@ TEST(PromptTransitions, NoEndLeavesAPromptOverTheHostAndTheNextPromptShows) {
 
                 // The host is free: the next prompt shows and takes a tap.
                 auto next = rig.display(Kind::alert);
-                ASSERT_TRUE(loop.runUntil([&] { return rig.settled(); }, 20s)) << "the next prompt never shows";
+                ASSERT_TRUE(loop.runUntil([&] { return rig.settled(); }, 20s))
+                    << "the next prompt never shows";
                 EXPECT_NE(std::dynamic_pointer_cast<uikit::UIAlertController>(rig.screen()), nullptr);
                 EXPECT_TRUE(rig.close(Kind::alert));
                 EXPECT_TRUE(loop.runUntil([&] { return next.isFinished() && !rig.screen(); }, 20s));

@@ -155,3 +155,23 @@ TEST(SwiftUIHostingController, RendersItsRootWithItsEnvironmentAndReRendersOnCha
     EXPECT_EQ(controller->objcClass().name(), "UIHostingController");
     EXPECT_EQ(controller->sizeThatFits({}), (CGSize{11 * 8.5, 1.2 * 17}));
 }
+
+TEST(SwiftUIHostingController, TakesNoInputWhileItIsPresentedOrDismissed) {
+    int taps = 0;
+    Stage stage;
+    stage.sheet->setRootView(View::vStack(
+        {View::button([&] { ++taps; }, View::text("Tap")).accessibilityIdentifier("tap"),
+         View::textField("Name", Binding<std::string>::constant("")).accessibilityIdentifier("name")}));
+    stage.home->present(stage.sheet, true);
+    ASSERT_TRUE(stage.sheet->isBeingPresented());
+    EXPECT_FALSE(stage.sheet->graph().tap("tap"));
+    EXPECT_FALSE(stage.sheet->graph().focus("name"));
+    EXPECT_FALSE(stage.sheet->graph().setPressed("tap", true));
+    ASSERT_TRUE(settleUntil([&] { return !stage.sheet->isBeingPresented(); }));
+    EXPECT_TRUE(stage.sheet->graph().tap("tap"));
+    EXPECT_EQ(taps, 1);
+
+    stage.sheet->dismiss(true);
+    EXPECT_FALSE(stage.sheet->graph().tap("tap"));
+    EXPECT_EQ(taps, 1);
+}
