@@ -20,7 +20,6 @@ public:
     void afterPresentation(std::function<void()> action);
     /// The presentation's completion, once the display is reported: runs what waited.
     void complete();
-    bool isComplete() const { return complete_; }
 
     /// Takes `screen` off the screen unless it is already gone or going: a close on a prompt that has
     /// ended still removes what is left of it.
