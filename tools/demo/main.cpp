@@ -311,18 +311,18 @@ int usage() {
     return 2;
 }
 
-int run(const EmulatorAddress& emulator, const ReceivedRequests& requests) {
-    // A fresh folder for the user defaults and the device's vendor identifier, so the run starts clean
-    // and leaves the user's configuration alone.
+// A fresh folder for the user defaults and the device's vendor identifier (so the run starts clean
+// and leaves the user's configuration alone), the log printed, and the framework's settings naming the
+// emulator for every service. Answers the folder, or none when it cannot be made.
+std::optional<std::filesystem::path> prepareProcess(const EmulatorAddress& emulator,
+                                                    const std::shared_ptr<PrintingLogSink>& sink) {
     std::string pattern = (std::filesystem::temp_directory_path() / "tovenmark-demo-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
-        std::cerr << "tovenmark-demo: cannot create a temporary folder\n";
-        return 1;
+        return std::nullopt;
     }
     const std::filesystem::path home = pattern;
     ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
 
-    auto sink = std::make_shared<PrintingLogSink>();
     oslog::LogSystem::setSink(sink);
 
     // The emulator's own certificate is trusted for its TLS listener; every peer is still verified.
@@ -344,46 +344,28 @@ int run(const EmulatorAddress& emulator, const ReceivedRequests& requests) {
         {"CFBundleName", "TovenmarkDemo"},
     }));
     foundation::UserDefaults::setStandardFilePath(home / "com.tovenmark.demo" / "UserDefaults.plist");
+    return home;
+}
 
-    auto& application = uikit::UIApplication::shared();
-    auto scene = std::make_shared<uikit::UIWindowScene>();
-    application.connectScene(scene);
-    auto window = uikit::UIWindow::make(scene);
-    window->setFrame(uikit::CGRect::make(0, 0, 390, 844));
-
-    // Home -> Checkout: the host's own buttons push and confirm; the SDK only watches.
-    std::shared_ptr<uikit::UINavigationController> navigation;
+// What every step of the run shares: the checks, the emulator's request lines and the host's screens.
+struct Demo {
+    ScriptedRun& script;
+    const ReceivedRequests& requests;
+    std::shared_ptr<uikit::UIWindow> window = nullptr;
+    std::shared_ptr<uikit::UINavigationController> navigation = nullptr;
+    std::shared_ptr<DemoScreen> homeScreen = nullptr;
+    std::shared_ptr<DemoScreen> checkoutScreen = nullptr;
     int payments = 0;
-    auto checkoutScreen = std::make_shared<DemoScreen>("Checkout", "pay_button", [&payments] { ++payments; });
-    auto homeScreen = std::make_shared<DemoScreen>("Home", "open_checkout", [&navigation, checkoutScreen] {
-        if (navigation->topViewController() != checkoutScreen)
-            navigation->pushViewController(checkoutScreen, true);
-    });
-    navigation = uikit::UINavigationController::make(homeScreen);
-    window->setRootViewController(navigation);
-    window->makeKeyAndVisible();
-    application.finishLaunching();
+};
 
-    ScriptedRun script(sink);
-    say("starting the SDK against " + emulator.baseUrl + " with automatic screen and button capture");
-    Tovenmark::setLogLevel(LogLevel::info);
-    // Read by the purchase intercept's property condition, so it is set before the first evaluation.
-    Tovenmark::setStringProperty("plan", "premium");
-    Tovenmark::initialize("demo-sdk-key", window, TovenmarkConfiguration(true, false, true));
-
-    script.check(script.waitFor({"SDK successfully initialized."}),
-                 "the configuration and the intercept definitions were fetched");
-    // Capture logs under its own tag, below the info level; the checkout intercept below only completes
-    // when the screens and taps are captured automatically.
-    say("the Home screen appears");
-    navigation->viewDidAppear(false);
-    script.check(script.waitFor({"Evaluation failed", "\"SI_demo_sampled_out\"", "property sampling"}),
-                 "intercept SI_demo_sampled_out was sampled out and stops until the next start-up");
-    script.pump(200ms);
-
-    // Intercept "SI_demo_checkout": the Checkout screen, then the pay button, then a web survey.
+// Intercept "SI_demo_checkout": the Checkout screen, then the pay button, then a web survey.
+void showCheckoutSurvey(Demo& demo) {
+    auto& script = demo.script;
+    const auto& requests = demo.requests;
+    auto& navigation = demo.navigation;
     const Expected checkoutDisplayed{"BTS displayed.", "BTS_demo_checkout"};
-    auto checkout = [&script, &navigation, &window, homeScreen, checkoutScreen] {
+    auto checkout = [&script, &navigation, window = demo.window, homeScreen = demo.homeScreen,
+                     checkoutScreen = demo.checkoutScreen] {
         if (navigation->topViewController() == checkoutScreen) {
             say("user goes back to Home");
             navigation->popViewController(true);
@@ -397,7 +379,7 @@ int run(const EmulatorAddress& emulator, const ReceivedRequests& requests) {
     script.check(script.actUntil(checkout, checkoutDisplayed),
                  "intercept SI_demo_checkout went Checkout screen -> pay_button -> action checkoutSurvey "
                  "(survey BTS_demo_checkout)");
-    script.check(payments > 0, "the host's own action ran for the taps on pay_button");
+    script.check(demo.payments > 0, "the host's own action ran for the taps on pay_button");
     say("the web survey covers the screen; the user closes it");
     script.check(closeSurvey(navigation) && script.waitFor({"BTS closed.", "BTS_demo_checkout"}),
                  "the survey BTS_demo_checkout was closed with its close button");
@@ -409,8 +391,12 @@ int run(const EmulatorAddress& emulator, const ReceivedRequests& requests) {
                      std::string("the emulator received the web survey's ") + operation + " report");
     }
     script.pump(200ms);
+}
 
-    // Intercept "SI_demo_purchase": the "plan" property and a sampling draw, then the custom event.
+// Intercept "SI_demo_purchase": the "plan" property and a sampling draw, then the custom event.
+void showPurchaseSurvey(Demo& demo) {
+    auto& script = demo.script;
+    auto& navigation = demo.navigation;
     const Expected purchaseDisplayed{"BTS displayed.", "BTS_demo_purchase"};
     auto purchase = [] {
         say("user completes a purchase (custom event \"purchase_completed\")");
@@ -423,8 +409,13 @@ int run(const EmulatorAddress& emulator, const ReceivedRequests& requests) {
     script.check(closeSurvey(navigation) && script.waitFor({"BTS closed.", "BTS_demo_purchase"}),
                  "the survey BTS_demo_purchase was closed with its close button");
     script.pump(300ms);
+}
 
-    // Intercept "SI_demo_alert": the custom event, then a native alert asking for a rating.
+// Intercept "SI_demo_alert": the custom event, then a native alert asking for a rating.
+void answerRatingAlert(Demo& demo) {
+    auto& script = demo.script;
+    const auto& requests = demo.requests;
+    auto& navigation = demo.navigation;
     std::shared_ptr<uikit::UIAlertController> alert;
     auto alertShown = [&alert, &navigation] {
         alert = presentedOver<uikit::UIAlertController>(navigation);
@@ -452,8 +443,13 @@ int run(const EmulatorAddress& emulator, const ReceivedRequests& requests) {
                      std::string("the emulator received the alert's ") + operation + " report");
     }
     script.pump(200ms);
+}
 
-    // Intercept "SI_demo_form": the Receipt screen, then a native form of two pages.
+// Intercept "SI_demo_form": the Receipt screen, then a native form of two pages.
+void answerReceiptForm(Demo& demo) {
+    auto& script = demo.script;
+    const auto& requests = demo.requests;
+    auto& navigation = demo.navigation;
     auto receiptScreen = std::make_shared<DemoScreen>("Receipt", "done_button", [] {});
     auto receipt = [&script, &navigation, receiptScreen] {
         if (navigation->topViewController() == receiptScreen) {
@@ -508,8 +504,13 @@ int run(const EmulatorAddress& emulator, const ReceivedRequests& requests) {
     }
     navigation->popViewController(false);
     script.pump(300ms);
+}
 
-    // Intercept "SI_demo_support": the custom event, then a legacy-format form in the embedded dialog.
+// Intercept "SI_demo_support": the custom event, then a legacy-format form in the embedded dialog.
+void answerSupportDialog(Demo& demo) {
+    auto& script = demo.script;
+    const auto& requests = demo.requests;
+    auto& navigation = demo.navigation;
     int dialogCloses = 0;
     script.check(setDialogCloseListener([&dialogCloses] { ++dialogCloses; }),
                  "the host set its dialog close listener through the older interface");
@@ -527,7 +528,7 @@ int run(const EmulatorAddress& emulator, const ReceivedRequests& requests) {
                  "intercept SI_demo_support went support_chat_ended -> action supportFeedback (legacy form "
                  "LNAF_demo_support)");
     if (dialog) {
-        printDialog("embedded dialog, first question", window, dialog);
+        printDialog("embedded dialog, first question", demo.window, dialog);
         say("user taps the second star");
         auto star = findView<uikit::UIButton>(dialog->view(), "SomewhatUnhelpful");
         if (star) star->tap();
@@ -540,7 +541,7 @@ int run(const EmulatorAddress& emulator, const ReceivedRequests& requests) {
         dialog.reset();
         bool answered = star && concurrency::MainLoop::shared().runUntil(followupShown, 5s);
         if (answered) {
-            printDialog("embedded dialog, follow-up question", window, followup);
+            printDialog("embedded dialog, follow-up question", demo.window, followup);
             say("user types what should have been different, then taps \"Send\"");
             auto box = findView<uikit::UITextView>(followup->view(), "followupQuestionTextBox");
             auto send = findView<uikit::UIButton>(followup->view(), "SubmitButton");
@@ -553,7 +554,7 @@ int run(const EmulatorAddress& emulator, const ReceivedRequests& requests) {
                 return findView<uikit::UIView>(followup->view(), "thankYouMessageText") != nullptr;
             };
             answered = answered && concurrency::MainLoop::shared().runUntil(thanked, 5s);
-            if (answered) printDialog("embedded dialog, thank-you message", window, followup);
+            if (answered) printDialog("embedded dialog, thank-you message", demo.window, followup);
             say("user closes the dialog");
             auto close = findView<uikit::UIButton>(followup->view(), "dialogCloseButton");
             answered = answered && close;
@@ -582,18 +583,26 @@ int run(const EmulatorAddress& emulator, const ReceivedRequests& requests) {
                      std::string("the emulator received the dialog's ") + operation + " report");
     }
     script.pump(300ms);
+}
 
-    // Background and foreground: the whole start-up run again.
+// Background and foreground: the whole start-up run again.
+void restartFromBackground(Demo& demo) {
+    auto& script = demo.script;
     const std::size_t startsBefore = script.count({"SDK successfully initialized."});
     say("app goes to the background");
-    application.enterBackground();
+    uikit::UIApplication::shared().enterBackground();
     script.check(script.waitFor({"App moved to background"}), "the SDK cancelled its evaluations");
     say("app returns to the foreground");
-    application.enterForeground();
+    uikit::UIApplication::shared().enterForeground();
     script.check(script.waitFor({"SDK successfully initialized."}, startsBefore + 1),
                  "the return to the foreground ran the start-up again");
     script.pump(300ms);
+}
 
+// What the whole run showed, and what it must not have done.
+void summarize(Demo& demo) {
+    auto& script = demo.script;
+    const auto& requests = demo.requests;
     say("summary: web surveys shown");
     for (const char* survey : {"BTS_demo_checkout", "BTS_demo_purchase"}) {
         const std::size_t times = script.count({"BTS displayed.", survey});
@@ -606,6 +615,58 @@ int run(const EmulatorAddress& emulator, const ReceivedRequests& requests) {
                      requests.count({"dismiss intercept \"SI_demo_alert\""}) == 0 &&
                      requests.count({"dismiss intercept \"SI_demo_support\""}) == 0,
                  "no dismiss was reported for the answered alert, form and dialog");
+}
+
+int run(const EmulatorAddress& emulator, const ReceivedRequests& requests) {
+    auto sink = std::make_shared<PrintingLogSink>();
+    if (!prepareProcess(emulator, sink)) {
+        std::cerr << "tovenmark-demo: cannot create a temporary folder\n";
+        return 1;
+    }
+    ScriptedRun script(sink);
+    Demo demo{script, requests};
+
+    auto& application = uikit::UIApplication::shared();
+    auto scene = std::make_shared<uikit::UIWindowScene>();
+    application.connectScene(scene);
+    demo.window = uikit::UIWindow::make(scene);
+    demo.window->setFrame(uikit::CGRect::make(0, 0, 390, 844));
+
+    // Home -> Checkout: the host's own buttons push and confirm; the SDK only watches.
+    demo.checkoutScreen =
+        std::make_shared<DemoScreen>("Checkout", "pay_button", [&demo] { ++demo.payments; });
+    demo.homeScreen = std::make_shared<DemoScreen>("Home", "open_checkout", [&demo] {
+        if (demo.navigation->topViewController() != demo.checkoutScreen)
+            demo.navigation->pushViewController(demo.checkoutScreen, true);
+    });
+    demo.navigation = uikit::UINavigationController::make(demo.homeScreen);
+    demo.window->setRootViewController(demo.navigation);
+    demo.window->makeKeyAndVisible();
+    application.finishLaunching();
+
+    say("starting the SDK against " + emulator.baseUrl + " with automatic screen and button capture");
+    Tovenmark::setLogLevel(LogLevel::info);
+    // Read by the purchase intercept's property condition, so it is set before the first evaluation.
+    Tovenmark::setStringProperty("plan", "premium");
+    Tovenmark::initialize("demo-sdk-key", demo.window, TovenmarkConfiguration(true, false, true));
+
+    script.check(script.waitFor({"SDK successfully initialized."}),
+                 "the configuration and the intercept definitions were fetched");
+    // Capture logs under its own tag, below the info level; the checkout intercept below only completes
+    // when the screens and taps are captured automatically.
+    say("the Home screen appears");
+    demo.navigation->viewDidAppear(false);
+    script.check(script.waitFor({"Evaluation failed", "\"SI_demo_sampled_out\"", "property sampling"}),
+                 "intercept SI_demo_sampled_out was sampled out and stops until the next start-up");
+    script.pump(200ms);
+
+    showCheckoutSurvey(demo);
+    showPurchaseSurvey(demo);
+    answerRatingAlert(demo);
+    answerReceiptForm(demo);
+    answerSupportDialog(demo);
+    restartFromBackground(demo);
+    summarize(demo);
 
     foundation::UserDefaults::standard()->synchronize();
     oslog::LogSystem::setSink(nullptr);
