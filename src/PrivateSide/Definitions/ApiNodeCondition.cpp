@@ -6,7 +6,7 @@ namespace tvm {
 
 namespace {
 
-constexpr std::array<std::string_view, 12> kCaseNames{
+constexpr std::array<std::string_view, 12> kConditionCaseNames{
     "string", "integer",   "double", "boolean",   "dateTime",  "dateTimeLocal",
     "date",   "dateLocal", "time",   "timeLocal", "dayOfWeek", "dayOfWeekLocal",
 };
@@ -41,7 +41,7 @@ ApiNodeCondition decodeNodeCondition(const JsonValue& value, std::size_t depth) 
 
 std::string_view caseName(ApiOperandValueType type) noexcept {
     const auto index = static_cast<std::size_t>(type);
-    return index < kCaseNames.size() ? kCaseNames[index] : std::string_view();
+    return index < kConditionCaseNames.size() ? kConditionCaseNames[index] : std::string_view();
 }
 
 ApiOperand fromJson(const JsonValue& value, std::type_identity<ApiOperand>) {
