@@ -1,5 +1,6 @@
-// What the host pays on its own thread for the facade's calls, each beside one baseline measured in the
-// same run: a mutex-guarded std::map insert, the cheapest thing a host would do with a property itself.
+// What the host pays on its own thread for the facade's calls, each beside a baseline timed in blocks
+// alternating with the calls: a mutex-guarded std::map insert, the cheapest thing a host would do with a
+// property itself.
 // The start and the first call are timed in fresh processes (this program run again as a child), since
 // the object graph and the start happen once per process.
 
@@ -68,64 +69,67 @@ void isolateThisProcess() {
     (void)done;
 }
 
-/// Nanoseconds of one insert into a mutex-guarded std::map<std::string, std::string>, replacing one of
-/// a few keys as a host's own property map would: the median of several rounds, measured once.
-double baselineNanoseconds() {
-    static const double nanoseconds = [] {
-        static const std::array<std::string, 8> keys{"plan",   "tier",  "city",  "cohort",
-                                                     "locale", "seats", "trial", "team"};
-        std::mutex mutex;
-        std::map<std::string, std::string> map;
-        const std::string value = "gold";
-        std::vector<double> rounds;
-        constexpr int kPerRound = 20000;
-        for (int round = 0; round < 15; ++round) {
-            const auto start = Clock::now();
-            for (int i = 0; i < kPerRound; ++i) {
-                std::lock_guard lock(mutex);
-                map.insert_or_assign(keys[static_cast<std::size_t>(i) % keys.size()], value);
-            }
-            rounds.push_back(nanosecondsSince(start) / kPerRound);
+/// A host's own property map: a mutex-guarded std::map<std::string, std::string> whose inserts replace
+/// one of a few keys. Timed in blocks that alternate with the blocks of calls, so each ratio compares two
+/// figures taken under the same load of the machine.
+class BaselineMap {
+public:
+    /// Nanoseconds per insert over a block of `count` inserts.
+    double block(int count) {
+        const auto start = Clock::now();
+        for (int i = 0; i < count; ++i) {
+            std::lock_guard lock(mutex_);
+            map_.insert_or_assign(keys_[next_++ % keys_.size()], value_);
         }
-        benchmark::DoNotOptimize(map);
-        return median(rounds);
-    }();
-    return nanoseconds;
-}
+        benchmark::DoNotOptimize(map_);
+        return nanosecondsSince(start) / count;
+    }
 
-void reportRatio(benchmark::State& state, double nanosecondsPerCall) {
-    state.counters["ns_per_call"] = nanosecondsPerCall;
-    state.counters["per_baseline"] = nanosecondsPerCall / baselineNanoseconds();
-}
+private:
+    const std::array<std::string, 8> keys_{"plan",   "tier",  "city",  "cohort",
+                                           "locale", "seats", "trial", "team"};
+    const std::string value_ = "gold";
+    std::mutex mutex_;
+    std::map<std::string, std::string> map_;
+    std::size_t next_ = 0;
+};
+
+constexpr int kBlock = 2000;
 
 // ---- the baseline ----
 
 void BM_HostBaselineMutexMapInsert(benchmark::State& state) {
-    static const std::array<std::string, 8> keys{"plan",   "tier",  "city",  "cohort",
-                                                 "locale", "seats", "trial", "team"};
-    std::mutex mutex;
-    std::map<std::string, std::string> map;
-    const std::string value = "gold";
-    std::size_t i = 0;
-    for (auto _ : state) {
-        std::lock_guard lock(mutex);
-        map.insert_or_assign(keys[i++ % keys.size()], value);
+    BaselineMap baseline;
+    std::vector<double> blocks;
+    while (state.KeepRunningBatch(kBlock)) {
+        blocks.push_back(baseline.block(kBlock));
+        state.SetIterationTime(blocks.back() * kBlock / 1e9);
     }
-    state.counters["baseline_ns"] = baselineNanoseconds();
+    state.counters["baseline_ns"] = median(blocks);
 }
-BENCHMARK(BM_HostBaselineMutexMapInsert);
+BENCHMARK(BM_HostBaselineMutexMapInsert)->UseManualTime();
 
 // ---- calls on a built graph ----
 
-/// Times `call` per iteration with the loop's own clock, for the ratio.
+/// Times `call` in blocks, each followed by a block of the baseline; the ratio is the median of the
+/// blocks' ratios, so a change in the machine's load between blocks does not move it.
 template <typename Call>
 void timeCalls(benchmark::State& state, Call&& call) {
     isolateThisProcess();
-    baselineNanoseconds();
     call();  // the first call builds the graph; it has a benchmark of its own
-    const auto start = Clock::now();
-    for (auto _ : state) call();
-    reportRatio(state, nanosecondsSince(start) / static_cast<double>(state.iterations()));
+    BaselineMap baseline;
+    std::vector<double> calls;
+    std::vector<double> ratios;
+    while (state.KeepRunningBatch(kBlock)) {
+        const auto start = Clock::now();
+        for (int i = 0; i < kBlock; ++i) call();
+        const double elapsed = nanosecondsSince(start);
+        state.SetIterationTime(elapsed / 1e9);
+        calls.push_back(elapsed / kBlock);
+        ratios.push_back(calls.back() / baseline.block(kBlock));
+    }
+    state.counters["ns_per_call"] = median(calls);
+    state.counters["per_baseline"] = median(ratios);
 }
 
 void BM_HostSetStringProperty(benchmark::State& state) {
@@ -133,20 +137,20 @@ void BM_HostSetStringProperty(benchmark::State& state) {
     const std::string value = "gold";
     timeCalls(state, [&] { Tovenmark::setStringProperty(key, value); });
 }
-BENCHMARK(BM_HostSetStringProperty);
+BENCHMARK(BM_HostSetStringProperty)->UseManualTime();
 
 void BM_HostGetStringProperty(benchmark::State& state) {
     const std::string key = "plan";
     Tovenmark::setStringProperty(key, "gold");
     timeCalls(state, [&] { benchmark::DoNotOptimize(Tovenmark::getStringProperty(key)); });
 }
-BENCHMARK(BM_HostGetStringProperty);
+BENCHMARK(BM_HostGetStringProperty)->UseManualTime();
 
 void BM_HostSetNumberProperty(benchmark::State& state) {
     const std::string key = "seats";
     timeCalls(state, [&] { Tovenmark::setNumberProperty(key, 12.5); });
 }
-BENCHMARK(BM_HostSetNumberProperty);
+BENCHMARK(BM_HostSetNumberProperty)->UseManualTime();
 
 /// A key beyond ASCII takes the full Unicode comparison with the reserved names.
 void BM_HostSetStringPropertyUnicodeKey(benchmark::State& state) {
@@ -154,13 +158,13 @@ void BM_HostSetStringPropertyUnicodeKey(benchmark::State& state) {
     const std::string value = "gold";
     timeCalls(state, [&] { Tovenmark::setStringProperty(key, value); });
 }
-BENCHMARK(BM_HostSetStringPropertyUnicodeKey);
+BENCHMARK(BM_HostSetStringPropertyUnicodeKey)->UseManualTime();
 
 void BM_HostReportEvent(benchmark::State& state) {
     const std::string name = "purchase";
     timeCalls(state, [&] { Tovenmark::reportEvent(name); });
 }
-BENCHMARK(BM_HostReportEvent);
+BENCHMARK(BM_HostReportEvent)->UseManualTime();
 
 // ---- the start and the first call, each in a fresh process ----
 
@@ -210,9 +214,10 @@ std::optional<std::array<double, 2>> runChild(ChildMode mode, int run) {
 
 void startInFreshProcesses(benchmark::State& state, ChildMode mode, const char* firstName,
                            const char* secondName) {
-    baselineNanoseconds();
+    BaselineMap baseline;
     std::vector<double> first;
     std::vector<double> second;
+    std::vector<double> ratios;
     int run = 0;
     for (auto _ : state) {
         const auto figures = runChild(mode, run++);
@@ -223,10 +228,11 @@ void startInFreshProcesses(benchmark::State& state, ChildMode mode, const char* 
         state.SetIterationTime((*figures)[0] / 1e9);
         first.push_back((*figures)[0]);
         second.push_back((*figures)[1]);
+        ratios.push_back((*figures)[0] / baseline.block(kBlock));
     }
     state.counters[firstName] = median(first) / 1e6;
     state.counters[secondName] = median(second) / 1e6;
-    state.counters["per_baseline"] = median(first) / baselineNanoseconds();
+    state.counters["per_baseline"] = median(ratios);
 }
 
 /// `Tovenmark::initialize` with a window as the first call of a process, on its main thread: the time

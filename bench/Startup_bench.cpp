@@ -10,10 +10,13 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "PrivateSide/Core/StartupRunSupport.hpp"
+#include "PrivateSide/Definitions/InterceptApiClient.hpp"
 #include "platform/concurrency/GlobalExecutor.hpp"
+#include "platform/foundation/URLSessionImpl.hpp"
 #include "support/Wait.hpp"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -29,14 +32,25 @@ using startuptest::StartupRig;
 // Every definition fetch holds a client and a server socket in this one process.
 [[maybe_unused]] const bool kOpenFileLimitRaised = (startuptest::raiseOpenFileLimit(), true);
 
-/// This process's resident memory in KiB (VmRSS), or nothing when it cannot be read.
-std::optional<double> residentKiB() {
+/// A value of /proc/self/status in KiB ("VmRSS", "VmHWM"), or nothing when it cannot be read.
+std::optional<double> statusKiB(std::string_view key) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.starts_with("VmRSS:")) return std::stod(line.substr(6));
+        if (line.starts_with(key) && line.size() > key.size() && line[key.size()] == ':')
+            return std::stod(line.substr(key.size() + 1));
     }
     return std::nullopt;
+}
+
+/// This process's resident memory in KiB, or nothing when it cannot be read.
+std::optional<double> residentKiB() {
+    return statusKiB("VmRSS");
+}
+
+/// Starts the peak resident memory over from what is resident now.
+void resetPeakResident() {
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 /// Bytes the allocator has handed out and not had back: what the process holds, without the free memory
@@ -167,6 +181,46 @@ void BM_ThousandInterceptsWaiting(benchmark::State& state) {
         if (!rig.stop()) state.SkipWithError("the waiting evaluations did not stop");
     }
 }
+/// A start-up of many intercepts, each definition answered after 50 ms: every initiation report must
+/// reach the service (none dropped), and the run should take little beyond its floor, the slowest fetch
+/// when the fetches go through at the limit of fetches at once (ceil(intercepts / limit) x 50 ms).
+void BM_StartupInterceptsDelayed(benchmark::State& state) {
+    const auto intercepts = static_cast<std::size_t>(state.range(0));
+    constexpr auto kDelay = 50ms;
+    const auto limit = std::min(tvm::InterceptApiClient::maximumFetchesInFlight,
+                                foundation::URLSessionConfiguration{}.maximumTransfersInFlight);
+    const double floor =
+        static_cast<double>((intercepts + limit - 1) / limit) * static_cast<double>(kDelay.count());
+    for (auto _ : state) {
+        StartupRig rig(intercepts, kDelay);
+        resetPeakResident();
+        const auto wall = rig.runStartup(120s);
+        if (!wall) {
+            state.SkipWithError("the start-up run did not start every evaluation");
+            break;
+        }
+        const bool settled = rig.waitUntilReportsSettle(120s);
+        const auto reported = std::chrono::steady_clock::now() - rig.startedAt();
+        state.SetIterationTime(std::chrono::duration<double>(*wall).count());
+        state.counters["reports_delivered"] = static_cast<double>(rig.reportsReceived->load());
+        state.counters["reports_dropped"] = static_cast<double>(rig.reporter->droppedReports());
+        state.counters["floor_ms"] = floor;
+        state.counters["wall_ms"] = milliseconds(*wall);
+        state.counters["wall_per_floor"] = milliseconds(*wall) / floor;
+        state.counters["all_reported_ms"] = milliseconds(reported);
+        if (auto peak = statusKiB("VmHWM")) state.counters["peak_rss_MiB"] = *peak / 1024;
+        if (!settled || rig.reportsReceived->load() != intercepts)
+            state.SkipWithError("not every initiation report reached the service");
+        rig.stop();
+    }
+}
+BENCHMARK(BM_StartupInterceptsDelayed)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 BENCHMARK(BM_ThousandInterceptsWaiting)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

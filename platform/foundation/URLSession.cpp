@@ -29,13 +29,22 @@ bool setSharedSessionConfiguration(URLSessionConfiguration configuration) {
     return true;
 }
 
+namespace {
+std::shared_ptr<URLSession>* makeWithSharedSettings() {
+    auto& settings = sharedSessionSettings();
+    std::lock_guard lock(settings.mutex);
+    settings.made = true;
+    return new std::shared_ptr<URLSession>(std::make_shared<URLSessionImpl>(settings.configuration));
+}
+}  // namespace
+
 std::shared_ptr<URLSession> URLSession::shared() {
-    static auto* instance = [] {
-        auto& settings = sharedSessionSettings();
-        std::lock_guard lock(settings.mutex);
-        settings.made = true;
-        return new std::shared_ptr<URLSession>(std::make_shared<URLSessionImpl>(settings.configuration));
-    }();  // never destroyed
+    static auto* instance = makeWithSharedSettings();  // never destroyed
+    return *instance;
+}
+
+std::shared_ptr<URLSession> URLSession::bulk() {
+    static auto* instance = makeWithSharedSettings();  // never destroyed
     return *instance;
 }
 

@@ -29,6 +29,11 @@ public:
     /// The process-wide session over libcurl, created on first use and never destroyed.
     static std::shared_ptr<URLSession> shared();
 
+    /// A second process-wide session beside the shared one, made with the same settings but taking its
+    /// turns and connections apart from it: bulk traffic sent through it (interaction reports) never
+    /// queues in front of the shared session's loads. Created on first use and never destroyed.
+    static std::shared_ptr<URLSession> bulk();
+
     /// The checks every session makes before it loads anything: a URL is present (`badURL`), its scheme
     /// is http or https (`unsupportedURL`), it names a host (`badURL`), and the cache policy does not ask
     /// for cached data only (`resourceUnavailable`: there is no cache).

@@ -67,8 +67,8 @@ private:
 
 /// An environment of the test's own: `log`, a new event stream on it, the system clocks and random
 /// source, storages and session in memory, client type "TvmSdkIOS", version "1.0", every service
-/// address at `baseUrl` (the emulator's), network clients on the shared URL session logging to `log`,
-/// the main loop, and an interaction reporter of its own.
+/// address at `baseUrl` (the emulator's), network clients on the shared URL session (reports: the bulk one)
+/// logging to `log`, the main loop, and an interaction reporter of its own.
 inline tvm::Environment makeTestEnvironment(const std::string& baseUrl, std::shared_ptr<RecordingLog> log) {
     auto defaults = std::make_shared<foundation::UserDefaults>(std::filesystem::path{});
     tvm::ServiceSettings settings{
@@ -93,6 +93,9 @@ inline tvm::Environment makeTestEnvironment(const std::string& baseUrl, std::sha
         .serviceSettings = [settings] { return settings; },
         .makeNetworkClient = [log]() -> std::shared_ptr<tvm::NetworkClientProtocol> {
             return std::make_shared<tvm::NetworkClient>(foundation::URLSession::shared(), log);
+        },
+        .makeReportingNetworkClient = [log]() -> std::shared_ptr<tvm::NetworkClientProtocol> {
+            return std::make_shared<tvm::NetworkClient>(foundation::URLSession::bulk(), log);
         },
         .mainExecutor = concurrency::MainLoop::shared().executor(),
         .interactionReporter = std::make_shared<tvm::BrevolaEventReporterImpl>(log),

@@ -267,17 +267,6 @@ bool Gate::waitForClientClose(std::chrono::milliseconds timeout, std::size_t cou
 // ---- Emulator ----------------------------------------------------------------------------------
 
 struct Emulator::Impl {
-    struct ScriptEntry {
-        std::string method;
-        std::string pattern;
-        Reply reply;
-    };
-    struct GateEntry {
-        std::string method;
-        std::string pattern;
-        std::shared_ptr<detail::GateState> state;
-    };
-
     explicit Impl(Options opts) : options(std::move(opts)) {}
 
     Options options;
@@ -287,8 +276,8 @@ struct Emulator::Impl {
     mutable std::mutex mutex;
     mutable std::condition_variable recordedChanged;
     FixtureSet fixtures;
-    std::vector<ScriptEntry> scripts;
-    std::vector<GateEntry> gates;
+    RouteTable<Reply> scripts;
+    RouteTable<std::shared_ptr<detail::GateState>> gates;
     std::deque<RecordedRequest> records;
     std::size_t dropped = 0;
     std::size_t receivedSinceClear = 0;
@@ -329,10 +318,8 @@ struct Emulator::Impl {
 
     std::shared_ptr<detail::GateState> gateFor(std::string_view method, std::string_view path) const {
         std::lock_guard lock(mutex);
-        for (auto it = gates.rbegin(); it != gates.rend(); ++it) {
-            if (methodMatches(it->method, method) && matchPath(it->pattern, path)) return it->state;
-        }
-        return nullptr;
+        const auto* state = gates.find(method, path);
+        return state ? *state : nullptr;
     }
 
     Answer answerFor(std::string_view method, std::string_view target, std::string_view host) const {
@@ -340,11 +327,9 @@ struct Emulator::Impl {
         const std::string base =
             scheme() + "://" + (isPlainHost(host) ? std::string(host) : "127.0.0.1:" + std::to_string(port));
         std::lock_guard lock(mutex);
-        for (auto it = scripts.rbegin(); it != scripts.rend(); ++it) {
-            if (!methodMatches(it->method, method) || !matchPath(it->pattern, path)) continue;
-            const auto& reply = it->reply;
-            return Answer{reply.status, reply.body,           reply.headers,
-                          reply.delay,  reply.dropConnection, reply.endlessBody};
+        if (const auto* reply = scripts.find(method, path)) {
+            return Answer{reply->status, reply->body,           reply->headers,
+                          reply->delay,  reply->dropConnection, reply->endlessBody};
         }
         if (auto page = surveyPage(method, path)) {
             Answer answer;
@@ -679,9 +664,7 @@ void Emulator::removeFixture(const std::string& name) {
 
 void Emulator::script(const std::string& method, const std::string& pathPattern, Reply reply) {
     std::lock_guard lock(impl_->mutex);
-    std::erase_if(impl_->scripts,
-                  [&](const auto& s) { return s.method == method && s.pattern == pathPattern; });
-    impl_->scripts.push_back({method, pathPattern, std::move(reply)});
+    impl_->scripts.set(method, pathPattern, std::move(reply));
 }
 
 void Emulator::clearScripts() {
@@ -693,9 +676,7 @@ std::shared_ptr<Gate> Emulator::hold(const std::string& method, const std::strin
     auto state = std::make_shared<detail::GateState>();
     {
         std::lock_guard lock(impl_->mutex);
-        std::erase_if(impl_->gates,
-                      [&](const auto& g) { return g.method == method && g.pattern == pathPattern; });
-        impl_->gates.push_back({method, pathPattern, state});
+        impl_->gates.set(method, pathPattern, state);
     }
     return std::make_shared<Gate>(std::move(state), impl_->runtime);
 }

@@ -101,6 +101,10 @@ bool methodMatches(std::string_view pattern, std::string_view method) {
     return pattern == "*" || pattern == method;
 }
 
+bool hasParameters(std::string_view pattern) {
+    return std::ranges::any_of(splitSegments(pattern), isParameter);
+}
+
 std::string_view pathOf(std::string_view target) {
     return target.substr(0, target.find_first_of("?#"));
 }

@@ -1,34 +1,38 @@
 #include "PrivateSide/Reporting/BrevolaEventReporter.hpp"
 
+#include <algorithm>
+#include <expected>
 #include <utility>
+#include <variant>
 
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
 #include "platform/concurrency/GlobalExecutor.hpp"
 #include "platform/concurrency/Task.hpp"
 
 namespace tvm {
-namespace {
-// Counts a report task as ended however it ends.
-struct InFlightRelease {
-    std::shared_ptr<std::atomic<std::size_t>> counter;
-    ~InFlightRelease() { counter->fetch_sub(1); }
-};
-}  // namespace
 
 BrevolaEventReporterImpl::BrevolaEventReporterImpl(std::shared_ptr<TovenmarkLogProtocol> logger)
-    : logger_(std::move(logger)) {}
+    : BrevolaEventReporterImpl(std::move(logger), Limits{}, concurrency::SystemClock::shared()) {}
 
 BrevolaEventReporterImpl::BrevolaEventReporterImpl(std::shared_ptr<TovenmarkLogProtocol> logger,
                                                    concurrency::Executor executor)
-    : logger_(std::move(logger)), executor_(std::move(executor)) {}
+    : BrevolaEventReporterImpl(std::move(logger), Limits{}, concurrency::SystemClock::shared(),
+                               std::move(executor)) {}
+
+BrevolaEventReporterImpl::BrevolaEventReporterImpl(std::shared_ptr<TovenmarkLogProtocol> logger,
+                                                   Limits limits, std::shared_ptr<concurrency::Clock> clock,
+                                                   std::optional<concurrency::Executor> executor)
+    : logger_(std::move(logger)),
+      limits_(limits),
+      executor_(std::move(executor)),
+      dropped_(logger_, {LogTag::reporting, std::string(droppedSummaryMessage)}, std::move(clock),
+               limits.summaryInterval, executor_) {
+    limits_.inFlight = std::max<std::size_t>(limits_.inFlight, 1);
+}
 
 std::shared_ptr<BrevolaEventReporterImpl> BrevolaEventReporterImpl::shared() {
     static const auto instance = std::make_shared<BrevolaEventReporterImpl>(TovenmarkLog::shared());
     return instance;
-}
-
-std::shared_ptr<TovenmarkLogProtocol> BrevolaEventReporterImpl::logger() const {
-    return logger_;
 }
 
 std::shared_ptr<BrevolaEventReportingApiClient> BrevolaEventReporterImpl::apiClient() const {
@@ -39,38 +43,101 @@ void BrevolaEventReporterImpl::setApiClient(std::shared_ptr<BrevolaEventReportin
     apiClient_.withLock([&](auto& slot) { slot = std::move(client); });
 }
 
+std::size_t BrevolaEventReporterImpl::reportsInFlight() const noexcept {
+    return queue_->withLock([](const Queue& queue) { return queue.senders; });
+}
+
+std::size_t BrevolaEventReporterImpl::reportsQueued() const noexcept {
+    return queue_->withLock([](const Queue& queue) { return queue.waiting.size(); });
+}
+
+std::size_t BrevolaEventReporterImpl::queuedSize(const ReportingEvent& event) noexcept {
+    std::size_t bytes = sizeof(Queued) + event.segments.capacity() * sizeof(LocationSegment);
+    for (const auto& segment : event.segments) {
+        std::visit(
+            [&](const auto& value) {
+                if constexpr (requires { value.identifier.capacity(); }) {
+                    // Short texts live inside the segment.
+                    if (value.identifier.capacity() > 15) bytes += value.identifier.capacity() + 1;
+                }
+            },
+            segment.value);
+    }
+    return bytes;
+}
+
 void BrevolaEventReporterImpl::report(const ReportingEvent& event) noexcept {
     try {
         auto client = apiClient();  // the slot's lock is released before anything else happens
         if (!client) {
-            logger()->logError(LogTag::reporting, "Reporting failed: report called before initialize", {},
-                               true);
+            logger_->logError(LogTag::reporting, "Reporting failed: report called before initialize", {},
+                              true);
             return;
         }
-        if (inFlight_->fetch_add(1) >= maximumReportsInFlight) {
-            inFlight_->fetch_sub(1);
-            dropped_.fetch_add(1);
-            logger()->logError(LogTag::reporting, "reporting failed",
-                               {{"event", description(event)}, {"error", "too many reports in flight"}},
-                               true);
-            return;
-        }
-        auto send = [client = std::move(client), event, inFlight = inFlight_,
-                     log = logger()]() -> concurrency::Task<void> {
-            const InFlightRelease release{inFlight};
+        Queued item{std::move(client), event, queuedSize(event)};
+        std::size_t droppedNow = 0;
+        bool needsSender = false;
+        // The dropped reports leave the lock's scope before they are destroyed.
+        std::deque<Queued> dropped;
+        queue_->withLock([&](Queue& queue) {
+            queue.bytes += item.bytes;
+            queue.waiting.push_back(std::move(item));
+            while (!queue.waiting.empty() &&
+                   (queue.waiting.size() > limits_.queuedReports || queue.bytes > limits_.queuedBytes)) {
+                queue.bytes -= queue.waiting.front().bytes;
+                dropped.push_back(std::move(queue.waiting.front()));
+                queue.waiting.pop_front();
+                ++droppedNow;
+            }
+            if (!queue.waiting.empty() && queue.senders < limits_.inFlight) {
+                ++queue.senders;
+                needsSender = true;
+            }
+        });
+        dropped_.add(droppedNow);
+        if (needsSender) startSender();
+    } catch (...) {
+        concurrency::reportFault("an interaction report could not be started");
+    }
+}
+
+void BrevolaEventReporterImpl::startSender() {
+    // Each sender takes the oldest waiting report, sends it, and goes on until the queue is empty; so
+    // there are never more tasks than requests allowed at once, and reports start in the order made.
+    auto send = [queue = queue_, log = logger_]() -> concurrency::Task<void> {
+        for (;;) {
+            auto next = queue->withLock([](Queue& waiting) -> std::optional<Queued> {
+                if (waiting.waiting.empty()) {
+                    --waiting.senders;
+                    return std::nullopt;
+                }
+                std::optional<Queued> item(std::move(waiting.waiting.front()));
+                waiting.waiting.pop_front();
+                waiting.bytes -= item->bytes;
+                return item;
+            });
+            if (!next) co_return;
             std::vector<ReportingEvent> events;
-            events.push_back(event);
-            auto outcome = co_await client->report(std::move(events));
+            events.push_back(next->event);
+            std::expected<void, ApiError> outcome;
+            try {
+                outcome = co_await next->client->report(std::move(events));
+            } catch (...) {
+                continue;  // one failed report must not strand the ones behind it
+            }
             if (!outcome) {
                 LogMetadata metadata;
-                metadata.emplace_back("event", description(event));
+                metadata.emplace_back("event", description(next->event));
                 metadata.emplace_back("error", outcome.error().errorMessage());
                 log->logError(LogTag::reporting, std::string("reporting failed"), metadata, true);
             }
-        };
+        }
+    };
+    try {
         concurrency::spawn(executor_.value_or(concurrency::GlobalExecutor::executor()), std::move(send));
     } catch (...) {
-        concurrency::reportFault("an interaction report could not be started");
+        queue_->withLock([](Queue& queue) { --queue.senders; });
+        throw;
     }
 }
 

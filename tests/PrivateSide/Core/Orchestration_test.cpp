@@ -22,6 +22,7 @@
 #include "platform/concurrency/Sleep.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/foundation/URLSession.hpp"
+#include "platform/foundation/URLSessionImpl.hpp"
 #include "platform/uikit/UIApplication.hpp"
 #include "platform/uikit/UIWindow.hpp"
 #include "support/FrameworkRig.hpp"
@@ -291,6 +292,63 @@ TEST(StartupRun, ConfigurationFailureAndEmptyListsEndAsSpecified) {
         }
         EXPECT_EQ(rig.factory->made().size(), 0u);
     }
+}
+
+TEST(StartupRun, ReportsTakeTheirTurnsApartFromThePromptsRequests) {
+    // Sessions of two turns each: the reports hold every turn of theirs while a prompt's definition is
+    // still fetched.
+    emulator::Emulator emu;
+    ASSERT_TRUE(emu.start());
+    emu.setFixture("report.json", "{}");
+    emu.setFixture("sdkconfig.json", definitionstest::configurationOfManyIntercepts(1));
+    emu.setFixture("intercepts/SI_0.json", definitionstest::definitionShowingAfterEvent(
+                                               "SI_0", "show", "BigTovenmarkSurvey", "BTS_1"));
+    emu.setFixture("actions/bigtovenmarksurvey/BTS_1.json",
+                   R"({"bigTovenmarkSurveyDefinition":{"bigTovenmarkSurveyId":"BTS_1",)"
+                   R"("options":{"surveyId":"SV_1","surveyUrl":"https://survey.example/SV_1"}}})");
+    auto log = std::make_shared<tvmtest::RecordingLog>();
+    auto environment = tvmtest::makeTestEnvironment(emu.baseUrl(), log);
+    auto promptSession = std::make_shared<foundation::URLSessionImpl>(
+        foundation::URLSessionConfiguration{.caFile = {}, .maximumTransfersInFlight = 2});
+    auto reportSession = std::make_shared<foundation::URLSessionImpl>(
+        foundation::URLSessionConfiguration{.caFile = {}, .maximumTransfersInFlight = 2});
+    environment.makeNetworkClient = [promptSession, log]() -> std::shared_ptr<NetworkClientProtocol> {
+        return std::make_shared<NetworkClient>(promptSession, log);
+    };
+    environment.makeReportingNetworkClient = [reportSession,
+                                              log]() -> std::shared_ptr<NetworkClientProtocol> {
+        return std::make_shared<NetworkClient>(reportSession, log);
+    };
+    auto center = std::make_shared<foundation::NotificationCenter>();
+    auto orchestrator = std::make_shared<CoreOrchestrator>(tvmtest::makeTestServices(environment, center));
+    auto reportGate = emu.hold("POST", "/brevola-reporting-service/report");
+    auto definitionGate = emu.hold("GET", "/mobile-sdk/v1/project/{projectId}/intercepts/{interceptId}");
+
+    auto window = std::make_shared<uikit::UIWindow>();
+    orchestrator->initialize("key", window, TovenmarkConfiguration(false, false, false));
+    ASSERT_TRUE(pump([&] { return definitionGate->heldCount() == 1; }));
+    // The reporting client is installed by now; the host reports more than the reports have turns.
+    for (int i = 0; i < 6; ++i) {
+        environment.interactionReporter->report(
+            {OperationCategory::display,
+             {LocationSegment::appElement(LocationSegment::AppElementType::screen, "S" + std::to_string(i))},
+             i});
+    }
+    ASSERT_TRUE(reportGate->waitForHeld(2, 10s));
+    definitionGate->release();
+
+    auto actionFetched = [&] {
+        const auto requests = emu.requests();
+        return std::ranges::any_of(requests, [](const auto& r) { return r.path().ends_with("/BTS_1"); });
+    };
+    EXPECT_TRUE(pump(actionFetched)) << "the action's definition waited behind the reports";
+    EXPECT_EQ(reportGate->heldCount(), 2u);
+
+    reportGate->release();
+    center->post(kBackground);
+    EXPECT_TRUE(pump([&] {
+        return orchestrator->pendingLifecycleJobs() == 0 && orchestrator->activeEvaluationTaskCount() == 0;
+    }));
 }
 
 TEST(Lifecycle, BackgroundStopsEverythingAndForegroundStartsANewRun) {

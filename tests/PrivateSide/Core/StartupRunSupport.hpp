@@ -6,6 +6,7 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -168,6 +169,9 @@ public:
         return *succeeded - begin_;
     }
 
+    /// When the last `runStartup` began.
+    std::chrono::steady_clock::time_point startedAt() const { return begin_; }
+
     /// Waits until every evaluation waits for its event.
     bool waitUntilAllWait(std::chrono::milliseconds timeout = 30s) const {
         return tvmtest::waitUntil([this] { return events->subscribers() >= intercepts_; }, timeout);
@@ -203,7 +207,12 @@ public:
             timeout);
     }
 
-    emulator::Emulator emu;
+    /// Interaction reports the emulator received (its record keeps only the latest requests).
+    std::shared_ptr<std::atomic<std::size_t>> reportsReceived = std::make_shared<std::atomic<std::size_t>>(0);
+    emulator::Emulator emu{emulator::Emulator::Options{
+        .onRequest = [counter = reportsReceived](const emulator::RecordedRequest& request) {
+            if (request.target == "/brevola-reporting-service/report") ++*counter;
+        }}};
     std::shared_ptr<tvmtest::RecordingLog> log = std::make_shared<tvmtest::RecordingLog>();
     std::shared_ptr<enginetest::CountingStream> events = std::make_shared<enginetest::CountingStream>();
     std::shared_ptr<foundation::NotificationCenter> center =

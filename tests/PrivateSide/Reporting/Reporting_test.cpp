@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <numeric>
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PrivateSide/Common/EventStream/EventStream.hpp"
@@ -147,6 +150,116 @@ TEST_F(ReportingEmulatorTest, FailuresAreLoggedOnceAndNotRepeated) {
         EXPECT_NE(line.metadata[0].second.find("intercept(identifier: \"I9\")"), std::string::npos);
         EXPECT_EQ(line.metadata[1].first, "error");
     }
+}
+
+/// Timestamps of the reports the emulator received, in the order they arrived.
+std::vector<std::int64_t> receivedStamps(const emulator::Emulator& emu) {
+    std::vector<std::int64_t> stamps;
+    for (const auto& request : emu.requests())
+        stamps.push_back(nlohmann::json::parse(request.body).at("events").at(0).at("timestamp"));
+    return stamps;
+}
+
+ReportingEvent stamped(std::int64_t timestamp) {
+    return {OperationCategory::engage, {Seg::appElement(Seg::AppElementType::button, "b")}, timestamp};
+}
+
+TEST_F(ReportingEmulatorTest, ReportsBeyondTheLimitWaitAndAllArrive) {
+    auto clock = std::make_shared<concurrency::ManualClock>();
+    auto limited = std::make_shared<BrevolaEventReporterImpl>(
+        log, BrevolaEventReporterImpl::Limits{.inFlight = 4}, clock);
+    limited->setApiClient(client(emu.baseUrl()));
+    auto gate = emu.hold("POST", kReportPath);
+    for (int i = 1; i <= 50; ++i) limited->report(stamped(i));
+
+    ASSERT_TRUE(gate->waitForHeld(4, 10s));
+    std::this_thread::sleep_for(50ms);  // a fifth request would be held by now
+    EXPECT_EQ(gate->heldCount(), 4u);
+    EXPECT_EQ(limited->reportsInFlight(), 4u);
+    EXPECT_EQ(limited->reportsQueued(), 46u);
+    gate->release();
+    ASSERT_TRUE(emu.waitForRequests(50, 20s));
+    ASSERT_TRUE(tvmtest::waitUntil([&] { return limited->reportsInFlight() == 0; }));
+    auto stamps = receivedStamps(emu);
+    std::ranges::sort(stamps);
+    std::vector<std::int64_t> all(50);
+    std::iota(all.begin(), all.end(), 1);
+    EXPECT_EQ(stamps, all);
+    EXPECT_EQ(limited->droppedReports(), 0u);
+    EXPECT_TRUE(log->errors().empty());
+}
+
+TEST_F(ReportingEmulatorTest, PastTheBoundTheOldestWaitingReportsAreDroppedAndSummedUpPerInterval) {
+    // One request at a time, so the service receives them in the order they start.
+    const auto size = BrevolaEventReporterImpl::queuedSize(stamped(1));
+    struct Case {
+        const char* name;
+        BrevolaEventReporterImpl::Limits limits;
+    };
+    const std::vector<Case> cases{
+        {"bound by count", {.inFlight = 1, .queuedReports = 3, .summaryInterval = 10s}},
+        {"bound by bytes", {.inFlight = 1, .queuedBytes = 3 * size, .summaryInterval = 10s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        emu.clearRequests();
+        log->clear();
+        auto clock = std::make_shared<concurrency::ManualClock>();
+        auto bounded = std::make_shared<BrevolaEventReporterImpl>(log, c.limits, clock);
+        bounded->setApiClient(client(emu.baseUrl()));
+        auto gate = emu.hold("POST", kReportPath);
+
+        bounded->report(stamped(1));
+        ASSERT_TRUE(gate->waitForHeld(1, 10s));
+        for (int i = 2; i <= 7; ++i) bounded->report(stamped(i));  // 2, 3 and 4 make way for 5, 6, 7
+        EXPECT_EQ(bounded->reportsQueued(), 3u);
+        EXPECT_EQ(bounded->droppedReports(), 3u);
+        EXPECT_TRUE(log->errors().empty()) << "no line per dropped report";
+
+        // One line when the interval ends, with the count.
+        ASSERT_TRUE(tvmtest::waitUntil([&] { return clock->sleeperCount() == 1; }));
+        clock->advance(10s);
+        ASSERT_TRUE(tvmtest::waitUntil(
+            [&] { return log->count(BrevolaEventReporterImpl::droppedSummaryMessage) == 1; }));
+        auto line = log->linesWith(BrevolaEventReporterImpl::droppedSummaryMessage).at(0);
+        EXPECT_EQ(line.tag, LogTag::reporting);
+        EXPECT_EQ(line.metadata, (LogMetadata{{"dropped", "3"}}));
+
+        // The next drops start the next interval, whose line counts only them.
+        bounded->report(stamped(8));
+        bounded->report(stamped(9));
+        ASSERT_TRUE(tvmtest::waitUntil([&] { return clock->sleeperCount() == 1; }));
+        clock->advance(10s);
+        ASSERT_TRUE(tvmtest::waitUntil(
+            [&] { return log->count(BrevolaEventReporterImpl::droppedSummaryMessage) == 2; }));
+        line = log->linesWith(BrevolaEventReporterImpl::droppedSummaryMessage).at(1);
+        EXPECT_EQ(line.metadata, (LogMetadata{{"dropped", "2"}}));
+
+        gate->release();
+        ASSERT_TRUE(emu.waitForRequests(4, 10s));
+        ASSERT_TRUE(tvmtest::waitUntil([&] { return bounded->reportsInFlight() == 0; }));
+        EXPECT_EQ(receivedStamps(emu), (std::vector<std::int64_t>{1, 7, 8, 9}));
+        EXPECT_EQ(log->errors().size(), 2u);
+        emu.clearGates();
+    }
+}
+
+TEST_F(ReportingEmulatorTest, ReportsStartInTheOrderTheyWereMade) {
+    auto clock = std::make_shared<concurrency::ManualClock>();
+    auto serial = std::make_shared<BrevolaEventReporterImpl>(
+        log, BrevolaEventReporterImpl::Limits{.inFlight = 1}, clock);
+    serial->setApiClient(client(emu.baseUrl()));
+    // A display and the quick engage and dismiss after it, from two threads taking turns.
+    std::vector<std::int64_t> made;
+    for (int round = 0; round < 3; ++round) {
+        std::thread other([&] { serial->report(stamped(100 * round + 1)); });
+        other.join();
+        serial->report(stamped(100 * round + 2));
+        serial->report(stamped(100 * round + 3));
+        made.insert(made.end(), {100 * round + 1, 100 * round + 2, 100 * round + 3});
+    }
+    ASSERT_TRUE(emu.waitForRequests(made.size(), 10s));
+    EXPECT_EQ(receivedStamps(emu), made);
 }
 
 /// Records the events reported and the clients used.

@@ -1,5 +1,8 @@
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +43,59 @@ TEST(RoutesTest, TargetsAndMethods) {
     EXPECT_TRUE(methodMatches("*", "DELETE"));
     EXPECT_TRUE(methodMatches("POST", "POST"));
     EXPECT_FALSE(methodMatches("POST", "post"));
+}
+
+TEST(RoutesTest, TheLatestMatchingEntryWinsWhetherFoundByLookupOrByPattern) {
+    struct Set {
+        std::string method;
+        std::string pattern;
+        int value;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Set> sets;  // in this order
+        std::string_view method;
+        std::string_view path;
+        std::optional<int> expected;
+    };
+    const std::vector<Case> cases{
+        {"exact path after a pattern", {{"GET", "/p/{id}", 1}, {"GET", "/p/a", 2}}, "GET", "/p/a", 2},
+        {"pattern after an exact path", {{"GET", "/p/a", 2}, {"GET", "/p/{id}", 1}}, "GET", "/p/a", 1},
+        {"the pattern still serves other paths",
+         {{"GET", "/p/{id}", 1}, {"GET", "/p/a", 2}},
+         "GET",
+         "/p/b",
+         1},
+        {"any method after the exact one", {{"GET", "/p/a", 1}, {"*", "/p/a", 2}}, "GET", "/p/a", 2},
+        {"the exact method after any", {{"*", "/p/a", 1}, {"GET", "/p/a", 2}}, "GET", "/p/a", 2},
+        {"another method does not match", {{"POST", "/p/a", 1}}, "GET", "/p/a", std::nullopt},
+        {"setting again moves it to the latest",
+         {{"GET", "/p/a", 1}, {"GET", "/p/{id}", 2}, {"GET", "/p/a", 3}},
+         "GET",
+         "/p/a",
+         3},
+        {"a pattern set again, too",
+         {{"GET", "/p/{id}", 1}, {"GET", "/p/a", 2}, {"GET", "/p/{id}", 4}},
+         "GET",
+         "/p/a",
+         4},
+        {"an exact path is a whole path", {{"GET", "/p/a", 1}}, "GET", "/p/a/", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        RouteTable<int> table;
+        for (const auto& set : c.sets) table.set(set.method, set.pattern, set.value);
+        const int* found = table.find(c.method, c.path);
+        EXPECT_EQ(found ? std::optional<int>(*found) : std::nullopt, c.expected) << c.name;
+    }
+
+    // Thousands of scripted paths: each is found as itself.
+    RouteTable<int> many;
+    many.set("GET", "/i/{id}", -1);
+    for (int i = 0; i < 10'000; ++i) many.set("GET", "/i/SI_" + std::to_string(i), i);
+    for (int i : {0, 4'321, 9'999}) EXPECT_EQ(*many.find("GET", "/i/SI_" + std::to_string(i)), i);
+    EXPECT_EQ(*many.find("GET", "/i/other"), -1);
+    many.clear();
+    EXPECT_EQ(many.find("GET", "/i/SI_1"), nullptr);
 }
 
 TEST(RoutesTest, TemplatesExpandOnlySafeValues) {

@@ -1,6 +1,7 @@
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <utility>
 
 #include "platform/concurrency/GlobalExecutor.hpp"
@@ -26,15 +27,56 @@ std::optional<std::string_view> nextSegment(std::string_view text, char separato
     return std::nullopt;
 }
 
+/// The logger as its own drop summary holds it: weakly, so that the logger does not keep itself alive.
+class WeakLogger final : public TovenmarkLogProtocol {
+public:
+    explicit WeakLogger(std::weak_ptr<TovenmarkLog> log) : log_(std::move(log)) {}
+    void logInfo(LogTag tag, std::string_view message, const LogMetadata& metadata) override {
+        if (auto log = log_.lock()) log->logInfo(tag, message, metadata);
+    }
+    void logError(LogTag tag, std::string_view message, const LogMetadata& metadata,
+                  bool sendRemote) override {
+        if (auto log = log_.lock()) log->logError(tag, message, metadata, sendRemote);
+    }
+    void logLifecycle(bool deinitialized, std::string_view file) override {
+        if (auto log = log_.lock()) log->logLifecycle(deinitialized, file);
+    }
+
+private:
+    std::weak_ptr<TovenmarkLog> log_;
+};
+
 }  // namespace
+
+struct TovenmarkLog::Forwards {
+    struct Line {
+        std::shared_ptr<RemoteErrorLogging> remote;
+        std::string message;
+        LogTag tag;
+        LogMetadata metadata;
+        std::size_t bytes;
+    };
+    std::deque<Line> waiting;
+    std::size_t bytes = 0;
+    std::size_t forwarders = 0;
+    std::unique_ptr<DropSummary> dropped;  // made with the first drop; never replaced
+};
 
 TovenmarkLog::TovenmarkLog(LogLevel level, std::shared_ptr<OSLoggersProtocol> osLoggers,
                            RandomProvider randomProvider,
-                           std::optional<concurrency::Executor> forwardingExecutor)
+                           std::optional<concurrency::Executor> forwardingExecutor,
+                           ForwardingLimits forwardingLimits, std::shared_ptr<concurrency::Clock> clock)
     : logLevel_(level),
       osLoggers_(osLoggers ? std::move(osLoggers) : std::make_shared<OSLoggers>()),
       randomProvider_(randomProvider ? std::move(randomProvider) : defaultRandomProvider()),
-      forwardingExecutor_(std::move(forwardingExecutor)) {}
+      forwardingExecutor_(std::move(forwardingExecutor)),
+      forwardingLimits_(forwardingLimits),
+      clock_(std::move(clock)),
+      forwards_(std::make_shared<concurrency::CriticalSection<Forwards>>()) {
+    forwardingLimits_.forwarders = std::max<std::size_t>(forwardingLimits_.forwarders, 1);
+}
+
+TovenmarkLog::~TovenmarkLog() = default;
 
 std::shared_ptr<TovenmarkLog> TovenmarkLog::shared() {
     static auto* instance = new std::shared_ptr<TovenmarkLog>(std::make_shared<TovenmarkLog>());
@@ -134,17 +176,72 @@ void TovenmarkLog::offerToRemote(LogTag tag, std::string_view message, const Log
     if (draw > samplingRate) return;
     auto remote = remoteErrorLog();
     if (!remote) return;
-    auto forward = [remote = std::move(remote), message = std::string(message), tag,
-                    metadata]() -> concurrency::Task<void> {
-        try {
-            co_await remote->log(message, tag, metadata, LogLevel::error);
-        } catch (...) {
-            // Whatever happens to a forwarded line stays in its own task.
+    std::size_t bytes = sizeof(Forwards::Line) + message.size();
+    for (const auto& [key, value] : metadata) bytes += key.size() + value.size() + 2 * sizeof(std::string);
+    Forwards::Line line{std::move(remote), std::string(message), tag, metadata, bytes};
+    std::deque<Forwards::Line> dropped;  // destroyed outside the lock
+    DropSummary* summary = nullptr;
+    bool needsForwarder = false;
+    forwards_->withLock([&](Forwards& forwards) {
+        forwards.bytes += line.bytes;
+        forwards.waiting.push_back(std::move(line));
+        while (!forwards.waiting.empty() && (forwards.waiting.size() > forwardingLimits_.queuedLines ||
+                                             forwards.bytes > forwardingLimits_.queuedBytes)) {
+            forwards.bytes -= forwards.waiting.front().bytes;
+            dropped.push_back(std::move(forwards.waiting.front()));
+            forwards.waiting.pop_front();
+        }
+        if (!dropped.empty()) {
+            if (!forwards.dropped) {
+                // Not forwarded itself: it is about the queue it would join.
+                forwards.dropped = std::make_unique<DropSummary>(
+                    std::make_shared<WeakLogger>(weak_from_this()),
+                    DropSummary::Line{LogTag::network, std::string(droppedForwardsMessage), false},
+                    clock_ ? clock_ : concurrency::SystemClock::shared(), forwardingLimits_.summaryInterval,
+                    forwardingExecutor_);
+            }
+            summary = forwards.dropped.get();
+        }
+        if (!forwards.waiting.empty() && forwards.forwarders < forwardingLimits_.forwarders) {
+            ++forwards.forwarders;
+            needsForwarder = true;
+        }
+    });
+    if (summary) summary->add(dropped.size());
+    if (needsForwarder) startForwarder();
+}
+
+void TovenmarkLog::startForwarder() {
+    // A few forwarders take the waiting lines oldest first until none is left, so a burst of error lines
+    // never becomes a burst of tasks and requests.
+    auto forward = [forwards = forwards_]() -> concurrency::Task<void> {
+        for (;;) {
+            auto next = forwards->withLock([](Forwards& queue) -> std::optional<Forwards::Line> {
+                if (queue.waiting.empty()) {
+                    --queue.forwarders;
+                    return std::nullopt;
+                }
+                std::optional<Forwards::Line> line(std::move(queue.waiting.front()));
+                queue.waiting.pop_front();
+                queue.bytes -= line->bytes;
+                return line;
+            });
+            if (!next) co_return;
+            try {
+                co_await next->remote->log(std::move(next->message), next->tag, std::move(next->metadata),
+                                           LogLevel::error);
+            } catch (...) {
+                // Whatever happens to a forwarded line stays with it.
+            }
         }
     };
     // The global pool is reached only now, so a process that never forwards never starts it for us.
     auto executor = forwardingExecutor_ ? *forwardingExecutor_ : concurrency::GlobalExecutor::executor();
-    concurrency::spawn(std::move(executor), std::move(forward));
+    try {
+        concurrency::spawn(std::move(executor), std::move(forward));
+    } catch (...) {
+        forwards_->withLock([](Forwards& queue) { --queue.forwarders; });
+    }
 }
 
 std::optional<std::string_view> TovenmarkLog::lifecycleName(std::string_view file) noexcept {

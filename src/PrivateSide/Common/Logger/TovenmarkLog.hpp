@@ -1,28 +1,41 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "PrivateSide/Common/Logger/DropSummary.hpp"
 #include "PrivateSide/Common/Logger/LogMetadata.hpp"
 #include "PrivateSide/Common/Logger/LogTag.hpp"
 #include "PrivateSide/Common/Logger/OSLoggers.hpp"
 #include "PrivateSide/Common/Logger/RemoteErrorLogging.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "TovenmarkExperience/LogLevel.hpp"
+#include "platform/concurrency/Clock.hpp"
 #include "platform/concurrency/CriticalSection.hpp"
 #include "platform/concurrency/Executor.hpp"
 
 namespace tvm {
+
+/// Sampled error lines wait in a queue for a few forwarding tasks, so that a burst of error lines costs
+/// a bounded number of requests and bytes; past the bound the oldest line is dropped and counted.
+struct RemoteForwardingLimits {
+    std::size_t forwarders = 2;  // forwards running at once
+    std::size_t queuedLines = 1024;
+    std::size_t queuedBytes = 1024 * 1024;
+    std::chrono::nanoseconds summaryInterval = std::chrono::seconds(10);
+};
 
 /// The framework's logger. Lines look like "[T-TVM] message" (at `debug`: "[T-TVM][TAG] message"),
 /// followed by a blank and the metadata when there is any, and go through the tag's platform logger.
 ///
 /// The level's lock is the innermost lock of the framework: it is held only to read or write the one
 /// value, so callers may log while holding locks of their own.
-class TovenmarkLog final : public TovenmarkLogProtocol {
+class TovenmarkLog final : public TovenmarkLogProtocol, public std::enable_shared_from_this<TovenmarkLog> {
 public:
     /// A whole number drawn uniformly from 0 to bound - 1; must be safe to call from any thread.
     using RandomProvider = std::function<int(int bound)>;
@@ -33,11 +46,19 @@ public:
 
     static constexpr std::string_view linePrefix = "[T-TVM]";
 
+    using ForwardingLimits = RemoteForwardingLimits;
+
+    static constexpr std::string_view droppedForwardsMessage =
+        "Remote error log queue full: oldest lines dropped";
+
     /// `forwardingExecutor` runs the forwarding tasks (the global executor unless a test runs its own).
     explicit TovenmarkLog(LogLevel level = LogLevel::info,
                           std::shared_ptr<OSLoggersProtocol> osLoggers = std::make_shared<OSLoggers>(),
                           RandomProvider randomProvider = defaultRandomProvider(),
-                          std::optional<concurrency::Executor> forwardingExecutor = std::nullopt);
+                          std::optional<concurrency::Executor> forwardingExecutor = std::nullopt,
+                          ForwardingLimits forwardingLimits = {},
+                          std::shared_ptr<concurrency::Clock> clock = nullptr);
+    ~TovenmarkLog() override;
 
     /// The process-wide logger, level `info`, created on first use and never destroyed.
     static std::shared_ptr<TovenmarkLog> shared();
@@ -72,12 +93,17 @@ public:
 
 private:
     void offerToRemote(LogTag tag, std::string_view message, const LogMetadata& metadata);
+    void startForwarder();
 
     concurrency::CriticalSection<LogLevel> logLevel_;
     std::shared_ptr<OSLoggersProtocol> osLoggers_;
     RandomProvider randomProvider_;
     std::optional<concurrency::Executor> forwardingExecutor_;  // none: the global executor
     concurrency::CriticalSection<std::shared_ptr<RemoteErrorLogging>> remoteErrorLog_;
+    ForwardingLimits forwardingLimits_;
+    std::shared_ptr<concurrency::Clock> clock_;
+    struct Forwards;
+    std::shared_ptr<concurrency::CriticalSection<Forwards>> forwards_;  // shared with the forwarding tasks
 };
 
 }  // namespace tvm

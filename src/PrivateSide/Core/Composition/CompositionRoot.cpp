@@ -218,7 +218,7 @@ CoreOrchestrator::RunServices makeRunServices(const Environment& environment) {
         [environment](const std::string& brandId, const std::string& projectId,
                       const std::string& brandDc) -> std::shared_ptr<BrevolaEventReportingApiClient> {
         return std::make_shared<BrevolaEventReportingApiClientImpl>(brandId, projectId, brandDc,
-                                                                    environment.makeServiceClientBase());
+                                                                    environment.makeReportingClientBase());
     };
     // The feature's services (presenters, the legacy utilities and their URL session) are made by the
     // first start-up run that reaches the feature.

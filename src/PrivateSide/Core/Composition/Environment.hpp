@@ -37,6 +37,9 @@ struct Environment {
     std::function<ServiceSettings()> serviceSettings;
     /// A new network client; every service client gets one of its own.
     std::function<std::shared_ptr<NetworkClientProtocol>()> makeNetworkClient;
+    /// A new network client for the interaction reports, on a URL session apart from the other clients'
+    /// one: a flood of reports never takes the turns that a prompt's requests wait for.
+    std::function<std::shared_ptr<NetworkClientProtocol>()> makeReportingNetworkClient;
     /// The main actor's executor, where detection starts and screens are presented.
     concurrency::Executor mainExecutor;
     /// Sends interaction reports with the client the current start-up run installs.
@@ -45,6 +48,8 @@ struct Environment {
     /// What a new service client holds: the client type, a network client of its own, the settings and
     /// the logger.
     ServiceClientBase makeServiceClientBase() const;
+    /// The same with the reporting network client.
+    ServiceClientBase makeReportingClientBase() const;
 };
 
 /// The process-wide services as the host's framework uses them: the shared logger, event stream,

@@ -225,6 +225,38 @@ TEST_F(TovenmarkLogTest, WithoutARemoteLogTheDrawIsStillMadeAndNothingIsSent) {
     EXPECT_EQ(remote->lines()[0].message, "sent");
 }
 
+TEST_F(TovenmarkLogTest, ABurstOfErrorLinesWaitsForOneForwarderAndPastTheBoundTheOldestAreSummedUp) {
+    using namespace std::chrono_literals;
+    boost::asio::io_context io;
+    ScriptedDraws draws;  // every draw forwards
+    auto clock = std::make_shared<concurrency::ManualClock>();
+    auto log = std::make_shared<TovenmarkLog>(
+        LogLevel::error, nullptr, draws.provider(), io.get_executor(),
+        TovenmarkLog::ForwardingLimits{.forwarders = 1, .queuedLines = 3, .summaryInterval = 10s}, clock);
+    auto remote = std::make_shared<RecordingRemote>();
+    log->setRemoteErrorLog(remote);
+    for (int i = 1; i <= 10; ++i) log->logError(LogTag::network, "failed " + std::to_string(i));
+    EXPECT_EQ(sink->entries().size(), 10u) << "every line is still written locally";
+
+    io.poll();  // one forwarder: the three newest lines, oldest first
+    std::vector<std::string> forwarded;
+    for (const auto& line : remote->lines()) forwarded.push_back(line.message);
+    EXPECT_EQ(forwarded, (std::vector<std::string>{"failed 8", "failed 9", "failed 10"}));
+
+    // The seven dropped lines make one line when the interval ends, which is not forwarded itself.
+    EXPECT_EQ(sink->entries().size(), 10u);
+    ASSERT_EQ(clock->sleeperCount(), 1u);
+    clock->advance(10s);
+    io.restart();
+    io.poll();
+    const auto written = messages();
+    ASSERT_EQ(written.size(), 11u);
+    EXPECT_EQ(written.back(), std::string("[T-TVM] ") + std::string(TovenmarkLog::droppedForwardsMessage) +
+                                  R"( ["dropped": "7"])");
+    EXPECT_EQ(draws.bounds().size(), 10u);
+    EXPECT_EQ(remote->lines().size(), 3u);
+}
+
 TEST_F(TovenmarkLogTest, ForwardingRunsOnTheGlobalExecutorWithoutBlockingTheCaller) {
     ScriptedDraws draws({7});
     auto remote = std::make_shared<RecordingRemote>();

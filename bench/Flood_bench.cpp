@@ -1,0 +1,271 @@
+// A host that reports screens and taps at full speed from four threads for 30 s while the four prompts
+// (native alert, native form, web survey, legacy dialog) are triggered one after another: the time from
+// each trigger to its prompt on screen, the bytes of log the SDK writes, and the peak resident memory.
+// The whole SDK through its facade against two in-process emulators (the services, and the legacy
+// service's remote error log over TLS).
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PrivateSide/Definitions/DefinitionsTestSupport.hpp"
+#include "TovenmarkExperience/Tovenmark.hpp"
+#include "platform/concurrency/MainLoop.hpp"
+#include "platform/foundation/Bundle.hpp"
+#include "platform/foundation/PropertyList.hpp"
+#include "platform/foundation/URLSessionImpl.hpp"
+#include "platform/foundation/UserDefaults.hpp"
+#include "platform/oslog/LogSink.hpp"
+#include "platform/uikit/UIApplication.hpp"
+#include "platform/uikit/UIViewController.hpp"
+#include "platform/uikit/UIWindow.hpp"
+#include "platform/uikit/UIWindowScene.hpp"
+#include "tools/emulator/Emulator.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kFloodTime = 30s;
+constexpr int kHostThreads = 4;
+
+/// Counts the bytes the SDK's lines would take in the host's log (one line each), writes nothing.
+class CountingLogSink final : public oslog::LogSink {
+public:
+    void write(const oslog::LogEntry& entry) noexcept override {
+        try {
+            bytes_ += oslog::StandardErrorLogSink::formatLine(entry).size() + 1;
+            ++lines_;
+            if (entry.message.find("SDK successfully initialized.") != std::string::npos) started_ = true;
+        } catch (...) {
+        }
+    }
+    std::size_t bytes() const { return bytes_; }
+    std::size_t lines() const { return lines_; }
+    bool started() const { return started_; }
+
+private:
+    std::atomic<std::size_t> bytes_{0};
+    std::atomic<std::size_t> lines_{0};
+    std::atomic<bool> started_{false};
+};
+
+/// A value of /proc/self/status in KiB ("VmHWM", "VmRSS"), or nothing.
+std::optional<double> statusKiB(std::string_view key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with(key) && line.size() > key.size() && line[key.size()] == ':')
+            return std::stod(line.substr(key.size() + 1));
+    }
+    return std::nullopt;
+}
+
+/// Starts the peak resident memory over from what is resident now.
+void resetPeakResident() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+/// The emulator's sample project: found from the working folder (scripts/bench runs from the checkout)
+/// or from the program's own place in a build folder of the checkout.
+std::optional<fs::path> demoFixtures() {
+    const fs::path relative = "tools/emulator/fixtures/demo";
+    std::error_code error;
+    for (fs::path folder = fs::current_path(error); !folder.empty(); folder = folder.parent_path()) {
+        if (fs::is_directory(folder / relative, error)) return folder / relative;
+        if (folder == folder.parent_path()) break;
+    }
+    for (fs::path folder = fs::read_symlink("/proc/self/exe", error); !folder.empty();
+         folder = folder.parent_path()) {
+        if (fs::is_directory(folder / relative, error)) return folder / relative;
+        if (folder == folder.parent_path()) break;
+    }
+    return std::nullopt;
+}
+
+struct Prompt {
+    const char* name;
+    const char* trigger;  // the custom event that shows it
+};
+
+void BM_PromptsWhileTheHostFloodsReports(benchmark::State& state) {
+    for (auto _ : state) {
+        // A scratch home: the SDK's defaults and device identifier stay out of the user's folders.
+        std::string pattern = (fs::temp_directory_path() / "tvm-flood-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            state.SkipWithError("no scratch folder");
+            return;
+        }
+        const fs::path home = pattern;
+        ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+        foundation::UserDefaults::setStandardFilePath(home / "defaults.plist");
+
+        // The services: the demo project's prompts, each shown after a custom event of its own.
+        const auto fixtures = demoFixtures();
+        if (!fixtures) {
+            state.SkipWithError("the sample project was not found");
+            return;
+        }
+        std::atomic<std::size_t> reportsReceived{0};
+        emulator::Emulator services(emulator::Emulator::Options{
+            .fixturesDir = fixtures->string(),
+            .onRequest =
+                [&reportsReceived](const emulator::RecordedRequest& request) {
+                    if (request.target == "/brevola-reporting-service/report") ++reportsReceived;
+                },
+        });
+        if (!services.start()) {
+            state.SkipWithError("the services emulator did not start");
+            return;
+        }
+        services.setFixture(
+            "sdkconfig.json",
+            R"({"brandId":"demobrand","projectId":"ZN_demo","brandDc":"fra1","interceptsList":[)"
+            R"({"interceptName":"a","interceptId":"SI_demo_alert","interceptRevision":1},)"
+            R"({"interceptName":"f","interceptId":"SI_flood_form","interceptRevision":1},)"
+            R"({"interceptName":"s","interceptId":"SI_flood_survey","interceptRevision":1},)"
+            R"({"interceptName":"d","interceptId":"SI_flood_dialog","interceptRevision":1}]})");
+        services.setFixture("intercepts/SI_flood_form.json",
+                            definitionstest::definitionShowingAfterEvent(
+                                "SI_flood_form", "show_form", "NativeAppFeedback2", "NAF_demo_receipt"));
+        services.setFixture("intercepts/SI_flood_survey.json",
+                            definitionstest::definitionShowingAfterEvent(
+                                "SI_flood_survey", "show_survey", "BigTovenmarkSurvey", "BTS_demo_purchase"));
+        services.setFixture("intercepts/SI_flood_dialog.json",
+                            definitionstest::definitionShowingAfterEvent(
+                                "SI_flood_dialog", "show_dialog", "NativeAppFeedback", "LNAF_demo_support"));
+
+        // The legacy service's remote error log, over TLS with a certificate the sessions trust.
+        const std::string remoteLogHost = "zndemo-demobrand.localhost";
+        auto certificate = emulator::generateSelfSignedCertificate({remoteLogHost});
+        if (!certificate) {
+            state.SkipWithError("no certificate");
+            return;
+        }
+        const auto caFile = home / "ca.pem";
+        std::ofstream(caFile) << certificate->certificatePem;
+        emulator::Emulator remoteLog(emulator::Emulator::Options{
+            .tls = true,
+            .certificatePem = certificate->certificatePem,
+            .privateKeyPem = certificate->privateKeyPem,
+        });
+        remoteLog.setFixture("remote-log.json", R"({"status":"Success"})");
+        if (!remoteLog.start()) {
+            state.SkipWithError("the remote log emulator did not start");
+            return;
+        }
+        foundation::setSharedSessionConfiguration({.caFile = caFile.string()});
+
+        const auto port = std::to_string(services.port());
+        foundation::Bundle::registerBundle(foundation::Bundle::make(foundation::PropertyListDictionary{
+            {"CFBundleIdentifier", std::string(foundation::Bundle::frameworkIdentifier)},
+            {"CORE_API_BASE_URL", services.baseUrl()},
+            {"VOC_API_BASE_URL", services.baseUrl()},
+            {"SURVEY_BASE_URL", services.baseUrl()},
+            {"ZELT_ENDPOINT_PATH", "http://zelt.localhost:" + port},
+            {"VI_ENDPOINT_PATH", "localhost:" + std::to_string(remoteLog.port())},
+            {"TVM_SDK_VERSION", "1.0.0"},
+        }));
+
+        auto sink = std::make_shared<CountingLogSink>();
+        oslog::LogSystem::setSink(sink);
+
+        auto& application = uikit::UIApplication::shared();
+        auto scene = std::make_shared<uikit::UIWindowScene>();
+        application.connectScene(scene);
+        auto window = uikit::UIWindow::make(scene);
+        window->setFrame(uikit::CGRect::make(0, 0, 390, 844));
+        auto root = std::make_shared<uikit::UIViewController>();
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        application.finishLaunching();
+
+        auto& loop = concurrency::MainLoop::shared();
+        resetPeakResident();
+        Tovenmark::initialize("flood-key", window, TovenmarkConfiguration(false, false, false));
+        if (!loop.runUntil([&] { return sink->started(); }, 30s)) {
+            state.SkipWithError("the SDK did not start");
+            return;
+        }
+
+        // The flood: screens and taps from four threads, as fast as the calls return.
+        std::atomic<bool> flooding{true};
+        std::atomic<std::size_t> hostReports{0};
+        std::vector<std::thread> hosts;
+        const auto bytesBefore = sink->bytes();
+        const auto floodStart = Clock::now();
+        for (int t = 0; t < kHostThreads; ++t) {
+            hosts.emplace_back([&flooding, &hostReports, t] {
+                const std::string screen = "FloodScreen" + std::to_string(t);
+                const std::string button = "flood_button_" + std::to_string(t);
+                std::size_t made = 0;
+                while (flooding.load(std::memory_order_relaxed)) {
+                    Tovenmark::reportScreenAppearance(screen);
+                    Tovenmark::reportButtonTap(button);
+                    made += 2;
+                }
+                hostReports += made;
+            });
+        }
+
+        // The four prompts, one after another, each given the screen to itself once shown.
+        const Prompt prompts[] = {{"alert", "order_delivered"},
+                                  {"form", "show_form"},
+                                  {"survey", "show_survey"},
+                                  {"dialog", "show_dialog"}};
+        auto shown = [&root] {
+            auto presented = root->presentedViewController();
+            return presented && !presented->isBeingPresented();
+        };
+        double worst = 0;
+        bool allShown = true;
+        loop.runUntil([] { return false; }, 2s);  // the flood is under way
+        for (const auto& prompt : prompts) {
+            const auto trigger = Clock::now();
+            Tovenmark::reportEvent(prompt.trigger);
+            const bool appeared = loop.runUntil(shown, 10s);
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - trigger).count();
+            state.counters[std::string(prompt.name) + "_to_screen_ms"] = appeared ? ms : -1;
+            allShown = allShown && appeared;
+            if (appeared) worst = std::max(worst, ms);
+            root->dismiss(false);
+            loop.runUntil([&root] { return root->presentedViewController() == nullptr; }, 5s);
+            loop.runUntil([] { return false; }, 1s);
+        }
+        loop.runUntil([&] { return Clock::now() - floodStart >= kFloodTime; }, kFloodTime);
+        flooding = false;
+        for (auto& host : hosts) host.join();
+        const double floodSeconds = std::chrono::duration<double>(Clock::now() - floodStart).count();
+
+        state.SetIterationTime(floodSeconds);
+        state.counters["worst_to_screen_ms"] = worst;
+        state.counters["log_bytes"] = static_cast<double>(sink->bytes() - bytesBefore);
+        state.counters["log_lines"] = static_cast<double>(sink->lines());
+        state.counters["host_reports_per_s"] = static_cast<double>(hostReports.load()) / floodSeconds;
+        state.counters["reports_received_per_s"] = static_cast<double>(reportsReceived.load()) / floodSeconds;
+        if (auto peak = statusKiB("VmHWM")) state.counters["peak_rss_MiB"] = *peak / 1024;
+        if (!allShown) state.SkipWithError("a prompt did not show within 10 s");
+
+        // The SDK stays for the process (it cannot be stopped); its requests end with the emulators.
+        services.stop();
+        remoteLog.stop();
+        std::error_code ignored;
+        fs::remove_all(home, ignored);
+    }
+}
+BENCHMARK(BM_PromptsWhileTheHostFloodsReports)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
