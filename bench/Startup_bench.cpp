@@ -111,6 +111,50 @@ BENCHMARK(BM_StartupRunHundredIntercepts)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(7);
 
+/// A start-up where definitions cannot be had, served by the emulator as fast as the client reads: 100
+/// replies that never end (argument 0), or 40 replies of 60 MB with their length declared (1) or not (2),
+/// among 20 well-formed definitions. The time is until the run ends having started the 20; the main loop
+/// is watched by a timer due every millisecond: how late it ran at worst, and the most processor time the
+/// main thread spent between two of its runs (a slice of the main loop's own work).
+void BM_StartupWithDefinitionsThatCannotBeHad(benchmark::State& state) {
+    constexpr std::size_t kWellFormed = 20;
+    const auto kind = state.range(0);
+    const std::size_t endless = kind == 0 ? 100 : 0;
+    const std::size_t declared = kind == 1 ? 40 : 0;
+    const std::size_t undeclared = kind == 2 ? 40 : 0;
+    const std::size_t bad = endless + declared + undeclared;
+    std::vector<double> walls;
+    std::vector<double> stalls;
+    std::vector<double> busy;
+    for (auto _ : state) {
+        StartupRig rig(bad + kWellFormed, 0ms);
+        rig.serveHostileDefinitions(endless, declared, undeclared);
+        startuptest::MainLoopStallProbe probe;
+        const auto wall = rig.runStartupToItsEnd(120s);
+        if (!wall || rig.orchestrator->activeEvaluationTaskCount() != kWellFormed) {
+            state.SkipWithError("the start-up run did not end with the well-formed definitions started");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(*wall).count());
+        walls.push_back(milliseconds(*wall));
+        stalls.push_back(milliseconds(probe.longest()));
+        busy.push_back(milliseconds(probe.longestBusy()));
+        rig.stop();
+    }
+    if (walls.empty()) return;
+    state.counters["wall_ms_median"] = median(walls);
+    state.counters["main_timer_late_ms_max"] = *std::ranges::max_element(stalls);
+    state.counters["longest_main_slice_cpu_ms_max"] = *std::ranges::max_element(busy);
+    state.counters["definitions_that_fail"] = static_cast<double>(bad);
+}
+BENCHMARK(BM_StartupWithDefinitionsThatCannotBeHad)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
 /// 1,000 intercepts whose evaluations wait for an event that never comes. The time is the start-up run.
 /// The memory is what the waiting evaluations hold: measured, after a warm-up run of the same size that
 /// was stopped (as when the application comes back to the foreground), from the rig as it stands before

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -147,6 +148,20 @@ TEST_F(ReportingEmulatorTest, FailuresAreLoggedOnceAndNotRepeated) {
         EXPECT_NE(line.metadata[0].second.find("intercept(identifier: \"I9\")"), std::string::npos);
         EXPECT_EQ(line.metadata[1].first, "error");
     }
+}
+
+// A report's reply is only an acknowledgement: one that never ends is abandoned at the reports' limit.
+TEST_F(ReportingEmulatorTest, AReplyThatNeverEndsIsAbandonedAtTheReportsLimit) {
+    emu.script("POST", kReportPath, emulator::Reply{.endlessBody = true});
+    reporter->setApiClient(client(emu.baseUrl()));
+    reporter->report({OperationCategory::engage, {Seg::intercept("I9")}, 42});
+    ASSERT_TRUE(tvmtest::waitUntil([&] { return log->count("reporting failed") == 1; }));
+    const auto failures = log->linesWith("Network request failed.");
+    ASSERT_EQ(failures.size(), 1u);
+    const auto limit = std::to_string(BrevolaEventReportingApiClientImpl::maximumReplyBytes);
+    EXPECT_TRUE(std::ranges::any_of(failures[0].metadata, [&](const auto& item) {
+        return item.first == "error" && item.second.find("passed its limit of " + limit) != std::string::npos;
+    }));
 }
 
 /// Records the events reported and the clients used.
