@@ -339,6 +339,9 @@ struct Transfer {
         set(CURLOPT_CAINFO, static_cast<char*>(nullptr));
         set(CURLOPT_CAPATH, static_cast<char*>(nullptr));
         set(CURLOPT_SOCKOPTFUNCTION, &onSocketMade);
+        // Over https a new load waits to learn whether the host's connection multiplexes (HTTP/2) before
+        // it opens another one.
+        if (startsSecure()) set(CURLOPT_PIPEWAIT, 1L);
         // A declared length beyond the limit fails before the body is read.
         if (maximumBodyBytes < static_cast<std::size_t>(INT64_MAX))
             set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maximumBodyBytes));

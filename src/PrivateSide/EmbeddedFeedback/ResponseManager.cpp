@@ -227,8 +227,8 @@ void ResponseManager::handleSessionStart(const std::optional<std::vector<std::ui
                                          const std::optional<foundation::URLError>& error,
                                          const std::string& interceptId, const std::string& surveyId) {
     if (!data) {
-        logError("Failed to start survey session",
-                 {{"error", error ? std::string(foundation::description(error->code)) : "No data received"}});
+        // The whole text, not the code's description alone: a refused redirect names the refused host.
+        logError("Failed to start survey session", {{"error", error ? error->text() : "No data received"}});
         return;
     }
     const auto decoded = JSONCodec().decodeResponse<HeadlessStartResponse>(*data);

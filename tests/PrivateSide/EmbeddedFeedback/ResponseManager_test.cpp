@@ -590,5 +590,39 @@ TEST_F(ResponseManagerTest, RepliesThatNeverEndAreAbandonedAtTheirLimits) {
     EXPECT_EQ(updates().size(), 1u);
 }
 
+// A session start or an update redirected to another host is refused: that host receives neither the
+// embedded data nor the answers, and each refusal's line names it.
+TEST_F(ResponseManagerTest, RedirectsToAnotherHostAreRefusedWithLinesNamingIt) {
+    emulator::Emulator other;
+    ASSERT_TRUE(other.start());
+    other.script("*", "/{any}", emulator::Reply{.body = "{}"});
+    const std::string away = other.baseUrl("evil.localhost") + "/collect";
+    auto manager = ResponseManager::make(configuration());
+    server_->script("POST", std::string(emulator::kHeadlessStartPattern),
+                    emulator::Reply{.status = 307, .headers = {{"Location", away}}});
+    manager->setSurveyResponse("QID1", "typed answer");
+    manager->postResponses();
+    ASSERT_TRUE(waitForLine("Failed to start survey session"));
+
+    server_->clearScripts();
+    scriptStart("FS_3");
+    server_->script("POST", std::string(emulator::kHeadlessUpdatePattern),
+                    emulator::Reply{.status = 307, .headers = {{"Location", away}}});
+    manager->setSurveyResponse("QID1", "typed again");
+    manager->postResponses();
+    ASSERT_TRUE(waitForLine("Error posting survey response"));
+    settle();
+
+    EXPECT_TRUE(other.requests().empty());
+    EXPECT_EQ(other.acceptedConnections(), 0u);
+    for (const char* message : {"Failed to start survey session", "Error posting survey response"}) {
+        const auto line = log_->linesWith(message).at(0);
+        ASSERT_FALSE(line.metadata.empty()) << message;
+        EXPECT_NE(line.metadata[0].second.find("evil.localhost"), std::string::npos)
+            << message << ": " << line.metadata[0].second;
+    }
+    EXPECT_EQ(log_->count("Survey response submitted"), 0u);
+}
+
 }  // namespace
 }  // namespace tvm

@@ -197,8 +197,8 @@ TEST_F(NetworkClientEmulatorTest, ARedirectToAnotherHostIsRefusedWithALineNaming
     const auto lines = log->linesWith("Network request failed.");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(lines[0].error);
-    EXPECT_NE(metadataValue(lines[0].metadata, "error").find("evil.localhost"), std::string::npos)
-        << metadataValue(lines[0].metadata, "error");
+    const auto error = metadataValue(lines[0].metadata, "error").value_or("");
+    EXPECT_NE(error.find("evil.localhost"), std::string::npos) << error;
     for (const auto& [key, value] : lines[0].metadata) EXPECT_EQ(value.find("secret-key"), std::string::npos);
     EXPECT_TRUE(log->linesWith("Followed redirect").empty());
 }
