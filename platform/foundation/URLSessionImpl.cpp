@@ -342,8 +342,8 @@ struct Transfer {
         // Over https a new load waits to learn whether the host's connection multiplexes (HTTP/2) before
         // it opens another one.
         if (startsSecure()) set(CURLOPT_PIPEWAIT, 1L);
-        // A declared length beyond the limit fails before the body is read.
-        if (maximumBodyBytes < static_cast<std::size_t>(INT64_MAX))
+        // A declared length beyond the limit fails before the body is read (a HEAD reply has no body).
+        if (maximumBodyBytes < static_cast<std::size_t>(INT64_MAX) && request.httpMethod() != "HEAD")
             set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maximumBodyBytes));
         set(CURLOPT_ACCEPT_ENCODING, kEmpty);  // every encoding curl can decode; the body comes decoded
         set(CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
