@@ -3,10 +3,13 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -124,6 +127,112 @@ BENCHMARK(BM_StartupRunHundredIntercepts)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(7);
+
+/// A start-up where definitions cannot be had, served by the emulator as fast as the client reads: 100
+/// replies that never end (argument 0), or 40 replies of 60 MB with their length declared (1) or not (2),
+/// among 20 well-formed definitions. The time is until the run ends having started the 20; the main loop
+/// is watched by a timer due every millisecond: how late it ran at worst, and the most processor time the
+/// main thread spent between two of its runs (a slice of the main loop's own work).
+void BM_StartupWithDefinitionsThatCannotBeHad(benchmark::State& state) {
+    constexpr std::size_t kWellFormed = 20;
+    const auto kind = state.range(0);
+    const std::size_t endless = kind == 0 ? 100 : 0;
+    const std::size_t declared = kind == 1 ? 40 : 0;
+    const std::size_t undeclared = kind == 2 ? 40 : 0;
+    const std::size_t bad = endless + declared + undeclared;
+    std::vector<double> walls;
+    std::vector<double> stalls;
+    std::vector<double> busy;
+    for (auto _ : state) {
+        StartupRig rig(bad + kWellFormed, 0ms);
+        rig.serveHostileDefinitions(endless, declared, undeclared);
+        startuptest::MainLoopStallProbe probe;
+        const auto wall = rig.runStartupToItsEnd(120s);
+        if (!wall || rig.orchestrator->activeEvaluationTaskCount() != kWellFormed) {
+            state.SkipWithError("the start-up run did not end with the well-formed definitions started");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(*wall).count());
+        walls.push_back(milliseconds(*wall));
+        stalls.push_back(milliseconds(probe.longest()));
+        busy.push_back(milliseconds(probe.longestBusy()));
+        rig.stop();
+    }
+    if (walls.empty()) return;
+    state.counters["wall_ms_median"] = median(walls);
+    state.counters["main_timer_late_ms_max"] = *std::ranges::max_element(stalls);
+    state.counters["longest_main_slice_cpu_ms_max"] = *std::ranges::max_element(busy);
+    state.counters["definitions_that_fail"] = static_cast<double>(bad);
+}
+BENCHMARK(BM_StartupWithDefinitionsThatCannotBeHad)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+/// 500 https posts to one host at once, as a burst of remote-log forwards: the connections the session
+/// opens, the TLS contexts it makes (each a full read of the CA bundle) and the processor time of the
+/// whole process (client, and the emulator's side of the handshakes) per post.
+void BM_HttpsPostBurstToOneHost(benchmark::State& state) {
+    constexpr std::size_t kPosts = 500;
+    auto certificate = emulator::generateSelfSignedCertificate();
+    if (!certificate) {
+        state.SkipWithError("no certificate");
+        return;
+    }
+    const std::string caPath = "/tmp/tovenmark-bench-ca-" + std::to_string(::getpid()) + ".pem";
+    std::ofstream(caPath) << certificate->certificatePem;
+    for (auto _ : state) {
+        emulator::Emulator emu(emulator::Emulator::Options{.tls = true,
+                                                           .certificatePem = certificate->certificatePem,
+                                                           .privateKeyPem = certificate->privateKeyPem});
+        if (!emu.start()) {
+            state.SkipWithError("the emulator did not start");
+            break;
+        }
+        emu.script("POST", "/VistrelEngine/Ajax.php", emulator::Reply{.body = "{}"});
+        auto session = std::make_shared<foundation::URLSessionImpl>(
+            foundation::URLSessionConfiguration{.caFile = caPath});
+        const auto countersBefore = foundation::urlSessionCounters();
+        const auto cpuBefore = std::clock();
+        const auto begin = std::chrono::steady_clock::now();
+        std::vector<concurrency::TaskHandle<bool>> posts;
+        for (std::size_t i = 0; i < kPosts; ++i) {
+            posts.push_back(concurrency::spawn(
+                concurrency::GlobalExecutor::executor(),
+                [session, url = emu.baseUrl() + "/VistrelEngine/Ajax.php"]() -> concurrency::Task<bool> {
+                    foundation::URLRequest request(*foundation::URL::make(url));
+                    request.setHTTPMethod("POST");
+                    request.setHTTPBody(std::vector<std::uint8_t>(512, 'a'));
+                    auto result = co_await session->data(request);
+                    co_return result && result->second.statusCode() == 200;
+                }));
+        }
+        std::size_t succeeded = 0;
+        for (const auto& post : posts) {
+            if (tvmtest::waitUntil([&] { return post.isFinished(); }, 60s) && post.result().value_or(false))
+                ++succeeded;
+        }
+        const auto wall = std::chrono::steady_clock::now() - begin;
+        const double cpuMs = 1000.0 * static_cast<double>(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
+        const auto countersAfter = foundation::urlSessionCounters();
+        if (succeeded != kPosts) {
+            state.SkipWithError("not every post succeeded");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(wall).count());
+        state.counters["connections_accepted"] = static_cast<double>(emu.acceptedConnections());
+        state.counters["connections_opened"] =
+            static_cast<double>(countersAfter.connectionsOpened - countersBefore.connectionsOpened);
+        state.counters["tls_contexts_made"] =
+            static_cast<double>(countersAfter.tlsContextsMade - countersBefore.tlsContextsMade);
+        state.counters["cpu_ms_per_post"] = cpuMs / kPosts;
+    }
+    std::remove(caPath.c_str());
+}
+BENCHMARK(BM_HttpsPostBurstToOneHost)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 /// 1,000 intercepts whose evaluations wait for an event that never comes. The time is the start-up run.
 /// The memory is what the waiting evaluations hold: measured, after a warm-up run of the same size that

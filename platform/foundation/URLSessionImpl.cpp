@@ -1,6 +1,8 @@
 #include "platform/foundation/URLSessionImpl.hpp"
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <algorithm>
 #include <atomic>
@@ -8,8 +10,10 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
+#include <cctype>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -28,6 +32,84 @@ using concurrency::Continuation;
 namespace {
 
 constexpr long kIdleConnectionsKept = 8;  // per engine
+// Connections to one host at once; the host's further transfers wait in curl for one to be free. Every
+// transfer to a host goes through the same engine, so this is the bound for the whole session.
+constexpr long kConnectionsPerHost = 8;
+std::atomic<std::uint64_t> connectionsOpenedCount{0};
+std::atomic<std::uint64_t> tlsContextsMadeCount{0};
+
+int onSocketMade(void*, curl_socket_t, curlsocktype purpose) {
+    if (purpose == CURLSOCKTYPE_IPCXN) connectionsOpenedCount.fetch_add(1, std::memory_order_relaxed);
+    return CURL_SOCKOPT_OK;
+}
+
+// The certificate authorities a session trusts, read once: its own CA file, or curl's built-in bundle
+// and folder, or OpenSSL's defaults when curl has none. Null when they cannot be read.
+X509_STORE* makeTrustStore(const std::string& caFile) {
+    X509_STORE* store = X509_STORE_new();
+    if (!store) return nullptr;
+    bool loaded = false;
+    if (!caFile.empty()) {
+        loaded = X509_STORE_load_file(store, caFile.c_str()) == 1;
+    } else {
+        curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+        const char* bundle = info ? info->cainfo : nullptr;
+        const char* folder = info ? info->capath : nullptr;
+        if (bundle && *bundle) loaded = X509_STORE_load_file(store, bundle) == 1;
+        if (folder && *folder) loaded = X509_STORE_load_path(store, folder) == 1 || loaded;
+        if (!loaded) loaded = X509_STORE_set_default_paths(store) == 1;
+    }
+    if (!loaded) {
+        X509_STORE_free(store);
+        return nullptr;
+    }
+    // As curl sets its own: a trusted certificate ends the chain, also one that is not self-signed.
+    X509_STORE_set_flags(store, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
+    tlsContextsMadeCount.fetch_add(1, std::memory_order_relaxed);
+    return store;
+}
+
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// The scheme, host and port of an absolute address as curl reads it (the port filled in from the
+// scheme when absent); `relative` is resolved against `base` first when given.
+struct Origin {
+    std::string scheme;
+    std::string host;
+    std::string port;
+};
+
+std::optional<Origin> originOf(const char* base, std::string_view relative = {}) {
+    CURLU* url = curl_url();
+    if (!url) return std::nullopt;
+    std::optional<Origin> origin;
+    bool parsed = curl_url_set(url, CURLUPART_URL, base, 0) == CURLUE_OK;
+    if (parsed && !relative.empty()) {
+        const std::string target(relative);
+        parsed = curl_url_set(url, CURLUPART_URL, target.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK;
+    }
+    char* scheme = nullptr;
+    char* host = nullptr;
+    char* port = nullptr;
+    if (parsed && curl_url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(url, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(url, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+        origin = Origin{scheme, host, port};
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+    curl_url_cleanup(url);
+    return origin;
+}
+
+bool isRedirectStatus(long status) {
+    return status == 300 || status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
 void initializeCurlOnce() {
     static std::once_flag once;
@@ -118,11 +200,14 @@ struct Transfer {
     std::vector<std::pair<std::string, std::string>> headers;
     std::size_t headerBytes = 0;
     std::optional<URLErrorCode> failure;       // set by our own callbacks when they stop the transfer
+    std::optional<std::string> failureDetail;  // what they say about it
+    long replyStatus = 0;                      // of the reply whose headers are arriving
     std::optional<std::string> loadedAddress;  // what curl loaded for the latest reply
     std::vector<URL> redirects;                // the redirects followed, in order
     std::atomic<bool> cancelled{false};        // the only member written off the strand
     // The engine given the transfer's turn; set and read under the session's admission lock.
     std::weak_ptr<URLSessionImpl::Engine> engine;
+    std::size_t engineIndex = 0;  // the engine of the request's host
     bool turnEnded = false;  // on the engine's strand
 
     void resume(URLSessionResult result) {
@@ -134,6 +219,8 @@ struct Transfer {
         const std::size_t length = size * count;
         if (length > self->maximumBodyBytes - self->body.size()) {
             self->failure = URLErrorCode::dataLengthExceedsMaximum;
+            self->failureDetail =
+                "the reply passed its limit of " + std::to_string(self->maximumBodyBytes) + " bytes";
             return 0;  // a short count stops the transfer
         }
         // Grow geometrically but never past the limit, so that a reply holds at most its limit.
@@ -159,13 +246,55 @@ struct Transfer {
             self->noteAddress();
             self->headers.clear();
             self->headerBytes = length;
+            self->replyStatus = statusOf(line);
             return length;
         }
         const auto colon = line.find(':');
         if (colon == std::string_view::npos || colon == 0) return length;  // the blank end line, or junk
-        self->headers.emplace_back(std::string(line.substr(0, colon)),
-                                   std::string(trimmed(line.substr(colon + 1))));
+        const auto name = line.substr(0, colon);
+        const auto value = trimmed(line.substr(colon + 1));
+        if (isRedirectStatus(self->replyStatus) && equalIgnoringCase(name, "Location") &&
+            !self->mayFollow(value)) {
+            return 0;  // before curl follows it: nothing reaches the other address
+        }
+        self->headers.emplace_back(std::string(name), std::string(value));
         return length;
+    }
+
+    static long statusOf(std::string_view statusLine) {
+        const auto space = statusLine.find(' ');
+        if (space == std::string_view::npos) return 0;
+        long status = 0;
+        for (char c : statusLine.substr(space + 1, 3)) {
+            if (c < '0' || c > '9') return 0;
+            status = status * 10 + (c - '0');
+        }
+        return status;
+    }
+
+    // A redirect is followed only to the address's own scheme, host and port, or from http up to https
+    // on the same host: another host never gets the request's query, headers or body.
+    bool mayFollow(std::string_view location) {
+        const char* effective = nullptr;
+        std::optional<Origin> from, to;
+        if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) {
+            from = originOf(effective);
+            to = originOf(effective, location);
+        }
+        if (!from || !to) return refuseRedirect("refused a redirect to an address without a host");
+        if (!equalIgnoringCase(from->host, to->host))
+            return refuseRedirect("refused a redirect to another host: " + to->host);
+        const bool sameScheme = equalIgnoringCase(from->scheme, to->scheme);
+        if (sameScheme && from->port == to->port) return true;
+        if (equalIgnoringCase(from->scheme, "http") && equalIgnoringCase(to->scheme, "https")) return true;
+        return refuseRedirect("refused a redirect from " + from->scheme + " to " + to->scheme + " port " +
+                              to->port + " of host " + to->host);
+    }
+
+    bool refuseRedirect(std::string detail) {
+        failure = URLErrorCode::unsupportedURL;
+        failureDetail = std::move(detail);
+        return false;
     }
 
     // At each reply's status line: when curl now loads another address than for the reply before, it
@@ -205,7 +334,17 @@ struct Transfer {
         set(CURLOPT_MAXREDIRS, configuration.maximumRedirects);
         set(CURLOPT_SSL_VERIFYPEER, 1L);
         set(CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!configuration.caFile.empty()) set(CURLOPT_CAINFO, configuration.caFile.c_str());
+        // curl reads no certificate authorities itself: each TLS connection gets the engine's trust store
+        // (`Engine::onTlsContext`), read once, instead of parsing the whole bundle again.
+        set(CURLOPT_CAINFO, static_cast<char*>(nullptr));
+        set(CURLOPT_CAPATH, static_cast<char*>(nullptr));
+        set(CURLOPT_SOCKOPTFUNCTION, &onSocketMade);
+        // Over https a new load waits to learn whether the host's connection multiplexes (HTTP/2) before
+        // it opens another one.
+        if (startsSecure()) set(CURLOPT_PIPEWAIT, 1L);
+        // A declared length beyond the limit fails before the body is read (a HEAD reply has no body).
+        if (maximumBodyBytes < static_cast<std::size_t>(INT64_MAX) && request.httpMethod() != "HEAD")
+            set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maximumBodyBytes));
         set(CURLOPT_ACCEPT_ENCODING, kEmpty);  // every encoding curl can decode; the body comes decoded
         set(CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
         set(CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -269,7 +408,11 @@ struct Transfer {
         }
         if (code != CURLE_OK) {
             const URLErrorCode mapped = failure.value_or(codeFor(code));
-            return std::unexpected(URLError{mapped, curl_easy_strerror(code)});
+            if (code == CURLE_FILESIZE_EXCEEDED && !failureDetail) {
+                failureDetail = "the reply declared more than its limit of " +
+                                std::to_string(maximumBodyBytes) + " bytes";
+            }
+            return std::unexpected(URLError{mapped, failureDetail.value_or(curl_easy_strerror(code))});
         }
         long status = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
@@ -285,21 +428,21 @@ struct Transfer {
 }  // namespace
 
 // Turns across a session's engines: at most `maximumTransfersInFlight` transfers run at once, the others
-// wait in order. A transfer is given to the least busy engine (the first on a tie, so that requests made
-// one after another share one engine and its kept-alive connections); a turn given back goes to the next
-// waiting transfer on the engine that gave it back.
+// wait in order. Every transfer to one host goes to the same engine, so that the host's connections,
+// kept alive, its TLS sessions and its connection limit are in one place; a turn given back goes to the
+// next waiting transfer, on that transfer's own engine.
 struct Admission {
-    explicit Admission(const URLSessionConfiguration& configuration, std::size_t engines)
+    explicit Admission(const URLSessionConfiguration& configuration)
         : maximumRunning(configuration.maximumTransfersInFlight),
-          maximumWaiting(configuration.maximumWaitingTransfers),
-          busy(engines, 0) {}
+          maximumWaiting(configuration.maximumWaitingTransfers) {}
 
     const std::size_t maximumRunning;
     const std::size_t maximumWaiting;
     std::mutex mutex;
     std::size_t running = 0;                        // guarded
-    std::vector<std::size_t> busy;                  // guarded: running transfers per engine
     std::deque<std::shared_ptr<Transfer>> waiting;  // guarded
+    // Set once, before any transfer; the engines hold the admission, so it holds them weakly.
+    std::vector<std::weak_ptr<URLSessionImpl::Engine>> engines;
 };
 
 // One multi handle and everything it drives. Every member is touched on `strand` only. Asio handlers
@@ -315,10 +458,9 @@ struct URLSessionImpl::Engine : std::enable_shared_from_this<URLSessionImpl::Eng
         bool removed = false;
     };
 
-    Engine(const URLSessionConfiguration& c, std::shared_ptr<Admission> a, std::size_t i)
+    Engine(const URLSessionConfiguration& c, std::shared_ptr<Admission> a)
         : configuration(c),
           admission(std::move(a)),
-          index(i),
           strand(concurrency::makeStrand(concurrency::GlobalExecutor::executor())),
           timer(strand) {}
 
@@ -332,6 +474,8 @@ struct URLSessionImpl::Engine : std::enable_shared_from_this<URLSessionImpl::Eng
             curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, nullptr);
             curl_multi_cleanup(multi);
         }
+        if (share) curl_share_cleanup(share);
+        if (trustStore) X509_STORE_free(trustStore);
     }
 
     // The transfer holds a turn on this engine.
@@ -363,6 +507,15 @@ struct URLSessionImpl::Engine : std::enable_shared_from_this<URLSessionImpl::Eng
                 // Idle connections kept for reuse; curl's default grows with the transfers running, so a
                 // burst of loads would leave hundreds of idle sockets open in the host's process.
                 curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, kIdleConnectionsKept);
+                curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, kConnectionsPerHost);
+            }
+            // TLS sessions are resumed across the engine's transfers (each has a handle of its own). Only
+            // this engine's strand uses the share, so it needs no lock.
+            share = curl_share_init();
+            if (share &&
+                curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) != CURLSHE_OK) {
+                curl_share_cleanup(share);
+                share = nullptr;
             }
         }
         return multi;
@@ -377,7 +530,12 @@ struct URLSessionImpl::Engine : std::enable_shared_from_this<URLSessionImpl::Eng
         CURL* easy = multiHandle() ? curl_easy_init() : nullptr;
         if (easy) {
             transfer->easy = easy;
-            if (transfer->configure(configuration) && curl_multi_add_handle(multi, easy) == CURLM_OK) {
+            const bool shared =
+                (!share || curl_easy_setopt(easy, CURLOPT_SHARE, share) == CURLE_OK) &&
+                curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &Engine::onTlsContext) == CURLE_OK &&
+                curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, static_cast<void*>(this)) == CURLE_OK;
+            if (shared && transfer->configure(configuration) &&
+                curl_multi_add_handle(multi, easy) == CURLM_OK) {
                 running.emplace(easy, std::move(transfer));
                 return;
             }
@@ -394,20 +552,22 @@ struct URLSessionImpl::Engine : std::enable_shared_from_this<URLSessionImpl::Eng
         if (transfer.turnEnded) return;
         transfer.turnEnded = true;
         std::shared_ptr<Transfer> next;
+        std::shared_ptr<Engine> nextEngine;
         {
             std::lock_guard lock(admission->mutex);
             --admission->running;
-            --admission->busy[index];
-            if (!admission->waiting.empty()) {
+            while (!admission->waiting.empty() && !nextEngine) {
                 next = std::move(admission->waiting.front());
                 admission->waiting.pop_front();
-                ++admission->running;
-                ++admission->busy[index];
-                next->engine = weak_from_this();
+                nextEngine = admission->engines[next->engineIndex].lock();
+                if (nextEngine) {
+                    ++admission->running;
+                    next->engine = nextEngine;
+                }
             }
         }
         // Through the strand's queue, so that curl is never re-entered from one of its own loops.
-        if (next) run(std::move(next));
+        if (nextEngine) nextEngine->run(std::move(next));
     }
 
     // Removes a running transfer's handle; curl closes its connection when the reply was not complete.
@@ -509,6 +669,16 @@ struct URLSessionImpl::Engine : std::enable_shared_from_this<URLSessionImpl::Eng
         return 0;
     }
 
+    // Called by curl for each TLS connection it sets up, on the strand: the connection verifies its peer
+    // against the engine's trust store, made by the first one.
+    static CURLcode onTlsContext(CURL*, void* context, void* user) {
+        auto* self = static_cast<Engine*>(user);
+        if (!self->trustStore) self->trustStore = makeTrustStore(self->configuration.caFile);
+        if (!self->trustStore) return CURLE_SSL_CACERT_BADFILE;
+        SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(context), self->trustStore);
+        return CURLE_OK;
+    }
+
     static int onTimer(CURLM*, long timeoutMs, void* user) {
         auto* self = static_cast<Engine*>(user);
         if (timeoutMs < 0) {
@@ -526,10 +696,11 @@ struct URLSessionImpl::Engine : std::enable_shared_from_this<URLSessionImpl::Eng
 
     const URLSessionConfiguration configuration;
     const std::shared_ptr<Admission> admission;
-    const std::size_t index;  // in the admission's counts
     concurrency::Executor strand;
     asio::steady_timer timer;
     CURLM* multi = nullptr;  // made by the first transfer
+    CURLSH* share = nullptr;           // with it
+    X509_STORE* trustStore = nullptr;  // made by the first TLS connection
     bool multiTried = false;
     std::unordered_map<CURL*, std::shared_ptr<Transfer>> running;
     std::unordered_map<curl_socket_t, std::shared_ptr<Watch>> watches;
@@ -539,10 +710,24 @@ struct URLSessionImpl::Engine : std::enable_shared_from_this<URLSessionImpl::Eng
 // work for many loads at once is spread over the pool instead of queueing on one strand.
 struct URLSessionImpl::Engines {
     explicit Engines(URLSessionConfiguration c)
-        : configuration(std::move(c)),
-          admission(std::make_shared<Admission>(configuration, concurrency::GlobalExecutor::threadCount())) {
-        for (std::size_t i = 0; i < admission->busy.size(); ++i)
-            engines.push_back(std::make_shared<Engine>(configuration, admission, i));
+        : configuration(std::move(c)), admission(std::make_shared<Admission>(configuration)) {
+        for (std::size_t i = 0; i < std::max<std::size_t>(concurrency::GlobalExecutor::threadCount(), 1);
+             ++i) {
+            engines.push_back(std::make_shared<Engine>(configuration, admission));
+            admission->engines.push_back(engines.back());
+        }
+    }
+
+    // The engine of the request's host and port (scheme included, as curl keeps them apart).
+    std::size_t engineFor(const URLRequest& request) const {
+        const auto& url = *request.url();
+        std::string key = url.scheme().value_or("");
+        for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        key += "://";
+        for (char c : url.host().value_or(""))
+            key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        key += ":" + std::to_string(url.port().value_or(-1));
+        return std::hash<std::string>{}(key) % engines.size();
     }
 
     void submit(const std::shared_ptr<Transfer>& transfer) {
@@ -553,10 +738,8 @@ struct URLSessionImpl::Engines {
             // A cancel that overtook the submission leaves the flag only.
             if (transfer->cancelled.load()) return;
             if (admission->running < admission->maximumRunning) {
-                const auto least = std::ranges::min_element(admission->busy) - admission->busy.begin();
                 ++admission->running;
-                ++admission->busy[static_cast<std::size_t>(least)];
-                engine = engines[static_cast<std::size_t>(least)];
+                engine = engines[transfer->engineIndex];
                 transfer->engine = engine;
             } else if (admission->waiting.size() >= admission->maximumWaiting) {
                 refused = true;
@@ -613,9 +796,15 @@ std::size_t URLSessionImpl::transferCount() const noexcept {
     return admission.running + admission.waiting.size();
 }
 
+URLSessionCounters urlSessionCounters() noexcept {
+    return URLSessionCounters{connectionsOpenedCount.load(std::memory_order_relaxed),
+                              tlsContextsMadeCount.load(std::memory_order_relaxed)};
+}
+
 concurrency::Task<URLSessionResult> URLSessionImpl::data(URLRequest request) {
     if (auto valid = validate(request); !valid) co_return std::unexpected(valid.error());
     auto transfer = std::make_shared<Transfer>(std::move(request), engines_->configuration);
+    transfer->engineIndex = engines_->engineFor(transfer->request);
     auto engines = engines_;
     auto begin = [engines, transfer](Continuation<URLSessionResult> continuation) {
         transfer->continuation.emplace(std::move(continuation));

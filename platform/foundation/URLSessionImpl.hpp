@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -33,12 +34,28 @@ struct URLSessionConfiguration {
 /// session; once the session exists the call changes nothing and answers false.
 bool setSharedSessionConfiguration(URLSessionConfiguration configuration);
 
-/// HTTP and HTTPS over libcurl multi handles, one per pool thread, each driven by its sockets and a timer
-/// on a strand of the global executor: no thread per request, no blocking call, no polling. Each load is
-/// awaitable and cancellable. Only http and https are spoken (redirects included), a load that starts over
-/// https never follows a redirect to plain http (it fails with `unsupportedURL`), TLS peers and host names
-/// are always verified, no cookies are kept, and nothing is logged (so no query ever reaches a log); the
-/// redirects followed are named in the reply (`HTTPURLResponse::redirects`).
+/// What every libcurl session of the process has done so far, for benchmarks.
+struct URLSessionCounters {
+    /// Connections opened (each a socket connected to a server; kept-alive ones reused are not counted).
+    std::uint64_t connectionsOpened = 0;
+    /// TLS contexts made: each a trust store built by reading the whole CA bundle, the costly part of a
+    /// TLS context. An engine builds one and its TLS connections share it.
+    std::uint64_t tlsContextsMade = 0;
+};
+URLSessionCounters urlSessionCounters() noexcept;
+
+/// HTTP and HTTPS over libcurl multi handles ("engines"), one per pool thread, each driven by its sockets
+/// and a timer on a strand of the global executor: no thread per request, no blocking call, no polling.
+/// Each load is awaitable and cancellable. Every load to one host goes through the same engine, which
+/// keeps connections alive for reuse, opens at most eight to a host at once (further loads wait for one),
+/// reads the CA bundle once into a trust store its TLS connections share, and resumes TLS sessions.
+/// Only http and https are spoken (redirects included). A redirect is followed only to the same scheme,
+/// host and port, or from http up to https on the same host; any other fails the load with
+/// `unsupportedURL` before anything is sent there, its detail naming the refused host (so a load that
+/// starts over https never goes on in plain http). TLS peers and host names are always verified, no
+/// cookies are kept, and nothing is logged (so no query ever reaches a log); the redirects followed are
+/// named in the reply (`HTTPURLResponse::redirects`). A reply is abandoned as soon as it passes its
+/// limit, or at once when its declared length does.
 ///
 /// The request's timeout interval is an idle limit, as on the platform: the load fails with `timedOut`
 /// when no byte moves for that long (curl counts it in whole seconds, rounded up), or when connecting

@@ -1,5 +1,6 @@
 #include "platform/webkit/WKWebView.hpp"
 
+#include <cstddef>
 #include <exception>
 #include <utility>
 
@@ -31,6 +32,9 @@ void callOut(Body&& body, std::string_view what) noexcept {
         webViewLog().fault(fmt::format("{} threw", what));
     }
 }
+
+// Body bytes a page may have when its request names no limit; a bigger page fails to load.
+constexpr std::size_t kMaximumPageBytes = 16u << 20;
 
 struct PageLoaderSlot {
     std::mutex mutex;
@@ -88,6 +92,7 @@ std::shared_ptr<WKNavigation> WKWebView::load(foundation::URLRequest request) {
     if (loadTask_) loadTask_->cancel();  // a new load replaces the one in flight
     loadTask_.reset();
     loadedRequests_.push_back(request);
+    if (!request.maximumResponseBytes()) request.setMaximumResponseBytes(kMaximumPageBytes);
     url_ = request.url();
     auto navigation = std::make_shared<WKNavigation>();
     currentNavigation_ = navigation;

@@ -54,7 +54,8 @@ public:
     const std::optional<foundation::URL>& url() const { return url_; }
     bool isLoading() const { return currentNavigation_ != nullptr; }
 
-    /// Starts loading `request` (see the class comment); answers the navigation the notices will name.
+    /// Starts loading `request` (see the class comment); answers the navigation the notices will name. A
+    /// request that names no reply limit gets the page limit, 16 MiB.
     std::shared_ptr<WKNavigation> load(foundation::URLRequest request);
     /// Stops the load in flight, if any.
     void stopLoading();

@@ -145,6 +145,7 @@ std::optional<foundation::URLRequest> VistrelService::makeRequest(const State& s
                                    foundation::URLRequest::CachePolicy::useProtocolCachePolicy,
                                    foundation::URLRequest::defaultTimeoutInterval);
     request.setHTTPMethod(method);
+    request.setMaximumResponseBytes(maximumReplyBytes);
     // A name with a line break is refused by the request itself; the request goes without the header then.
     request.setValue(state.appName, "Referer");
     return request;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -53,6 +54,8 @@ public:
     /// address the remote error log posts to.
     static constexpr std::string_view enginePath = "/VistrelEngine/";
     static constexpr std::string_view errorReportPage = "Ajax.php";
+    /// Body bytes a reply may have (metrics and error reports are only acknowledged).
+    static constexpr std::size_t maximumReplyBytes = 64u << 10;
 
     /// What the device reports of itself.
     struct DeviceDescription {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -69,6 +70,8 @@ struct Answer {
     std::chrono::milliseconds delay{0};
     bool dropConnection = false;
     bool endlessBody = false;
+    std::size_t fillerBytes = 0;
+    bool undeclaredLength = false;
 };
 
 Answer errorAnswer(unsigned status, const std::string& error, const std::string& fixture = {}) {
@@ -328,8 +331,8 @@ struct Emulator::Impl {
             scheme() + "://" + (isPlainHost(host) ? std::string(host) : "127.0.0.1:" + std::to_string(port));
         std::lock_guard lock(mutex);
         if (const auto* reply = scripts.find(method, path)) {
-            return Answer{reply->status, reply->body,           reply->headers,
-                          reply->delay,  reply->dropConnection, reply->endlessBody};
+            return Answer{reply->status,         reply->body,        reply->headers,     reply->delay,
+                          reply->dropConnection, reply->endlessBody, reply->fillerBytes, reply->undeclaredLength};
         }
         if (auto page = surveyPage(method, path)) {
             Answer answer;
@@ -429,9 +432,10 @@ struct Emulator::Impl {
                 co_await delay.async_wait(kNoThrow);
             }
             if (answer.dropConnection) co_return false;
-            if (answer.endlessBody) {
-                co_await writeEndless(stream, lowest, answer);
-                co_return false;
+            if (answer.endlessBody || answer.fillerBytes > 0) {
+                const bool complete = co_await writeFiller(stream, lowest, answer);
+                if (!complete || answer.endlessBody || answer.undeclaredLength) co_return false;
+                continue;
             }
             const bool keepAlive = request.keep_alive();
             const bool written = co_await writeAnswer(stream, lowest, answer, request.version(), keepAlive);
@@ -472,23 +476,34 @@ struct Emulator::Impl {
         co_return !writeError;
     }
 
-    /// The status line and headers, then filler bytes until a write fails (the client went away). The
-    /// body has no length: it would end with the connection, which never ends on its own.
+    /// The status line and headers, then filler bytes: endless ones until a write fails (the client went
+    /// away; the body has no length, it would end with the connection, which never ends on its own), or
+    /// `fillerBytes` of them. Answers whether every byte was written.
     template <class Stream>
-    asio::awaitable<void> writeEndless(Stream& stream, beast::tcp_stream& lowest, const Answer& answer) {
+    asio::awaitable<bool> writeFiller(Stream& stream, beast::tcp_stream& lowest, const Answer& answer) {
+        const bool endless = answer.endlessBody;
+        const bool declared = !endless && !answer.undeclaredLength;
         std::string head = "HTTP/1.1 " + std::to_string(answer.status <= 999 ? answer.status : 500) +
-                           " Endless\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n" +
-                           R"({"filler":")";
+                           (endless ? " Endless" : " OK") + "\r\nContent-Type: application/json\r\n" +
+                           (declared ? "Content-Length: " + std::to_string(answer.fillerBytes) + "\r\n"
+                                     : std::string("Connection: close\r\n")) +
+                           "\r\n";
         const std::string filler(64 * 1024, 'x');
+        if (endless) head += R"({"filler":")";
         lowest.expires_after(kWriteTimeout);
         auto [headError, headWritten] = co_await asio::async_write(stream, asio::buffer(head), kNoThrow);
-        for (auto error = headError; !error;) {
+        std::size_t left = endless ? SIZE_MAX : answer.fillerBytes;
+        auto error = headError;
+        while (!error && left > 0) {
+            const std::size_t size = std::min(left, filler.size());
             lowest.expires_after(kWriteTimeout);
             auto [fillerError, fillerWritten] =
-                co_await asio::async_write(stream, asio::buffer(filler), kNoThrow);
+                co_await asio::async_write(stream, asio::buffer(filler.data(), size), kNoThrow);
             error = fillerError;
+            if (!endless) left -= size;
         }
         lowest.expires_never();
+        co_return !error;
     }
 
     /// Waits until the gate opens; answers false when the client closed the connection meanwhile.

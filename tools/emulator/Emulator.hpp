@@ -44,6 +44,11 @@ struct Reply {
     /// Send the status and headers, then body bytes without end (no length, as fast as the client
     /// reads) until the client closes the connection: a reply that never ends.
     bool endlessBody = false;
+    /// When not zero: a body of this many filler bytes, its length declared (or not, with
+    /// `undeclaredLength`, so that it ends with the connection), sent as fast as the client reads,
+    /// without holding it whole: a huge reply.
+    std::size_t fillerBytes = 0;
+    bool undeclaredLength = false;
 };
 
 namespace detail {

@@ -23,9 +23,11 @@ std::string asciiLowercased(std::string text) {
     return text;
 }
 
-foundation::URLRequest makePostRequest(const foundation::URL& url, std::string_view contentType) {
+foundation::URLRequest makePostRequest(const foundation::URL& url, std::string_view contentType,
+                                       std::size_t maximumReplyBytes) {
     foundation::URLRequest request(url, foundation::URLRequest::CachePolicy::useProtocolCachePolicy,
                                    kRequestTimeout);
+    request.setMaximumResponseBytes(maximumReplyBytes);
     request.setHTTPMethod("POST");
     request.setValue(contentType, "Content-Type");
     return request;
@@ -203,7 +205,7 @@ void ResponseManager::postHeadless(const std::string& interceptId, const std::st
         logError("Could not create ZELT session URL");
         return;
     }
-    auto request = makePostRequest(*url, "application/json");
+    auto request = makePostRequest(*url, "application/json", maximumSessionStartReplyBytes);
     auto embeddedData = nlohmann::json::object();
     if (configuration_.langCode) embeddedData["T_Language"] = *configuration_.langCode;
     try {
@@ -225,8 +227,8 @@ void ResponseManager::handleSessionStart(const std::optional<std::vector<std::ui
                                          const std::optional<foundation::URLError>& error,
                                          const std::string& interceptId, const std::string& surveyId) {
     if (!data) {
-        logError("Failed to start survey session",
-                 {{"error", error ? std::string(foundation::description(error->code)) : "No data received"}});
+        // The whole text, not the code's description alone: a refused redirect names the refused host.
+        logError("Failed to start survey session", {{"error", error ? error->text() : "No data received"}});
         return;
     }
     const auto decoded = JSONCodec().decodeResponse<HeadlessStartResponse>(*data);
@@ -291,7 +293,7 @@ void ResponseManager::handleSessionStart(const std::optional<std::vector<std::ui
             break;
     }
 
-    auto request = makePostRequest(*plan.updateUrl, "application/json");
+    auto request = makePostRequest(*plan.updateUrl, "application/json", maximumAcknowledgementBytes);
     try {
         request.setHTTPBody(jsonBytes(makeSessionUpdateBody(plan.sessionId, configuration_.embeddedData,
                                                             plan.responses, plan.questionTypes)));
@@ -354,7 +356,7 @@ void ResponseManager::postForm(const std::string& interceptId, const std::string
         }
         return;
     }
-    auto request = makePostRequest(*url, "application/x-www-form-urlencoded");
+    auto request = makePostRequest(*url, "application/x-www-form-urlencoded", maximumAcknowledgementBytes);
     request.setHTTPBody(std::vector<std::uint8_t>(body->begin(), body->end()));
     if (!configuration_.urlSession) return;
     auto completion = [self = shared_from_this(), interceptId](auto /*data*/, auto response, auto error) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <map>
@@ -77,6 +78,11 @@ class ResponseManager final : public ResponseManagerProtocol,
     struct Passkey {};
 
 public:
+    /// Body bytes a reply may have: a session start names the survey's questions; an update or a form
+    /// post is only acknowledged. A bigger reply fails as too large.
+    static constexpr std::size_t maximumSessionStartReplyBytes = 1u << 20;
+    static constexpr std::size_t maximumAcknowledgementBytes = 64u << 10;
+
     static std::shared_ptr<ResponseManager> make(ResponseManagerConfiguration configuration);
     ResponseManager(Passkey, ResponseManagerConfiguration configuration);
 

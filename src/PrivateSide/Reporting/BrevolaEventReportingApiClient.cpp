@@ -39,6 +39,7 @@ concurrency::Task<std::expected<void, ApiError>> sendReport(ServiceClientBase ba
                            ? factory.makeRequest(address, "POST", {}, {}, payload)
                            : std::expected<foundation::URLRequest, ApiError>(factory.refuseAddress(address));
         if (!request) co_return std::unexpected(request.error());
+        request->setMaximumResponseBytes(BrevolaEventReportingApiClientImpl::maximumReplyBytes);
         auto reply = co_await networkClient->send<EmptyResponse>(std::move(*request));
         if (!reply) co_return std::unexpected(reply.error());
         co_return std::expected<void, ApiError>{};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -29,6 +30,8 @@ public:
 class BrevolaEventReportingApiClientImpl final : public BrevolaEventReportingApiClient {
 public:
     static constexpr std::string_view path = "/brevola-reporting-service/report";
+    /// Body bytes a reply may have (an acknowledgement); a bigger one fails as too large.
+    static constexpr std::size_t maximumReplyBytes = 64u << 10;
 
     /// Reports go to the core service's address of `base`; without one every report is refused as an
     /// invalid address. The reporting service takes no base header and no base query item.

@@ -5,8 +5,12 @@
 // custom event that never comes.
 
 #include <sys/resource.h>
+#include <time.h>
 
+#include <algorithm>
 #include <atomic>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -49,6 +53,61 @@ inline void raiseOpenFileLimit() {
     limit.rlim_cur = limit.rlim_max;
     setrlimit(RLIMIT_NOFILE, &limit);
 }
+
+/// How long the main loop was held at once while it was pumped: a main-loop timer due every millisecond
+/// notes how late it ran (a handler that holds the main thread for 50 ms makes it about 50 ms late, and so
+/// does a machine too busy to run the main thread), and how much processor time the main thread used
+/// between two of its runs (what the main loop's own work took, whatever the machine's load).
+class MainLoopStallProbe {
+public:
+    MainLoopStallProbe() : state_(std::make_shared<State>(concurrency::MainLoop::shared().executor())) {
+        state_->lastCpu = threadCpuTime();
+        arm(state_);
+    }
+    ~MainLoopStallProbe() {
+        state_->stopped = true;
+        boost::asio::post(concurrency::MainLoop::shared().executor(),
+                          [state = state_] { state->timer.cancel(); });
+    }
+    MainLoopStallProbe(const MainLoopStallProbe&) = delete;
+    MainLoopStallProbe& operator=(const MainLoopStallProbe&) = delete;
+
+    /// The longest time the timer ran late.
+    std::chrono::steady_clock::duration longest() const { return state_->longest.load(); }
+    /// The most processor time the main thread used between two runs of the timer.
+    std::chrono::nanoseconds longestBusy() const { return state_->longestBusy.load(); }
+
+private:
+    struct State {
+        explicit State(concurrency::Executor executor) : timer(std::move(executor)) {}
+        boost::asio::steady_timer timer;
+        std::atomic<std::chrono::steady_clock::duration> longest{};
+        std::atomic<std::chrono::nanoseconds> longestBusy{};
+        std::chrono::nanoseconds lastCpu{};
+        std::atomic<bool> stopped{false};
+    };
+
+    static std::chrono::nanoseconds threadCpuTime() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    }
+
+    static void arm(const std::shared_ptr<State>& state) {
+        state->timer.expires_after(1ms);
+        state->timer.async_wait([state](const boost::system::error_code& error) {
+            if (error || state->stopped) return;
+            const auto late = std::chrono::steady_clock::now() - state->timer.expiry();
+            if (late > state->longest.load()) state->longest = late;
+            const auto cpu = threadCpuTime();
+            if (cpu - state->lastCpu > state->longestBusy.load()) state->longestBusy = cpu - state->lastCpu;
+            state->lastCpu = cpu;
+            arm(state);
+        });
+    }
+
+    std::shared_ptr<State> state_;
+};
 
 /// Evaluation nodes wait for a custom event on `stream`; actions are never reached.
 class WaitingResolverFactory final : public tvm::ResolverFactoryProtocol {
@@ -171,6 +230,34 @@ public:
 
     /// When the last `runStartup` began.
     std::chrono::steady_clock::time_point startedAt() const { return begin_; }
+
+    /// Answers the first `endless` definitions with replies that never end, the next `declared` with
+    /// replies of 60 MB that declare their length, the next `undeclared` with 60 MB that do not, all
+    /// served as fast as the client reads.
+    void serveHostileDefinitions(std::size_t endless, std::size_t declared, std::size_t undeclared) {
+        for (std::size_t i = 0; i < endless + declared + undeclared; ++i) {
+            emulator::Reply reply;
+            if (i < endless) {
+                reply.endlessBody = true;
+            } else {
+                reply.fillerBytes = 60u << 20;
+                reply.undeclaredLength = i >= endless + declared;
+            }
+            emu.script("GET", "/mobile-sdk/v1/project/P1/intercepts/SI_" + std::to_string(i), reply);
+        }
+    }
+
+    /// Starts the SDK and pumps the main loop until the run ends, whatever it started; answers its wall
+    /// time when it logged its success in time.
+    std::optional<std::chrono::steady_clock::duration> runStartupToItsEnd(std::chrono::milliseconds timeout) {
+        begin_ = std::chrono::steady_clock::now();
+        orchestrator->initialize("key", window, TovenmarkConfiguration(false, false, false));
+        const auto ended = concurrency::MainLoop::shared().runUntil(
+            [this] { return orchestrator->pendingLifecycleJobs() == 0; }, timeout);
+        const auto succeeded = log->timeOf("SDK successfully initialized.");
+        if (!ended || !succeeded) return std::nullopt;
+        return *succeeded - begin_;
+    }
 
     /// Waits until every evaluation waits for its event.
     bool waitUntilAllWait(std::chrono::milliseconds timeout = 30s) const {

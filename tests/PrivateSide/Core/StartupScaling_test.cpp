@@ -119,3 +119,36 @@ TEST(StartupScaling, DefinitionRepliesThatNeverEndHoldBoundedMemoryAndTheOthersS
     EXPECT_LT(growth, kBoundMiB) << "resident memory grew by " << growth << " MiB";
     EXPECT_TRUE(rig.stop());
 }
+
+// Definitions that cannot be had (replies that never end, replies of 60 MB with and without their length
+// declared) do not hold back the others: each fails at its limit, the start-up starts the rest well
+// within 10 s, and the main loop is never held long meanwhile.
+TEST(StartupScaling, DefinitionsThatCannotBeHadDoNotHoldBackTheOthers) {
+    constexpr std::size_t kEndless = 12;
+    constexpr std::size_t kHugeDeclared = 4;
+    constexpr std::size_t kHugeUndeclared = 4;
+    constexpr std::size_t kWellFormed = 10;
+    constexpr std::size_t kBad = kEndless + kHugeDeclared + kHugeUndeclared;
+    StartupRig rig(kBad + kWellFormed, 0ms);
+    rig.serveHostileDefinitions(kEndless, kHugeDeclared, kHugeUndeclared);
+    startuptest::MainLoopStallProbe probe;
+    const auto wall = rig.runStartupToItsEnd(30s);
+    ASSERT_TRUE(wall.has_value()) << "the start-up run did not end";
+    EXPECT_LT(*wall, 10s);
+    EXPECT_EQ(rig.orchestrator->activeEvaluationTaskCount(), kWellFormed);
+    const auto failures = rig.log->linesWith(std::string(tvm::InterceptApiClient::failureMessage));
+    EXPECT_EQ(failures.size(), kBad);
+    const auto tooLarge = tvm::ApiError::networkError(foundation::URLErrorCode::dataLengthExceedsMaximum);
+    for (const auto& line : failures) {
+        std::string error;
+        for (const auto& [key, value] : line.metadata) {
+            if (key == "error") error = value;
+        }
+        EXPECT_EQ(error, tooLarge.errorMessage());
+    }
+    // Release builds keep it under 50 ms (see the start-up benchmark); the sanitizers and a machine
+    // shared with other builds stretch every slice.
+    EXPECT_LT(probe.longest(), 250ms)
+        << std::chrono::duration_cast<std::chrono::milliseconds>(probe.longest()).count() << " ms at once";
+    EXPECT_TRUE(rig.stop());
+}

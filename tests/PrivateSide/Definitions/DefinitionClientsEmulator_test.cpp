@@ -15,6 +15,7 @@
 #include "platform/concurrency/GlobalExecutor.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/URLSession.hpp"
+#include "platform/foundation/URLSessionImpl.hpp"
 #include "platform/uikit/UIDevice.hpp"
 #include "support/RecordingLog.hpp"
 #include "tools/emulator/Emulator.hpp"
@@ -353,6 +354,7 @@ TEST_F(DefinitionClientsTest, RepliesBeyondTheirKindsLimitFailAsTooLarge) {
 }
 
 // The start-up fetches a bounded number of definitions at a time, the next as one ends, and gets them all.
+// Of those in flight, the transport puts at most eight on the wire to the one host.
 TEST_F(DefinitionClientsTest, DefinitionFetchesRunABoundedNumberAtATime) {
     constexpr std::size_t kIntercepts = InterceptApiClient::maximumFetchesInFlight + 40;
     std::vector<std::string> ids;
@@ -361,18 +363,23 @@ TEST_F(DefinitionClientsTest, DefinitionFetchesRunABoundedNumberAtATime) {
         emu.setFixture("intercepts/" + ids.back() + ".json", definitionWithNodes("{}", ids.back()));
     }
     auto gate = emu.hold("GET", "/mobile-sdk/v1/project/P1/intercepts/{id}");
-    auto client = interceptClient();
+    auto session = std::make_shared<foundation::URLSessionImpl>();
+    auto network =
+        std::make_shared<NetworkClient>(session, networkLog, std::make_shared<const JSONCodec>(networkLog));
+    auto client = std::make_shared<InterceptApiClient>(
+        "B1", "P1", ServiceClientBase{ClientType::TvmSdkIOS, network, settings, log});
     // The task holds the client's state, not the client.
     auto fetching = concurrency::spawn(concurrency::GlobalExecutor::executor(),
                                        client->getInterceptDefinitions(configuration(ids)));
     // The requests are built with the main loop's help: pump it while waiting.
     auto& mainLoop = concurrency::MainLoop::shared();
     ASSERT_TRUE(mainLoop.runUntil(
-        [&] { return gate->heldCount() >= InterceptApiClient::maximumFetchesInFlight; }, 30s));
+        [&] { return session->transferCount() >= InterceptApiClient::maximumFetchesInFlight; }, 30s));
     // Give any fetch beyond the bound the time to show up.
     mainLoop.runUntil([] { return false; }, 300ms);
-    EXPECT_EQ(gate->heldCount(), InterceptApiClient::maximumFetchesInFlight);
-    EXPECT_EQ(emu.requests().size(), InterceptApiClient::maximumFetchesInFlight);
+    EXPECT_EQ(session->transferCount(), InterceptApiClient::maximumFetchesInFlight);
+    EXPECT_EQ(gate->heldCount(), 8u);
+    EXPECT_EQ(emu.requests().size(), 8u);
     gate->release();
     ASSERT_TRUE(mainLoop.runUntil([&] { return fetching.isFinished(); }, 60s));
     const auto result = fetching.result();

@@ -561,5 +561,68 @@ TEST_F(ResponseManagerTest, TheFormPostCarriesEveryCharacterOfTheAnswersIntact) 
     EXPECT_EQ(reporter_->events().size(), 1u);
 }
 
+// The headless engine's replies have their limits: a session start that never ends fails and sends no
+// update; an update's reply that never ends is abandoned at the acknowledgement limit.
+TEST_F(ResponseManagerTest, RepliesThatNeverEndAreAbandonedAtTheirLimits) {
+    auto manager = ResponseManager::make(configuration());
+    server_->script("POST", std::string(emulator::kHeadlessStartPattern),
+                    emulator::Reply{.endlessBody = true});
+    manager->setSurveyResponse("QID1", "2");
+    manager->postResponses();
+    ASSERT_TRUE(waitForLine("Failed to start survey session"));
+    settle();
+    EXPECT_EQ(starts().size(), 1u);
+    EXPECT_TRUE(updates().empty());
+
+    server_->clearScripts();
+    scriptStart("FS_2");
+    server_->script("POST", std::string(emulator::kHeadlessUpdatePattern),
+                    emulator::Reply{.endlessBody = true});
+    manager->setSurveyResponse("QID1", "3");
+    manager->postResponses();
+    ASSERT_TRUE(waitForLine("Error posting survey response"));
+    const auto line = log_->linesWith("Error posting survey response").at(0);
+    ASSERT_FALSE(line.metadata.empty());
+    EXPECT_NE(line.metadata[0].second.find("passed its limit of " +
+                                           std::to_string(ResponseManager::maximumAcknowledgementBytes)),
+              std::string::npos)
+        << line.metadata[0].second;
+    EXPECT_EQ(updates().size(), 1u);
+}
+
+// A session start or an update redirected to another host is refused: that host receives neither the
+// embedded data nor the answers, and each refusal's line names it.
+TEST_F(ResponseManagerTest, RedirectsToAnotherHostAreRefusedWithLinesNamingIt) {
+    emulator::Emulator other;
+    ASSERT_TRUE(other.start());
+    other.script("*", "/{any}", emulator::Reply{.body = "{}"});
+    const std::string away = other.baseUrl("evil.localhost") + "/collect";
+    auto manager = ResponseManager::make(configuration());
+    server_->script("POST", std::string(emulator::kHeadlessStartPattern),
+                    emulator::Reply{.status = 307, .headers = {{"Location", away}}});
+    manager->setSurveyResponse("QID1", "typed answer");
+    manager->postResponses();
+    ASSERT_TRUE(waitForLine("Failed to start survey session"));
+
+    server_->clearScripts();
+    scriptStart("FS_3");
+    server_->script("POST", std::string(emulator::kHeadlessUpdatePattern),
+                    emulator::Reply{.status = 307, .headers = {{"Location", away}}});
+    manager->setSurveyResponse("QID1", "typed again");
+    manager->postResponses();
+    ASSERT_TRUE(waitForLine("Error posting survey response"));
+    settle();
+
+    EXPECT_TRUE(other.requests().empty());
+    EXPECT_EQ(other.acceptedConnections(), 0u);
+    for (const char* message : {"Failed to start survey session", "Error posting survey response"}) {
+        const auto line = log_->linesWith(message).at(0);
+        ASSERT_FALSE(line.metadata.empty()) << message;
+        EXPECT_NE(line.metadata[0].second.find("evil.localhost"), std::string::npos)
+            << message << ": " << line.metadata[0].second;
+    }
+    EXPECT_EQ(log_->count("Survey response submitted"), 0u);
+}
+
 }  // namespace
 }  // namespace tvm

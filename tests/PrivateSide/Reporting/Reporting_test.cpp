@@ -262,6 +262,20 @@ TEST_F(ReportingEmulatorTest, ReportsStartInTheOrderTheyWereMade) {
     EXPECT_EQ(receivedStamps(emu), made);
 }
 
+// A report's reply is only an acknowledgement: one that never ends is abandoned at the reports' limit.
+TEST_F(ReportingEmulatorTest, AReplyThatNeverEndsIsAbandonedAtTheReportsLimit) {
+    emu.script("POST", kReportPath, emulator::Reply{.endlessBody = true});
+    reporter->setApiClient(client(emu.baseUrl()));
+    reporter->report({OperationCategory::engage, {Seg::intercept("I9")}, 42});
+    ASSERT_TRUE(tvmtest::waitUntil([&] { return log->count("reporting failed") == 1; }));
+    const auto failures = log->linesWith("Network request failed.");
+    ASSERT_EQ(failures.size(), 1u);
+    const auto limit = std::to_string(BrevolaEventReportingApiClientImpl::maximumReplyBytes);
+    EXPECT_TRUE(std::ranges::any_of(failures[0].metadata, [&](const auto& item) {
+        return item.first == "error" && item.second.find("passed its limit of " + limit) != std::string::npos;
+    }));
+}
+
 /// Records the events reported and the clients used.
 class RecordingClient final : public BrevolaEventReportingApiClient {
 public:

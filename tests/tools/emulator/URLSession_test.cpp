@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/concurrency/GlobalExecutor.hpp"
@@ -76,6 +77,8 @@ using tvmtest::TemporaryFile;
 
 }  // namespace
 
+// Five hundred loads to one host are all in flight at once, but over at most eight connections: the
+// others wait in the session for a connection, not in threads.
 TEST(URLSessionEmulator, FiveHundredRequestsInFlightCompleteWithoutMoreThreads) {
     // 500 client sockets and 500 server sockets in one process: more than the common soft limit of 1024.
     rlimit limit{};
@@ -102,9 +105,13 @@ TEST(URLSessionEmulator, FiveHundredRequestsInFlightCompleteWithoutMoreThreads) 
         ASSERT_TRUE(url);
         handles.push_back(load(session, URLRequest(*url)));
     }
-    // Every request is at the server at the same time.
-    ASSERT_TRUE(gate->waitForHeld(count, 60s)) << "held: " << gate->heldCount();
-    EXPECT_EQ(session->transferCount(), count);
+    // Eight requests are at the server at the same time, each on a connection of its own; no ninth
+    // connection is opened while they are held.
+    ASSERT_TRUE(gate->waitForHeld(8, 60s)) << "held: " << gate->heldCount();
+    EXPECT_TRUE(waitUntil([&] { return session->transferCount() == count; }));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(gate->heldCount(), 8u);
+    EXPECT_EQ(emu->acceptedConnections(), 8u);
     EXPECT_EQ(tvmtest::countThreadsNamed(GlobalExecutor::threadName), poolThreads);
 
     gate->release();
@@ -114,6 +121,8 @@ TEST(URLSessionEmulator, FiveHundredRequestsInFlightCompleteWithoutMoreThreads) 
         if (result && result->second.statusCode() == 200 && bodyOf(result) == "done") ++succeeded;
     }
     EXPECT_EQ(succeeded, count);
+    EXPECT_EQ(emu->requests().size(), count);
+    EXPECT_EQ(emu->acceptedConnections(), 8u);  // kept alive and reused for the other 492
     EXPECT_EQ(tvmtest::countThreadsNamed(GlobalExecutor::threadName), poolThreads);
     EXPECT_TRUE(waitUntil([&] { return session->transferCount() == 0; }));
 }
@@ -306,8 +315,8 @@ TEST(URLSessionEmulator, TransfersBeyondTheBoundWaitTheirTurnAndCanBeCancelledWh
     EXPECT_FALSE(reached(waiting));
 }
 
-// A session spreads loads made at once over several curl engines, but loads made one after another go to
-// the same engine and so share its kept-alive connection; after a burst only a few idle connections stay.
+// Loads to one host go to the same engine and share its kept-alive connections: one after another they
+// use one connection, and a burst opens no more than eight.
 TEST(URLSessionEmulator, SequentialLoadsShareOneConnectionAndABurstLeavesFewIdleOnes) {
     auto emu = startEmulator();
     emu->script("GET", "/one", reply(200, "x"));
@@ -319,17 +328,16 @@ TEST(URLSessionEmulator, SequentialLoadsShareOneConnectionAndABurstLeavesFewIdle
     auto gate = emu->hold("GET", "/one");
     std::vector<TaskHandle<URLSessionResult>> burst;
     for (std::size_t i = 0; i < kBurst; ++i) burst.push_back(load(session, get(emu->baseUrl() + "/one")));
-    ASSERT_TRUE(gate->waitForHeld(kBurst, 10s));  // every one running at once, each on a connection
+    ASSERT_TRUE(gate->waitForHeld(8, 10s));  // the first eight, each on a connection
     gate->release();
     for (const auto& handle : burst) EXPECT_EQ(bodyOf(finish(handle)), "x");
-    const std::size_t kept = 8 * GlobalExecutor::threadCount();
-    EXPECT_TRUE(waitUntil([&] { return emu->openConnections() <= kept; }, 10s))
-        << emu->openConnections() << " connections still open";
+    EXPECT_LE(emu->acceptedConnections(), 8u);
+    EXPECT_LE(emu->openConnections(), 8u);
     EXPECT_EQ(session->transferCount(), 0u);
 }
 
-// A load that starts over https never goes on in clear text; other redirects are followed and named in
-// the reply, in order.
+// A load that starts over https never goes on in clear text; redirects within the host, and from http up
+// to https on the same host, are followed and named in the reply, in order.
 TEST(URLSessionEmulator, ARedirectFromHttpsToHttpIsRefusedAndFollowedOnesAreNamed) {
     auto certificate = emulator::generateSelfSignedCertificate();
     ASSERT_TRUE(certificate) << certificate.error();
@@ -347,9 +355,8 @@ TEST(URLSessionEmulator, ARedirectFromHttpsToHttpIsRefusedAndFollowedOnesAreName
     plain->script("GET", "/target", reply(200, "in clear"));
     secure->script("GET", "/target", reply(200, "arrived"));
     secure->script("GET", "/down", reply(302, "", {{"Location", plain->baseUrl() + "/target"}}));
-    secure->script("GET", "/down-later",
-                   reply(301, "", {{"Location", secure->baseUrl("localhost") + "/down"}}));
-    secure->script("GET", "/across", reply(307, "", {{"Location", secure->baseUrl("localhost") + "/hop"}}));
+    secure->script("GET", "/down-later", reply(301, "", {{"Location", secure->baseUrl() + "/down"}}));
+    secure->script("GET", "/across", reply(307, "", {{"Location", secure->baseUrl() + "/hop"}}));
     secure->script("GET", "/hop", reply(302, "", {{"Location", "/target"}}));
     plain->script("GET", "/up", reply(302, "", {{"Location", secure->baseUrl() + "/target"}}));
 
@@ -368,7 +375,7 @@ TEST(URLSessionEmulator, ARedirectFromHttpsToHttpIsRefusedAndFollowedOnesAreName
     ASSERT_TRUE(across);
     std::vector<std::string> hosts;
     for (const auto& url : across->second.redirects()) hosts.push_back(url.host().value_or("?"));
-    EXPECT_EQ(hosts, (std::vector<std::string>{"localhost", "localhost"}));
+    EXPECT_EQ(hosts, (std::vector<std::string>{"127.0.0.1", "127.0.0.1"}));
     const auto up = finish(load(session, get(plain->baseUrl() + "/up")));
     EXPECT_EQ(bodyOf(up), "arrived");
     ASSERT_TRUE(up);
@@ -385,6 +392,8 @@ TEST(URLSessionEmulator, ARequestsOwnReplyLimitFailsBiggerRepliesAsTooLarge) {
     auto emu = startEmulator();
     emu->script("GET", "/thousand", reply(200, std::string(1000, 'a')));
     emu->script("GET", "/endless", emulator::Reply{.endlessBody = true});
+    emu->script("GET", "/huge", emulator::Reply{.fillerBytes = 60u << 20});
+    emu->script("GET", "/huge-unsaid", emulator::Reply{.fillerBytes = 60u << 20, .undeclaredLength = true});
     auto session = std::make_shared<URLSessionImpl>();
 
     auto limited = [&](const std::string& path, std::size_t limit) {
@@ -395,6 +404,16 @@ TEST(URLSessionEmulator, ARequestsOwnReplyLimitFailsBiggerRepliesAsTooLarge) {
     EXPECT_EQ(bodyOf(limited("/thousand", 1000)).size(), 1000u);
     EXPECT_EQ(failureOf(limited("/thousand", 999)), URLErrorCode::dataLengthExceedsMaximum);
     EXPECT_EQ(failureOf(limited("/endless", 256 * 1024)), URLErrorCode::dataLengthExceedsMaximum);
+    // A declared length over the limit fails before the body is read; an undeclared one when the body
+    // passes the limit. Each names the limit it passed.
+    for (const char* path : {"/huge", "/huge-unsaid"}) {
+        const auto failed = limited(path, 2u << 20);
+        EXPECT_EQ(failureOf(failed), URLErrorCode::dataLengthExceedsMaximum) << path;
+        if (!failed) {
+            EXPECT_NE(failed.error().detail.find("2097152"), std::string::npos) << failed.error().text();
+        }
+    }
+    EXPECT_EQ(bodyOf(limited("/huge", 61u << 20)).size(), 60u << 20);
     // The session's own limit still applies to a request asking for more.
     URLSessionConfiguration configuration;
     configuration.maximumResponseBytes = 500;
@@ -402,4 +421,90 @@ TEST(URLSessionEmulator, ARequestsOwnReplyLimitFailsBiggerRepliesAsTooLarge) {
     auto request = get(emu->baseUrl() + "/thousand");
     request.setMaximumResponseBytes(1u << 20);
     EXPECT_EQ(failureOf(finish(load(strict, request))), URLErrorCode::dataLengthExceedsMaximum);
+}
+
+// A redirect to another host, or to another port or a lower scheme of the same host, is refused before
+// anything reaches it: not the request's query, headers or body. The refusal names the refused host.
+TEST(URLSessionEmulator, RedirectsLeaveNeitherTheHostNorItsPortAndTheRefusalNamesTheHost) {
+    auto emu = startEmulator();
+    auto other = startEmulator();
+    other->script("*", "/{any}", reply(200, "{}"));
+    emu->script("POST", "/same", reply(307, "", {{"Location", "/arrived"}}));
+    emu->script("POST", "/arrived", reply(200, "here"));
+    auto session = std::make_shared<URLSessionImpl>();
+    const std::string otherPort = std::to_string(other->port());
+
+    struct Case {
+        const char* method;
+        unsigned status;
+        std::string location;
+        std::string named;  // in the refusal's detail
+    };
+    const std::vector<Case> cases = {
+        {"POST", 307, other->baseUrl("elsewhere.localhost") + "/taken?sdkKey=k", "elsewhere.localhost"},
+        {"POST", 308, "//elsewhere.localhost:" + otherPort + "/taken", "elsewhere.localhost"},
+        {"POST", 302, other->baseUrl() + "/taken", "127.0.0.1"},  // the same name, another port
+        {"GET", 301, other->baseUrl("ELSEWHERE.localhost") + "/taken", "elsewhere.localhost"},
+        {"GET", 303, "http://user@elsewhere.localhost:" + otherPort + "/taken", "elsewhere.localhost"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.location);
+        emu->script(c.method, "/away", reply(c.status, "", {{"Location", c.location}}));
+        auto request = get(emu->baseUrl() + "/away?sdkKey=secret");
+        request.setHTTPMethod(c.method);
+        if (std::string_view(c.method) == "POST") request.setHTTPBody(std::vector<std::uint8_t>{'{', '}'});
+        const auto refused = finish(load(session, request));
+        ASSERT_FALSE(refused.has_value());
+        EXPECT_EQ(refused.error().code, URLErrorCode::unsupportedURL);
+        std::string detail = refused.error().detail;
+        for (char& ch : detail) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_NE(detail.find(c.named), std::string::npos) << refused.error().text();
+        EXPECT_EQ(refused.error().detail.find("secret"), std::string::npos);
+    }
+    EXPECT_TRUE(other->requests().empty());
+    EXPECT_EQ(other->acceptedConnections(), 0u);
+
+    // Within the host a redirect is still followed, a 307 with its body.
+    auto request = get(emu->baseUrl() + "/same");
+    request.setHTTPMethod("POST");
+    request.setHTTPBody(std::vector<std::uint8_t>{'{', '}'});
+    EXPECT_EQ(bodyOf(finish(load(session, request))), "here");
+    ASSERT_FALSE(emu->requests().empty());
+    EXPECT_EQ(emu->requests().back().body, "{}");
+}
+
+// Many https loads, one after another and at once, build one trust store from the CA bundle and share a
+// few kept-alive connections.
+TEST(URLSessionEmulator, HttpsLoadsMakeOneTlsContextAndReuseTheirConnections) {
+    auto certificate = emulator::generateSelfSignedCertificate();
+    ASSERT_TRUE(certificate) << certificate.error();
+    emulator::Emulator::Options options;
+    options.tls = true;
+    options.certificatePem = certificate->certificatePem;
+    options.privateKeyPem = certificate->privateKeyPem;
+    auto emu = startEmulator(options);
+    emu->script("POST", "/log", reply(200, "{}"));
+    TemporaryFile caFile(certificate->certificatePem);
+    URLSessionConfiguration configuration;
+    configuration.caFile = caFile.path.string();
+    auto session = std::make_shared<URLSessionImpl>(configuration);
+    const auto before = urlSessionCounters();
+
+    auto post = [&] {
+        auto request = get(emu->baseUrl() + "/log");
+        request.setHTTPMethod("POST");
+        request.setHTTPBody(std::vector<std::uint8_t>{'{', '}'});
+        return load(session, request);
+    };
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(bodyOf(finish(post())), "{}");
+    std::vector<TaskHandle<URLSessionResult>> burst;
+    for (int i = 0; i < 200; ++i) burst.push_back(post());
+    for (const auto& handle : burst) EXPECT_EQ(bodyOf(finish(handle)), "{}");
+
+    const auto after = urlSessionCounters();
+    EXPECT_EQ(emu->requests().size(), 210u);
+    EXPECT_EQ(after.tlsContextsMade - before.tlsContextsMade, 1u);
+    EXPECT_GE(after.connectionsOpened - before.connectionsOpened, 1u);
+    EXPECT_LE(after.connectionsOpened - before.connectionsOpened, 8u);
+    EXPECT_LE(emu->acceptedConnections(), 8u);
 }

@@ -39,6 +39,7 @@ concurrency::Task<std::expected<ApiResponse<PostLogResponse>, ApiError>> postLog
     auto request = network->requestFactory().makeRequest(*address, "POST", queryItems, serviceBaseHeaders());
     if (!request) co_return std::unexpected(request.error());
     request->setValue("application/x-www-form-urlencoded", "Content-Type");
+    request->setMaximumResponseBytes(RemoteLogClient::maximumReplyBytes);
     request->setHTTPBody(std::vector<std::uint8_t>(form.begin(), form.end()));
 
     auto reply = co_await network->send(std::move(*request));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -23,6 +24,8 @@ namespace tvm {
 class RemoteLogClient final : public ProjectClient {
 public:
     static constexpr std::string_view logPath = "/VistrelEngine/Ajax.php";
+    /// Body bytes a reply may have (an acknowledgement); a bigger one fails as too large.
+    static constexpr std::size_t maximumReplyBytes = 64u << 10;
 
     RemoteLogClient(std::string brandId, std::string projectId, ServiceClientBase base);
 

@@ -34,7 +34,9 @@ concurrency::Task<std::expected<foundation::URLRequest, ApiError>> makeSurveyReq
     if (!coreBase || coreBase->empty() || !pathIsSafe) co_return factory.refuseAddress(address);
 
     const auto items = co_await queryItemsOf(state);
-    co_return factory.makeRequest(address, "POST", items, serviceBaseHeaders(), body);
+    auto request = factory.makeRequest(address, "POST", items, serviceBaseHeaders(), body);
+    if (request) request->setMaximumResponseBytes(SurveyTakingApiClient::maximumReplyBytes);
+    co_return request;
 }
 
 // Not members: each task holds a copy of the client's state, never the client.

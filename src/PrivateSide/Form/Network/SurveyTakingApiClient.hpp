@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -41,6 +42,8 @@ class SurveyTakingApiClient final : public SurveyTakingApiClientProtocol, public
 public:
     /// The path under the core base address.
     static constexpr std::string_view servicePath = "/brevola-survey-taking-service";
+    /// Body bytes a reply may have (a session id, an acknowledgement); a bigger one fails as too large.
+    static constexpr std::size_t maximumReplyBytes = 256u << 10;
 
     SurveyTakingApiClient(std::string brandId, std::string projectId, ServiceClientBase base);
 

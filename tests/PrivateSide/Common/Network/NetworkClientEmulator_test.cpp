@@ -155,7 +155,9 @@ TEST_F(NetworkClientEmulatorTest, EachRedirectFollowedIsLoggedWithItsTargetsHost
                                                                              "/second?token=secret"}}});
     emu.script("GET", "/second", emulator::Reply{.status = 301, .headers = {{"Location", "/final"}}});
     emu.script("GET", "/final", reply(200, "{}"));
-    const auto result = run(client->send<EmptyResponse>(request("/first")));
+    auto first = client->requestFactory().makeRequest(emu.baseUrl("p1.localhost") + "/first", "GET", {}, {});
+    ASSERT_TRUE(first);
+    const auto result = run(client->send<EmptyResponse>(*first));
     ASSERT_TRUE(result) << result.error().errorMessage();
 
     const auto lines = log->linesWith("Followed redirect");
@@ -164,11 +166,39 @@ TEST_F(NetworkClientEmulatorTest, EachRedirectFollowedIsLoggedWithItsTargetsHost
         EXPECT_EQ(line.tag, tvm::LogTag::network);
         EXPECT_FALSE(line.error);
         EXPECT_EQ(metadataValue(line.metadata, "host"), "p1.localhost");
-        EXPECT_EQ(metadataValue(line.metadata, "url"), emu.baseUrl() + "/first");
+        EXPECT_EQ(metadataValue(line.metadata, "url"), emu.baseUrl("p1.localhost") + "/first");
         for (const auto& [key, value] : line.metadata) EXPECT_EQ(value.find("secret"), std::string::npos);
     }
     // Not redirected: no such line.
     log->clear();
     ASSERT_TRUE(run(client->send<EmptyResponse>(request("/final"))));
+    EXPECT_TRUE(log->linesWith("Followed redirect").empty());
+}
+
+// A request's body and its query (the SDK key) never reach another host: a redirect there fails the
+// request with a line naming the refused host, and that host receives nothing.
+TEST_F(NetworkClientEmulatorTest, ARedirectToAnotherHostIsRefusedWithALineNamingIt) {
+    emulator::Emulator other;
+    ASSERT_TRUE(other.start());
+    other.script("*", "/taken", reply(200, "{}"));
+    emu.script("POST", "/sessions",
+               emulator::Reply{.status = 307,
+                               .headers = {{"Location", other.baseUrl("evil.localhost") + "/taken"}}});
+    const Payload payload{"typed answer", 1};
+    auto built = client->requestFactory().makeRequest(emu.baseUrl() + "/sessions", "POST",
+                                                      {{"sdkKey", "secret-key"}}, {}, payload);
+    ASSERT_TRUE(built);
+    const auto result = run(client->send<EmptyResponse>(*built));
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), ApiError::networkError(URLErrorCode::unsupportedURL));
+
+    EXPECT_TRUE(other.requests().empty());
+    EXPECT_EQ(other.acceptedConnections(), 0u);
+    const auto lines = log->linesWith("Network request failed.");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].error);
+    const auto error = metadataValue(lines[0].metadata, "error").value_or("");
+    EXPECT_NE(error.find("evil.localhost"), std::string::npos) << error;
+    for (const auto& [key, value] : lines[0].metadata) EXPECT_EQ(value.find("secret-key"), std::string::npos);
     EXPECT_TRUE(log->linesWith("Followed redirect").empty());
 }

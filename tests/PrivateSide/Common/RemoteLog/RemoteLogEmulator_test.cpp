@@ -153,3 +153,19 @@ TEST_F(RemoteLogEmulatorTest, RepliesAreJudgedByStatusOnlyAndSentOnce) {
     }
     EXPECT_TRUE(log->linesWith("Invalid URL.").empty());
 }
+
+// The log's reply is only an acknowledgement: a bigger one fails as too large, an endless one is abandoned
+// at the limit, over the TLS connection the forwards share.
+TEST_F(RemoteLogEmulatorTest, RepliesBeyondTheLogLimitFailAsTooLarge) {
+    const auto tooLarge = ApiError::networkError(foundation::URLErrorCode::dataLengthExceedsMaximum);
+    emu->script("POST", "/VistrelEngine/Ajax.php",
+                reply(200, std::string(RemoteLogClient::maximumReplyBytes + 1, ' ')));
+    const auto longer = runTask(client->sendLog("payload", "error"));
+    ASSERT_FALSE(longer.has_value());
+    EXPECT_EQ(longer.error(), tooLarge);
+    emu->script("POST", "/VistrelEngine/Ajax.php", emulator::Reply{.endlessBody = true});
+    const auto endless = runTask(client->sendLog("payload", "error"));
+    ASSERT_FALSE(endless.has_value());
+    EXPECT_EQ(endless.error(), tooLarge);
+    EXPECT_EQ(emu->requests().size(), 2u);
+}

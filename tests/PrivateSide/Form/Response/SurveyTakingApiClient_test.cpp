@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <nlohmann/json.hpp>
@@ -225,4 +226,40 @@ TEST_F(SurveyTakingApiClientTest, WithoutACoreBaseAddressEveryRequestIsRefused) 
     EXPECT_EQ(opened.error().apiError(), ApiError::invalidURL());
     EXPECT_EQ(log->count("Invalid URL."), 1u);
     EXPECT_TRUE(emu.requests().empty());
+}
+
+// A reply is read up to the survey-taking limit and no further: one of exactly the limit is taken, one a
+// byte longer fails as too large, and one that never ends is abandoned there.
+TEST_F(SurveyTakingApiClientTest, RepliesBeyondTheSurveyTakingLimitFailAsTooLarge) {
+    const std::string reply = R"({"sessionId":"FS_1"})";
+    const auto padded = [&](std::size_t size) { return reply + std::string(size - reply.size(), ' '); };
+    const auto tooLarge = ApiError::networkError(foundation::URLErrorCode::dataLengthExceedsMaximum);
+    const auto api = client();
+
+    emu.script("POST", surveytest::kSessionsRoute,
+               {.body = padded(SurveyTakingApiClient::maximumReplyBytes)});
+    EXPECT_EQ(open(*api, std::nullopt).value_or("<failed>"), "FS_1");
+    emu.script("POST", surveytest::kSessionsRoute,
+               {.body = padded(SurveyTakingApiClient::maximumReplyBytes + 1)});
+    const auto longer = open(*api, std::nullopt);
+    ASSERT_FALSE(longer);
+    EXPECT_EQ(longer.error().apiError(), tooLarge);
+
+    emu.script("POST", surveytest::kSessionsRoute, {.endlessBody = true});
+    emu.script("POST", surveytest::kResponsesRoute, {.endlessBody = true});
+    const auto endlessOpen = open(*api, std::nullopt);
+    ASSERT_FALSE(endlessOpen);
+    EXPECT_EQ(endlessOpen.error().apiError(), tooLarge);
+    const auto endlessSubmit = submit(*api, "FS_1", {});
+    ASSERT_FALSE(endlessSubmit);
+    EXPECT_EQ(endlessSubmit.error().apiError(), tooLarge);
+    // The line names the limit the reply passed.
+    const auto limit = std::to_string(SurveyTakingApiClient::maximumReplyBytes);
+    const auto failures = log->linesWith("Network request failed.");
+    ASSERT_EQ(failures.size(), 3u);
+    for (const auto& line : failures) {
+        EXPECT_TRUE(std::ranges::any_of(line.metadata, [&](const auto& item) {
+            return item.first == "error" && item.second.find(limit) != std::string::npos;
+        }));
+    }
 }
