@@ -2,6 +2,7 @@
 
 #include <any>
 
+#include "platform/foundation/StringUnicode.hpp"
 #include "platform/objc/Object.hpp"
 
 namespace swiftui {
@@ -21,8 +22,13 @@ const objc::Class& TextInputResponder::classObject() {
     return cls;
 }
 
-TextInputResponder::TextInputResponder(std::function<void()> onResign)
-    : uikit::UIResponder(classObject()), onResign_(std::move(onResign)) {}
+TextInputResponder::TextInputResponder(std::function<void()> onResign,
+                                       std::function<void(std::string)> onInsert)
+    : uikit::UIResponder(classObject()), onResign_(std::move(onResign)), onInsert_(std::move(onInsert)) {}
+
+void TextInputResponder::insertText(std::string_view text) {
+    if (isFirstResponder() && onInsert_) onInsert_(foundation::replacingInvalidUTF8(text));
+}
 
 void TextInputResponder::resignedThroughAction() {
     const bool wasFirst = isFirstResponder();

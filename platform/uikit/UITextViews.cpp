@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/foundation/StringUnicode.hpp"
 #include "platform/uikit/UITextMeasurement.hpp"
 
 namespace uikit {
@@ -54,6 +55,10 @@ const objc::Class& UITextField::classObject() {
 UITextField::UITextField(const objc::Class& objcClass, const CGRect& frame)
     : UIControl(objcClass, frame), TextContent(true) {}
 
+void UITextField::insertText(std::string_view inserted) {
+    setText(text().value_or("") + foundation::replacingInvalidUTF8(inserted));
+}
+
 const objc::Class& UITextView::classObject() {
     static const objc::Class& cls = objc::classNamed("UITextView", UIView::classObject());
     return cls;
@@ -76,9 +81,9 @@ CGSize UITextView::intrinsicContentSize() const {
     return CGSize{UIViewNoIntrinsicMetric, size.height};
 }
 
-void UITextView::type(std::string_view typed) {
+void UITextView::insertText(std::string_view inserted) {
     if (!editable_) return;
-    setText(text().value_or("") + std::string(typed));
+    setText(text().value_or("") + foundation::replacingInvalidUTF8(inserted));
     if (auto listener = delegate_.lock()) listener->textViewDidChange(*this);
 }
 

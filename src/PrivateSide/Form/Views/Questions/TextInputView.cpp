@@ -40,7 +40,7 @@ std::string characterCounterText(std::string_view text, std::size_t characterLim
 
 std::string characterCounterText(std::string_view text, std::size_t characterLimit,
                                  const foundation::Bundle& bundle) {
-    const std::array<std::int64_t, 2> arguments{clampedCount(foundation::graphemeCount(text)),
+    const std::array<std::int64_t, 2> arguments{clampedCount(foundation::graphemeCount(text, characterLimit)),
                                                 clampedCount(characterLimit)};
     return foundation::localizedFormat(bundle, TovenmarkTextInputView::counterFormatKey, arguments);
 }
