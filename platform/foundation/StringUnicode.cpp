@@ -136,13 +136,15 @@ bool isValidUTF8(std::string_view text) noexcept {
     return true;
 }
 
-std::string replacingInvalidUTF8(std::string_view text) {
-    if (isValidUTF8(text)) return std::string(text);
+void appendReplacingInvalidUTF8(std::string& out, std::string_view text) {
+    if (isValidUTF8(text)) {
+        out += text;
+        return;
+    }
     static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const int64_t length = static_cast<int64_t>(text.size());
-    std::string out;
-    out.reserve(text.size() + text.size() / 2);
+    out.reserve(out.size() + text.size() + text.size() / 2);
     int64_t index = 0;
     while (index < length) {
         const int64_t start = index;
@@ -154,6 +156,11 @@ std::string replacingInvalidUTF8(std::string_view text) {
             out.append(text.data() + start, static_cast<std::size_t>(index - start));
         }
     }
+}
+
+std::string replacingInvalidUTF8(std::string_view text) {
+    std::string out;
+    appendReplacingInvalidUTF8(out, text);
     return out;
 }
 

@@ -28,6 +28,8 @@ bool isValidUTF8(std::string_view text) noexcept;
 /// U+FFFD: what text from input becomes before anything stores or encodes it. Well-formed text comes
 /// back unchanged.
 std::string replacingInvalidUTF8(std::string_view text);
+/// Appends `replacingInvalidUTF8(text)` to `out` without making the replaced text on its own first.
+void appendReplacingInvalidUTF8(std::string& out, std::string_view text);
 
 /// The longest prefix of `text` of at most `maxBytes` bytes that does not end inside a UTF-8 sequence.
 std::string_view utf8PrefixWithin(std::string_view text, std::size_t maxBytes) noexcept;

@@ -2,7 +2,6 @@
 
 #include <any>
 
-#include "platform/foundation/StringUnicode.hpp"
 #include "platform/objc/Object.hpp"
 
 namespace swiftui {
@@ -23,11 +22,11 @@ const objc::Class& TextInputResponder::classObject() {
 }
 
 TextInputResponder::TextInputResponder(std::function<void()> onResign,
-                                       std::function<void(std::string)> onInsert)
+                                       std::function<void(std::string_view)> onInsert)
     : uikit::UIResponder(classObject()), onResign_(std::move(onResign)), onInsert_(std::move(onInsert)) {}
 
 void TextInputResponder::insertText(std::string_view text) {
-    if (isFirstResponder() && onInsert_) onInsert_(foundation::replacingInvalidUTF8(text));
+    if (isFirstResponder() && onInsert_) onInsert_(text);
 }
 
 void TextInputResponder::resignedThroughAction() {

@@ -7,7 +7,6 @@
 
 #include <functional>
 #include <memory>
-#include <string>
 #include <string_view>
 
 #include "platform/uikit/UIResponder.hpp"
@@ -21,8 +20,8 @@ public:
 
     /// `onResign` runs each time the responder is asked to resign through the runtime (an action with no
     /// target), after it has stopped being the first responder. `onInsert` takes the text put in while
-    /// it is the first responder, ill-formed UTF-8 already replaced.
-    TextInputResponder(std::function<void()> onResign, std::function<void(std::string)> onInsert);
+    /// it is the first responder, as it came (the graph replaces ill-formed UTF-8 where it stores it).
+    TextInputResponder(std::function<void()> onResign, std::function<void(std::string_view)> onInsert);
 
     bool canBecomeFirstResponder() const override { return true; }
 
@@ -33,7 +32,7 @@ public:
 
 private:
     std::function<void()> onResign_;
-    std::function<void(std::string)> onInsert_;
+    std::function<void(std::string_view)> onInsert_;
 };
 
 }  // namespace swiftui

@@ -785,8 +785,8 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
                 [weak] {
                     if (auto graph = weak.lock()) graph->endEditing();
                 },
-                [weak](std::string text) {
-                    if (auto graph = weak.lock()) graph->insertIntoFocused(std::move(text));
+                [weak](std::string_view text) {
+                    if (auto graph = weak.lock()) graph->insertIntoFocused(text);
                 });
         }
         return *responder;
@@ -846,20 +846,22 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     }
 
     // Text put in through the responder (typing, a paste) goes at the end of the focused input's text,
-    // in one write.
-    void insertIntoFocused(std::string text) {
-        if (focusedPath.empty() || !tree) {
-            return;
-        }
+    // in one write, ill-formed UTF-8 replaced.
+    void insertIntoFocused(std::string_view text) {
+        if (focusedPath.empty() || !tree) return;
         const auto keep = tree;  // the binding lives in the tree's nodes
         for (const auto* input : textInputs()) {
             if (input->path != focusedPath) continue;
             const auto& binding = input->get<TextFieldProps>()->text;
-            std::string current;
-            if (!callOut([&] { current = binding.get(); }, "A text input's binding")) return;
-            current += text;
+            std::string updated;
+            const auto read = [&] {
+                updated = binding.get();
+                updated.reserve(updated.size() + text.size());
+                foundation::appendReplacingInvalidUTF8(updated, text);
+            };
+            if (!callOut(read, "A text input's binding")) return;
             ++batchDepth;
-            callOut([&] { binding.set(std::move(current)); }, "A text input's binding");
+            callOut([&] { binding.set(std::move(updated)); }, "A text input's binding");
             endBatch();
             return;
         }

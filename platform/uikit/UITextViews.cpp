@@ -55,8 +55,21 @@ const objc::Class& UITextField::classObject() {
 UITextField::UITextField(const objc::Class& objcClass, const CGRect& frame)
     : UIControl(objcClass, frame), TextContent(true) {}
 
+namespace {
+
+// The text with `inserted` at its end, made in one buffer (a paste may be megabytes).
+std::string withTextAppended(const std::optional<std::string>& text, std::string_view inserted) {
+    std::string updated;
+    updated.reserve((text ? text->size() : 0) + inserted.size());
+    if (text) updated += *text;
+    foundation::appendReplacingInvalidUTF8(updated, inserted);
+    return updated;
+}
+
+}  // namespace
+
 void UITextField::insertText(std::string_view inserted) {
-    setText(text().value_or("") + foundation::replacingInvalidUTF8(inserted));
+    setText(withTextAppended(text(), inserted));
 }
 
 const objc::Class& UITextView::classObject() {
@@ -83,7 +96,7 @@ CGSize UITextView::intrinsicContentSize() const {
 
 void UITextView::insertText(std::string_view inserted) {
     if (!editable_) return;
-    setText(text().value_or("") + foundation::replacingInvalidUTF8(inserted));
+    setText(withTextAppended(text(), inserted));
     if (auto listener = delegate_.lock()) listener->textViewDidChange(*this);
 }
 

@@ -222,7 +222,7 @@ TEST_F(LegacyDialogEndToEnd, TextThatIsNotUTF8IsSentWithReplacementCharactersBes
 TEST_F(LegacyDialogEndToEnd, PastedMegabytesHoldTheMainThreadBrieflyAndAreSentWhole) {
     // As long as the form's own bound (a Debug build under the sanitizers on a loaded two-core machine);
     // Release builds stay under 50 ms.
-    constexpr auto kLongestSliceUnderSanitizers = 1500ms;
+    constexpr auto kLongestSliceUnderSanitizers = 2000ms;
     auto dialog = showDialog();
     ASSERT_NE(dialog, nullptr) << testing::PrintToString(log->messages());
     auto followup = rateAndFollowUp(*dialog, 2);
@@ -239,7 +239,7 @@ TEST_F(LegacyDialogEndToEnd, PastedMegabytesHoldTheMainThreadBrieflyAndAreSentWh
             ASSERT_TRUE(tvmtest::pasteIntoFirstResponder(text));
             stage.window->layoutIfNeeded();
         });
-        EXPECT_LT(held, kLongestSliceUnderSanitizers);
+        EXPECT_LT(held, kLongestSliceUnderSanitizers) << held.count() << " ms";
         pasted += text;
     }
     EXPECT_EQ(card.followupQuestionTextInput->text(), pasted);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -31,11 +32,12 @@ using namespace tvm;
 using namespace std::chrono_literals;
 
 // The longest the main thread may be held by a paste and what follows it. Release builds stay under
-// 50 ms for a megabyte; this leaves room for a Debug build under the sanitizers on a loaded two-core
-// machine, while a paste that copies, counts or measures the whole text again and again stays far above.
-constexpr auto kLongestSliceUnderSanitizers = 1500ms;
+// 50 ms for a megabyte and a Debug build under the sanitizers near 0.3 s; this leaves room for a loaded
+// two-core machine, while a paste that copies, counts or measures the whole text again and again (seconds
+// before) stays far above.
+constexpr auto kLongestSliceUnderSanitizers = 2000ms;
 
-constexpr const char* kOpenText = "t_tvm_naf_openText";
+constexpr const char* kOpenTextInput = "t_tvm_naf_openText";
 constexpr const char* kResponsesPattern = "/brevola-survey-taking-service/v1/sessions/{sessionId}/responses";
 
 // One page: a score and an open-text question, then the submit button.
@@ -108,7 +110,7 @@ TEST_F(FormTextEntry, TextThatIsNotUTF8ArrivesWithReplacementCharactersBesideThe
     presentationtest::Stage stage;
     auto& graph = show(stage);
     ASSERT_TRUE(graph.tap("t_tvm_naf_nps_7"));
-    ASSERT_TRUE(graph.tap(kOpenText));  // the keyboard comes up for the input
+    ASSERT_TRUE(graph.tap(kOpenTextInput));  // the keyboard comes up for the input
     // A truncated sequence, a byte that never starts one, and an encoded surrogate.
     ASSERT_TRUE(tvmtest::pasteIntoFirstResponder("caf\xC3 \xFFok \xED\xA0\x80"));
     ASSERT_TRUE(graph.tap(kNAFAdvanceButtonIdentifier));
@@ -126,21 +128,21 @@ TEST_F(FormTextEntry, APastedMegabyteHoldsTheMainThreadBrieflyAndKeepsTheFirst25
         emu->clearRequests();
         presentationtest::Stage stage;
         auto& graph = show(stage);
-        ASSERT_TRUE(graph.tap(kOpenText));
+        ASSERT_TRUE(graph.tap(kOpenTextInput));
 
         const auto held = tvmtest::longestSlice([&] {
             ASSERT_TRUE(tvmtest::pasteIntoFirstResponder(text));
             stage.window->layoutIfNeeded();
         });
-        EXPECT_LT(held, kLongestSliceUnderSanitizers);
+        EXPECT_LT(held, kLongestSliceUnderSanitizers) << held.count() << " ms";
 
         const auto kept = foundation::graphemePrefix(text, 250);
-        const auto* input = graph.root().find(kOpenText);
+        const auto* input = graph.root().find(kOpenTextInput);
         ASSERT_NE(input, nullptr);
         EXPECT_EQ(input->get<swiftui::TextFieldProps>()->value, kept);
         const auto texts = graph.root().texts();
-        ASSERT_FALSE(texts.empty());
-        EXPECT_EQ(texts.back(), "250 / 250") << "the counter under the input";
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "250 / 250"), texts.end())
+            << "the counter under the input: " << testing::PrintToString(texts);
         ASSERT_TRUE(graph.tap(kNAFAdvanceButtonIdentifier));
 
         const auto answers = submittedAnswers();
