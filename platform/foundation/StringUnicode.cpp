@@ -120,6 +120,60 @@ bool isAscii(std::string_view text) noexcept {
     return std::ranges::none_of(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
+bool isValidUTF8(std::string_view text) noexcept {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const int64_t length = static_cast<int64_t>(text.size());
+    int64_t index = 0;
+    while (index < length) {
+        if (bytes[index] < 0x80) {
+            ++index;
+            continue;
+        }
+        UChar32 c = 0;
+        U8_NEXT(bytes, index, length, c);
+        if (c < 0) return false;
+    }
+    return true;
+}
+
+void appendReplacingInvalidUTF8(std::string& out, std::string_view text) {
+    if (isValidUTF8(text)) {
+        out += text;
+        return;
+    }
+    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const int64_t length = static_cast<int64_t>(text.size());
+    out.reserve(out.size() + text.size() + text.size() / 2);
+    int64_t index = 0;
+    while (index < length) {
+        const int64_t start = index;
+        UChar32 c = 0;
+        U8_NEXT(bytes, index, length, c);  // steps over one code point, or one maximal ill-formed subpart
+        if (c < 0) {
+            out += kReplacement;
+        } else {
+            out.append(text.data() + start, static_cast<std::size_t>(index - start));
+        }
+    }
+}
+
+std::string replacingInvalidUTF8(std::string_view text) {
+    std::string out;
+    appendReplacingInvalidUTF8(out, text);
+    return out;
+}
+
+std::string_view utf8PrefixWithin(std::string_view text, std::size_t maxBytes) noexcept {
+    if (text.size() <= maxBytes) return text;
+    std::size_t end = maxBytes;
+    // A cut before a continuation byte would split a sequence: step back to its lead byte (a sequence
+    // has at most three continuation bytes).
+    const auto continues = [&](std::size_t at) { return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80; };
+    for (int step = 0; step < 3 && end > 0 && continues(end); ++step) --end;
+    return text.substr(0, end);
+}
+
 std::string trimmingWhitespacesAndNewlines(std::string_view text) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const int64_t length = static_cast<int64_t>(text.size());
@@ -163,6 +217,14 @@ std::size_t graphemeCount(std::string_view text) {
         return true;
     });
     return count;
+}
+
+std::size_t graphemeCount(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) return graphemeCount(text);  // never more characters than bytes
+    std::size_t count = 0;
+    if (text.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) return limit + 1;
+    forEachGraphemeEnd(text, [&](std::size_t) { return ++count <= limit; });
+    return std::min(count, limit + 1);
 }
 
 std::string graphemePrefix(std::string_view text, std::size_t count) {

@@ -21,8 +21,13 @@ const objc::Class& TextInputResponder::classObject() {
     return cls;
 }
 
-TextInputResponder::TextInputResponder(std::function<void()> onResign)
-    : uikit::UIResponder(classObject()), onResign_(std::move(onResign)) {}
+TextInputResponder::TextInputResponder(std::function<void()> onResign,
+                                       std::function<void(std::string_view)> onInsert)
+    : uikit::UIResponder(classObject()), onResign_(std::move(onResign)), onInsert_(std::move(onInsert)) {}
+
+void TextInputResponder::insertText(std::string_view text) {
+    if (isFirstResponder() && onInsert_) onInsert_(text);
+}
 
 void TextInputResponder::resignedThroughAction() {
     const bool wasFirst = isFirstResponder();

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <utility>
 
+#include "platform/foundation/StringUnicode.hpp"
+
 namespace swiftui {
 
 struct View::Data {
@@ -402,9 +404,13 @@ bool pathTo(const Node& node, std::string_view identifier, std::vector<const Nod
     return false;
 }
 
+// An outline shows the start of a long text (a paste of megabytes) and its length, not all of it.
+constexpr std::size_t kOutlinedTextBytes = 512;
+
 std::string quotedText(std::string_view text) {
+    const auto shown = foundation::utf8PrefixWithin(text, kOutlinedTextBytes);
     std::string result = "\"";
-    for (const char c : text) {
+    for (const char c : shown) {
         if (c == '\n') {
             result += "\\n";
         } else {
@@ -412,7 +418,9 @@ std::string quotedText(std::string_view text) {
             result += c;
         }
     }
-    return result + "\"";
+    result += '"';
+    if (shown.size() < text.size()) result += fmt::format("… ({} bytes)", text.size());
+    return result;
 }
 
 std::string describe(const Node& node) {

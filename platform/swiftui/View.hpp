@@ -573,16 +573,19 @@ struct AccessibilityFocused {
 
 template <typename T>
 View View::onChange(T value, std::function<void(const T&)> action) const {
-    return withModifier(modifier::OnChange{std::any(std::move(value)),
+    // The value is shared, not copied, wherever the modifier, the node and the graph keep it: a value may
+    // be a megabyte of pasted text.
+    using Shared = std::shared_ptr<const T>;
+    return withModifier(modifier::OnChange{std::any(std::make_shared<const T>(std::move(value))),
                                            [](const std::any& a, const std::any& b) {
-                                               const auto* x = std::any_cast<T>(&a);
-                                               const auto* y = std::any_cast<T>(&b);
-                                               return x != nullptr && y != nullptr && *x == *y;
+                                               const auto* x = std::any_cast<Shared>(&a);
+                                               const auto* y = std::any_cast<Shared>(&b);
+                                               return x != nullptr && y != nullptr && **x == **y;
                                            },
                                            [action = std::move(action)](const std::any& changed) {
-                                               if (const auto* typed = std::any_cast<T>(&changed);
+                                               if (const auto* typed = std::any_cast<Shared>(&changed);
                                                    typed != nullptr && action)
-                                                   action(*typed);
+                                                   action(**typed);
                                            }});
 }
 

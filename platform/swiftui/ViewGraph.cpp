@@ -784,9 +784,13 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     TextInputResponder& textInputResponder() {
         if (!responder) {
             std::weak_ptr<GraphImpl> weak = weak_from_this();
-            responder = std::make_shared<TextInputResponder>([weak] {
-                if (auto graph = weak.lock()) graph->endEditing();
-            });
+            responder = std::make_shared<TextInputResponder>(
+                [weak] {
+                    if (auto graph = weak.lock()) graph->endEditing();
+                },
+                [weak](std::string_view text) {
+                    if (auto graph = weak.lock()) graph->insertIntoFocused(text);
+                });
         }
         return *responder;
     }
@@ -842,6 +846,28 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         focusedPath = input.path;
         (void)textInputResponder().becomeFirstResponder();
         dirty = true;
+    }
+
+    // Text put in through the responder (typing, a paste) goes at the end of the focused input's text,
+    // in one write, ill-formed UTF-8 replaced.
+    void insertIntoFocused(std::string_view text) {
+        if (focusedPath.empty() || !tree) return;
+        const auto keep = tree;  // the binding lives in the tree's nodes
+        for (const auto* input : textInputs()) {
+            if (input->path != focusedPath) continue;
+            const auto& binding = input->get<TextFieldProps>()->text;
+            std::string updated;
+            const auto read = [&] {
+                updated = binding.get();
+                updated.reserve(updated.size() + text.size());
+                foundation::appendReplacingInvalidUTF8(updated, text);
+            };
+            if (!callOut(read, "A text input's binding")) return;
+            ++batchDepth;
+            callOut([&] { binding.set(std::move(updated)); }, "A text input's binding");
+            endBatch();
+            return;
+        }
     }
 
     // The first responder was asked to resign: the focused input stops editing.
@@ -1115,12 +1141,12 @@ bool ViewGraph::edit(std::string_view accessibilityIdentifier,
 
 bool ViewGraph::typeText(std::string_view accessibilityIdentifier, std::string_view text) {
     if (!focus(accessibilityIdentifier)) return false;
-    const std::size_t count = foundation::graphemeCount(text);
-    std::size_t typed = 0;
-    for (std::size_t index = 1; index <= count; ++index) {
-        const auto prefix = foundation::graphemePrefix(text, index);
-        const auto character = prefix.substr(typed);
-        typed = prefix.size();
+    const std::string typed = foundation::replacingInvalidUTF8(text);
+    // One character after the other, each found from where the last one ended.
+    for (std::string_view rest = typed; !rest.empty();) {
+        const auto character = foundation::graphemePrefix(rest, 1);
+        if (character.empty()) return false;
+        rest.remove_prefix(character.size());
         if (!edit(accessibilityIdentifier, [&](const std::string& current) { return current + character; }))
             return false;
     }
@@ -1128,6 +1154,7 @@ bool ViewGraph::typeText(std::string_view accessibilityIdentifier, std::string_v
 }
 
 bool ViewGraph::replaceText(std::string_view accessibilityIdentifier, std::string text) {
+    text = foundation::replacingInvalidUTF8(text);
     return edit(accessibilityIdentifier, [&](const std::string&) { return text; });
 }
 

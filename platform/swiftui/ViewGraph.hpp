@@ -144,7 +144,9 @@ public:
     // The keyboard. Each driver names a text input by its accessibility identifier (the input itself or
     // a view holding it; then its first input) and answers false when there is none or it is disabled.
     // A tap on an input focuses it too. While an input is focused, the graph's responder is the UIKit
-    // first responder, so "resignFirstResponder" sent to the first responder ends the editing.
+    // first responder, so "resignFirstResponder" sent to the first responder ends the editing, and text
+    // put in through it (`uikit::UIKeyInput::insertText`, as a paste does) goes at the end of the input's
+    // text in one write. Text entering through these drivers has ill-formed UTF-8 replaced by U+FFFD.
 
     /// Gives the input the keyboard focus (its focus binding, if it has one, becomes true).
     bool focus(std::string_view accessibilityIdentifier);

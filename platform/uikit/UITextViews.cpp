@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/foundation/StringUnicode.hpp"
 #include "platform/uikit/UITextMeasurement.hpp"
 
 namespace uikit {
@@ -54,6 +55,23 @@ const objc::Class& UITextField::classObject() {
 UITextField::UITextField(const objc::Class& objcClass, const CGRect& frame)
     : UIControl(objcClass, frame), TextContent(true) {}
 
+namespace {
+
+// The text with `inserted` at its end, made in one buffer (a paste may be megabytes).
+std::string withTextAppended(const std::optional<std::string>& text, std::string_view inserted) {
+    std::string updated;
+    updated.reserve((text ? text->size() : 0) + inserted.size());
+    if (text) updated += *text;
+    foundation::appendReplacingInvalidUTF8(updated, inserted);
+    return updated;
+}
+
+}  // namespace
+
+void UITextField::insertText(std::string_view inserted) {
+    setText(withTextAppended(text(), inserted));
+}
+
 const objc::Class& UITextView::classObject() {
     static const objc::Class& cls = objc::classNamed("UITextView", UIView::classObject());
     return cls;
@@ -76,9 +94,9 @@ CGSize UITextView::intrinsicContentSize() const {
     return CGSize{UIViewNoIntrinsicMetric, size.height};
 }
 
-void UITextView::type(std::string_view typed) {
+void UITextView::insertText(std::string_view inserted) {
     if (!editable_) return;
-    setText(text().value_or("") + std::string(typed));
+    setText(withTextAppended(text(), inserted));
     if (auto listener = delegate_.lock()) listener->textViewDidChange(*this);
 }
 

@@ -103,6 +103,9 @@ public:
 
     bool canBecomeFirstResponder() const override { return true; }
 
+    /// Appends `text` (ill-formed UTF-8 as U+FFFD).
+    void insertText(std::string_view text) override;
+
 protected:
     explicit UITextField(const objc::Class& objcClass, const CGRect& frame = {});
 
@@ -149,9 +152,11 @@ public:
     /// No natural size while it scrolls; else its text measured at its width.
     CGSize intrinsicContentSize() const override;
 
-    /// Test driver: the user types `text` at the end. Ignored while not editable; the delegate hears of
-    /// the change.
-    void type(std::string_view text);
+    /// Appends `text` (ill-formed UTF-8 as U+FFFD) while editable; the delegate hears of the change.
+    void insertText(std::string_view text) override;
+
+    /// Test driver: the user types `text` at the end (`insertText`).
+    void type(std::string_view text) { insertText(text); }
 
 protected:
     explicit UITextView(const objc::Class& objcClass, const CGRect& frame = {});

@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <string_view>
+
+#include "platform/foundation/StringUnicode.hpp"
+
 #include "platform/uikit/UIColor.hpp"
 #include "platform/uikit/UIControl.hpp"
 #include "platform/uikit/UIImage.hpp"
@@ -18,8 +22,17 @@ std::string describeColor(const CGColorRef& color) {
     return UIColor::withCGColor(color)->description();
 }
 
+// An outline shows the start of a long text (a paste of megabytes) and its length, not all of it.
+constexpr std::size_t kOutlineTextBytes = 512;
+
+std::string quoted(std::string_view text) {
+    const auto shown = foundation::utf8PrefixWithin(text, kOutlineTextBytes);
+    if (shown.size() == text.size()) return fmt::format("\"{}\"", text);
+    return fmt::format("\"{}\"… ({} bytes)", shown, text.size());
+}
+
 std::string quoted(const std::optional<std::string>& text) {
-    return text ? fmt::format("\"{}\"", *text) : std::string("none");
+    return text ? quoted(std::string_view(*text)) : std::string("none");
 }
 
 void appendTree(std::string& out, const UIView& view, int depth) {
@@ -53,7 +66,7 @@ std::string describeView(const UIView& view) {
             fmt::format(" text={}{}", quoted(textView->text()), textView->isEditable() ? " editable" : "");
     } else if (const auto* button = dynamic_cast<const UIButton*>(&view)) {
         if (const auto title = button->currentTitle()) {
-            line += fmt::format(" title=\"{}\" titleColor={} font={}", *title,
+            line += fmt::format(" title={} titleColor={} font={}", quoted(std::string_view(*title)),
                                 button->currentTitleColor()->description(),
                                 button->titleLabel()->font()->description());
         }
@@ -71,7 +84,7 @@ std::string describeView(const UIView& view) {
         line +=
             fmt::format(" contentSize=({}, {})", scroll->contentSize().width, scroll->contentSize().height);
     }
-    if (const auto& label = view.accessibilityLabel()) line += fmt::format(" label=\"{}\"", *label);
+    if (const auto& label = view.accessibilityLabel()) line += " label=" + quoted(std::string_view(*label));
     if (view.isAccessibilityElement()) line += " [element]";
     if (view.accessibilityViewIsModal()) line += " [modal]";
     return line;

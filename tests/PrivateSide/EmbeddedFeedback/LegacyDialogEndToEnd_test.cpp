@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +18,7 @@
 #include "platform/foundation/Bundle.hpp"
 #include "platform/uikit/UIViewOutline.hpp"
 #include "support/FrameworkRig.hpp"
+#include "support/Pasting.hpp"
 #include "support/Paths.hpp"
 #include "support/ReportedOperations.hpp"
 #include "tools/emulator/Emulator.hpp"
@@ -43,49 +46,101 @@ struct CloseListenerReset {
     ~CloseListenerReset() { ClientCallbackUtils::shared()->setEmbeddedFeedbackDialogCloseListener(nullptr); }
 };
 
+/// The framework started against the emulator's sample project, the survey site and engine on it, with
+/// an intercept that shows the legacy-format form "LNAF_checkout" after the custom event "rate".
+class LegacyDialogEndToEnd : public testing::Test {
+protected:
+    void SetUp() override {
+        emulator::Emulator::Options options;
+        options.fixturesDir = tvmtest::emulatorFixturesDir();  // the sample project's forms and session replies
+        options.maxBodyBytes = 16 << 20;                       // room for answers of megabytes
+        emu = std::make_unique<emulator::Emulator>(options);
+        ASSERT_TRUE(emu->start());
+        addresses.emplace(emu->baseUrl(), emu->baseUrl("zelt.localhost"));
+        emu->setFixture("report.json", "{}");
+        emu->setFixture("sdkconfig.json",
+                        R"({"brandId":"B1","projectId":"P1","brandDc":"fra1","interceptsList":[)"
+                        R"({"interceptName":"n","interceptId":"SI_legacy","interceptRevision":1}]})");
+        emu->setFixture("intercepts/SI_legacy.json",
+                        definitionstest::definitionShowingAfterEvent("SI_legacy", "rate", "NativeAppFeedback",
+                                                                     "LNAF_checkout"));
+        ClientCallbackUtils::shared()->setEmbeddedFeedbackDialogCloseListener([closes = closes] { ++*closes; });
+
+        environment = tvmtest::makeTestEnvironment(emu->baseUrl(), log);
+        orchestrator = std::make_shared<CoreOrchestrator>(tvmtest::makeTestServices(environment, center));
+        orchestrator->initialize("key", stage.window, TovenmarkConfiguration(false, false, false));
+        ASSERT_TRUE(loop.runUntil([&] { return log->count("SDK successfully initialized.") == 1; }, 20s));
+        ASSERT_TRUE(
+            loop.runUntil([&] { return log->count("Processing of evaluation node EVENT started") == 1; }, 20s));
+    }
+
+    void TearDown() override {
+        if (!orchestrator) return;
+        center->post(uikit::UIApplication::didEnterBackgroundNotification);
+        EXPECT_TRUE(loop.runUntil([&] { return orchestrator->pendingLifecycleJobs() == 0; }, 20s));
+    }
+
+    /// Reports "rate" and answers the dialog once it is on screen, or null.
+    std::shared_ptr<TovenmarkEmbeddedFeedbackViewController> showDialog() {
+        orchestrator->eventReporter()->reportEvent("rate");
+        std::shared_ptr<TovenmarkEmbeddedFeedbackViewController> dialog;
+        loop.runUntil(
+            [&] {
+                dialog = std::dynamic_pointer_cast<TovenmarkEmbeddedFeedbackViewController>(
+                    stage.root->presentedViewController());
+                return dialog && !dialog->isBeingPresented();
+            },
+            20s);
+        return dialog && !dialog->isBeingPresented() ? dialog : nullptr;
+    }
+
+    /// Taps the rating at `position` on the first screen and answers the follow-up screen once it is
+    /// on screen, or null.
+    std::shared_ptr<EmbeddedFeedbackFollowupQuestionViewController> rateAndFollowUp(
+        const TovenmarkEmbeddedFeedbackViewController& dialog, std::size_t position) {
+        dialog.tovenmarkEmbeddedFeedbackView()->initialQuestionResponseButtons.at(position)->tap();
+        std::shared_ptr<EmbeddedFeedbackFollowupQuestionViewController> followup;
+        loop.runUntil(
+            [&] {
+                followup = std::dynamic_pointer_cast<EmbeddedFeedbackFollowupQuestionViewController>(
+                    stage.root->presentedViewController());
+                return followup && !followup->isBeingPresented();
+            },
+            20s);
+        return followup && !followup->isBeingPresented() ? followup : nullptr;
+    }
+
+    /// The answers of the first session update the survey engine received (null when none came).
+    nlohmann::json updatedResponses() {
+        std::vector<emulator::RecordedRequest> updates;
+        loop.runUntil(
+            [&] {
+                updates = emulator::requestsMatching(*emu, "POST", emulator::kHeadlessUpdatePattern);
+                return !updates.empty();
+            },
+            20s);
+        if (updates.empty()) return nullptr;
+        return nlohmann::json::parse(updates.front().body).at("responses");
+    }
+
+    std::unique_ptr<emulator::Emulator> emu;
+    std::optional<SurveyAddressesOn> addresses;
+    CloseListenerReset resetListener;
+    std::shared_ptr<int> closes = std::make_shared<int>(0);
+    std::shared_ptr<tvmtest::RecordingLog> log = std::make_shared<tvmtest::RecordingLog>();
+    std::shared_ptr<foundation::NotificationCenter> center = std::make_shared<foundation::NotificationCenter>();
+    Environment environment;
+    std::shared_ptr<CoreOrchestrator> orchestrator;
+    dialogtest::Stage stage;  // the device starts in landscape
+    concurrency::MainLoop& loop = concurrency::MainLoop::shared();
+};
+
 }  // namespace
 
-TEST(LegacyDialogEndToEnd, ARatingAndAFollowUpAnswerArePostedThroughAHeadlessSessionAndReported) {
-    emulator::Emulator::Options options;
-    options.fixturesDir = tvmtest::emulatorFixturesDir();  // the sample project's forms and session replies
-    emulator::Emulator emu(options);
-    ASSERT_TRUE(emu.start());
-    SurveyAddressesOn addresses(emu.baseUrl(), emu.baseUrl("zelt.localhost"));
-    emu.setFixture("report.json", "{}");
-    emu.setFixture("sdkconfig.json",
-                   R"({"brandId":"B1","projectId":"P1","brandDc":"fra1","interceptsList":[)"
-                   R"({"interceptName":"n","interceptId":"SI_legacy","interceptRevision":1}]})");
-    // After the custom event "rate" the intercept shows the legacy-format form "LNAF_checkout".
-    emu.setFixture("intercepts/SI_legacy.json",
-                   definitionstest::definitionShowingAfterEvent("SI_legacy", "rate", "NativeAppFeedback",
-                                                                "LNAF_checkout"));
-
-    CloseListenerReset resetListener;
-    auto closes = std::make_shared<int>(0);
-    ClientCallbackUtils::shared()->setEmbeddedFeedbackDialogCloseListener([closes] { ++*closes; });
-
-    auto log = std::make_shared<tvmtest::RecordingLog>();
-    auto center = std::make_shared<foundation::NotificationCenter>();
-    const auto environment = tvmtest::makeTestEnvironment(emu.baseUrl(), log);
-    auto orchestrator = std::make_shared<CoreOrchestrator>(tvmtest::makeTestServices(environment, center));
-    dialogtest::Stage stage;  // the device starts in landscape
-    auto& loop = concurrency::MainLoop::shared();
-
-    orchestrator->initialize("key", stage.window, TovenmarkConfiguration(false, false, false));
-    ASSERT_TRUE(loop.runUntil([&] { return log->count("SDK successfully initialized.") == 1; }, 20s));
-    ASSERT_TRUE(
-        loop.runUntil([&] { return log->count("Processing of evaluation node EVENT started") == 1; }, 20s));
-
-    orchestrator->eventReporter()->reportEvent("rate");
-    std::shared_ptr<TovenmarkEmbeddedFeedbackViewController> dialog;
-    ASSERT_TRUE(loop.runUntil(
-        [&] {
-            dialog = std::dynamic_pointer_cast<TovenmarkEmbeddedFeedbackViewController>(
-                stage.root->presentedViewController());
-            return dialog && !dialog->isBeingPresented();
-        },
-        20s))
-        << testing::PrintToString(log->messages());
+TEST_F(LegacyDialogEndToEnd, ARatingAndAFollowUpAnswerArePostedThroughAHeadlessSessionAndReported) {
+    auto& emu = *this->emu;
+    auto dialog = showDialog();
+    ASSERT_NE(dialog, nullptr) << testing::PrintToString(log->messages());
     EXPECT_EQ(dialog->modalPresentationStyle(), uikit::UIModalPresentationStyle::overFullScreen);
     EXPECT_EQ(uikit::UIDevice::current().orientation(), uikit::UIDeviceOrientation::portrait);
     const auto& initial = *dialog->tovenmarkEmbeddedFeedbackView();
@@ -143,7 +198,55 @@ TEST(LegacyDialogEndToEnd, ARatingAndAFollowUpAnswerArePostedThroughAHeadlessSes
     };
     ASSERT_TRUE(loop.runUntil(reported, 20s));
     EXPECT_EQ(operations, (std::multiset<std::string>{"display", "engage", "submit"}));
+}
 
-    center->post(uikit::UIApplication::didEnterBackgroundNotification);
-    EXPECT_TRUE(loop.runUntil([&] { return orchestrator->pendingLifecycleJobs() == 0; }, 20s));
+TEST_F(LegacyDialogEndToEnd, TextThatIsNotUTF8IsSentWithReplacementCharactersBesideTheRating) {
+    auto dialog = showDialog();
+    ASSERT_NE(dialog, nullptr) << testing::PrintToString(log->messages());
+    auto followup = rateAndFollowUp(*dialog, 2);  // three stars lead to the open-text question alone
+    ASSERT_NE(followup, nullptr);
+    dialog.reset();
+    auto& card = *followup->followupQuestionView();
+    ASSERT_TRUE(card.followupQuestionTextInput->becomeFirstResponder());  // the keyboard comes up
+    // A truncated sequence, a byte that never starts one, and an encoded surrogate.
+    ASSERT_TRUE(tvmtest::pasteIntoFirstResponder("caf\xC3 \xFFok \xED\xA0\x80"));
+    card.submitButton->tap();
+
+    const auto responses = updatedResponses();
+    ASSERT_TRUE(responses.is_object()) << testing::PrintToString(log->messages());
+    EXPECT_EQ(responses.value("QID1", ""), "3") << responses.dump();
+    EXPECT_EQ(responses.value("QID2", ""), "caf\uFFFD \uFFFDok \uFFFD\uFFFD\uFFFD") << responses.dump();
+    EXPECT_EQ(log->count("Error serializing survey body"), 0U);
+}
+
+TEST_F(LegacyDialogEndToEnd, PastedMegabytesHoldTheMainThreadBrieflyAndAreSentWhole) {
+    // As long as the form's own bound (a Debug build under the sanitizers on a loaded two-core machine);
+    // Release builds stay under 50 ms.
+    constexpr auto kLongestSliceUnderSanitizers = 2000ms;
+    auto dialog = showDialog();
+    ASSERT_NE(dialog, nullptr) << testing::PrintToString(log->messages());
+    auto followup = rateAndFollowUp(*dialog, 2);
+    ASSERT_NE(followup, nullptr);
+    dialog.reset();
+    auto& card = *followup->followupQuestionView();
+    ASSERT_TRUE(card.followupQuestionTextInput->becomeFirstResponder());
+
+    // The box has no limit: each paste goes after the last one.
+    std::string pasted;
+    for (const auto& [name, text] : tvmtest::pastedMegabytes()) {
+        SCOPED_TRACE(name);
+        const auto held = tvmtest::longestSlice([&] {
+            ASSERT_TRUE(tvmtest::pasteIntoFirstResponder(text));
+            stage.window->layoutIfNeeded();
+        });
+        EXPECT_LT(held, kLongestSliceUnderSanitizers) << held.count() << " ms";
+        pasted += text;
+    }
+    EXPECT_EQ(card.followupQuestionTextInput->text(), pasted);
+    card.submitButton->tap();
+
+    const auto responses = updatedResponses();
+    ASSERT_TRUE(responses.is_object()) << testing::PrintToString(log->messages());
+    EXPECT_EQ(responses.value("QID1", ""), "3");
+    EXPECT_TRUE(responses.value("QID2", "") == pasted) << "the whole text, " << pasted.size() << " bytes";
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,64 @@ TEST(StringUnicodeTest, CountsUserPerceivedCharacters) {
     for (const auto& c : cases) {
         EXPECT_EQ(foundation::graphemeCount(c.text), c.count) << "'" << c.text << "'";
     }
+}
+
+TEST(StringUnicodeTest, ABoundedCountStopsOnePastTheLimit) {
+    const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466";
+    struct Case {
+        std::string text;
+        std::size_t limit;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {"", 0, 0},
+        {"abc", 0, 1},
+        {"abc", 3, 3},
+        {"abc", 2, 3},
+        {family + family + family, 2, 3},  // 75 bytes, 3 characters: more bytes than the limit
+        {family + family, 2, 2},
+        {std::string(1 << 20, 'x'), 250, 251},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(foundation::graphemeCount(c.text, c.limit), c.count) << c.text.size() << " bytes, " << c.limit;
+    }
+}
+
+TEST(StringUnicodeTest, IllFormedUTF8BecomesReplacementCharacters) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::optional<std::string> replaced;  // none: well-formed, kept as it is
+    };
+    const std::string r = "\uFFFD";
+    const Case cases[] = {
+        {"well-formed", "a\u00E9\U0001F1E8\U0001F1ED\uFFFDz", std::nullopt},
+        {"NUL is a character", std::string("a\0b", 3), std::nullopt},
+        {"stray continuation", "a\x80z", "a" + r + "z"},
+        {"lead byte never used", "\xFF\xFE", r + r},
+        {"truncated at the end", "caf\xC3", "caf" + r},
+        {"truncated before ASCII", "\xE2\x82x", r + "x"},
+        {"overlong slash", "\xC0\xAF", r + r},
+        {"encoded surrogate", "\xED\xA0\x80", r + r + r},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", r + r + r + r},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(foundation::isValidUTF8(c.text), !c.replaced);
+        const auto replaced = foundation::replacingInvalidUTF8(c.text);
+        EXPECT_EQ(replaced, c.replaced.value_or(c.text));
+        EXPECT_TRUE(foundation::isValidUTF8(replaced));
+    }
+}
+
+TEST(StringUnicodeTest, AByteBoundedPrefixNeverEndsInsideASequence) {
+    const std::string text = "ab\u00E9\U0001F600";  // 2 + 2 + 4 bytes
+    EXPECT_EQ(foundation::utf8PrefixWithin(text, 100), text);
+    EXPECT_EQ(foundation::utf8PrefixWithin(text, 8), text);
+    EXPECT_EQ(foundation::utf8PrefixWithin(text, 7), "ab\u00E9");
+    EXPECT_EQ(foundation::utf8PrefixWithin(text, 5), "ab\u00E9");
+    EXPECT_EQ(foundation::utf8PrefixWithin(text, 3), "ab");
+    EXPECT_EQ(foundation::utf8PrefixWithin(text, 0), "");
 }
 
 TEST(StringUnicodeTest, PrefixesCutBetweenUserPerceivedCharacters) {

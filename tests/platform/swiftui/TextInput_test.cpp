@@ -2,11 +2,13 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/swiftui/ViewGraph.hpp"
 #include "platform/uikit/UIApplication.hpp"
 #include "platform/uikit/UIResponder.hpp"
+#include "platform/uikit/UITextInput.hpp"
 
 using namespace swiftui;
 
@@ -140,4 +142,41 @@ TEST(TextInput, AVerticalFieldGrowsByLinesAndAnEditorTakesItsSpace) {
     EXPECT_EQ(root.find("tall")->frame.size.height, 2 * 1.2 * 16) << graph.outline(true);
     EXPECT_EQ(root.find("one")->frame.size.height, 1.2 * 16);
     EXPECT_EQ(root.find("editor")->frame.size.width, 80);
+}
+
+TEST(TextInput, TextPutInThroughTheFirstResponderGoesIntoTheFocusedInputAsWellFormedText) {
+    auto first = std::make_shared<Note>();
+    auto second = std::make_shared<Note>();
+    ViewGraph graph(twoFields(first, second));
+    const auto insert = [](std::string_view text) {
+        auto* input = dynamic_cast<uikit::UIKeyInput*>(uikit::UIResponder::currentFirstResponder().get());
+        if (input != nullptr) input->insertText(text);
+        return input != nullptr;
+    };
+    EXPECT_FALSE(insert("nothing has the focus"));
+
+    ASSERT_TRUE(graph.typeText("second", "ab"));
+    ASSERT_TRUE(insert("c\xFF" "d\xE2\x82"));  // a byte that starts nothing, and a sequence cut short
+    EXPECT_EQ(second->writes, (std::vector<std::string>{"a", "ab", "abc\uFFFDd\uFFFD"})) << "one write for the paste";
+    EXPECT_TRUE(first->writes.empty());
+
+    // The drivers take what the keyboard would: ill-formed bytes arrive as replacement characters.
+    ASSERT_TRUE(graph.typeText("first", "x\xC3"));
+    ASSERT_TRUE(graph.replaceText("second", "\xC0\xAF"));
+    EXPECT_EQ(first->writes, (std::vector<std::string>{"x", "x\uFFFD"}));
+    EXPECT_EQ(second->text.get(), "\uFFFD\uFFFD");
+    EXPECT_TRUE(uikit::UIApplication::shared().sendAction(uikit::UIResponder::resignFirstResponderSelector,
+                                                          nullptr, nullptr, nullptr));
+}
+
+TEST(TextInput, TheOutlineShowsTheStartOfALongValueAndItsLength) {
+    auto note = std::make_shared<Note>();
+    ViewGraph graph(twoFields(note, std::make_shared<Note>()));
+    ASSERT_TRUE(graph.replaceText("first", std::string(1 << 20, 'a')));
+    const auto outline = graph.outline();
+    EXPECT_LT(outline.size(), 2000U) << outline.substr(0, 200);
+    EXPECT_NE(outline.find("value=\"" + std::string(512, 'a') + "\"\u2026 (1048576 bytes) #first"), std::string::npos)
+        << outline.substr(0, 200);
+    EXPECT_TRUE(uikit::UIApplication::shared().sendAction(uikit::UIResponder::resignFirstResponderSelector,
+                                                          nullptr, nullptr, nullptr));
 }

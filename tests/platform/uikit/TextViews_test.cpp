@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <string_view>
+
 #include "platform/uikit/UIImage.hpp"
+#include "platform/uikit/UIResponder.hpp"
 #include "platform/uikit/UITextViews.hpp"
+#include "platform/uikit/UIViewOutline.hpp"
 
 namespace {
 
@@ -68,3 +74,48 @@ TEST(TextViews, ImageViewShowsItsImageUntinted) {
 }
 
 }  // namespace
+
+TEST(TextViews, TextPutInThroughTheFirstResponderGoesAtTheEndAsWellFormedText) {
+    struct Changes final : uikit::UITextViewDelegate {
+        int count = 0;
+        void textViewDidChange(uikit::UITextView&) override { ++count; }
+    };
+    const auto insert = [](std::string_view text) {
+        auto* input = dynamic_cast<uikit::UIKeyInput*>(uikit::UIResponder::currentFirstResponder().get());
+        ASSERT_NE(input, nullptr);
+        input->insertText(text);
+    };
+    auto changes = std::make_shared<Changes>();
+    auto textView = std::make_shared<uikit::UITextView>();
+    textView->setDelegate(changes);
+    textView->setText("ab");
+    ASSERT_TRUE(textView->becomeFirstResponder());
+    insert("c\xFF" "d\xE2\x82");  // a byte that starts nothing, and a sequence cut short
+    EXPECT_EQ(textView->text(), "abc\uFFFDd\uFFFD");
+    EXPECT_EQ(changes->count, 1);
+
+    textView->setEditable(false);
+    insert("e");
+    EXPECT_EQ(textView->text(), "abc\uFFFDd\uFFFD") << "a text view that is not editable takes nothing";
+    EXPECT_EQ(changes->count, 1);
+
+    auto field = std::make_shared<uikit::UITextField>();
+    ASSERT_TRUE(field->becomeFirstResponder());
+    insert("caf\xC3");
+    insert("\xA9!");  // the rest of the cut sequence comes alone: it is no character either
+    EXPECT_EQ(field->text(), "caf\uFFFD\uFFFD!");
+    field->resignFirstResponder();
+}
+
+TEST(TextViews, TheOutlineShowsTheStartOfALongTextAndItsLength) {
+    auto textView = std::make_shared<uikit::UITextView>();
+    std::string text(1 << 20, 'a');
+    text.replace(510, 4, "\U0001F600");  // the cut at 512 bytes falls inside this character
+    textView->setText(text);
+    const auto line = uikit::describeView(*textView);
+    EXPECT_LT(line.size(), 1000U);
+    EXPECT_NE(line.find(" text=\"" + text.substr(0, 510) + "\"\u2026 (1048576 bytes)"), std::string::npos) << line.substr(0, 80);
+
+    textView->setText("short \"quoted\"");
+    EXPECT_NE(uikit::describeView(*textView).find(" text=\"short \"quoted\"\" editable"), std::string::npos);
+}

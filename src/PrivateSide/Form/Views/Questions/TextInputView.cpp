@@ -40,7 +40,7 @@ std::string characterCounterText(std::string_view text, std::size_t characterLim
 
 std::string characterCounterText(std::string_view text, std::size_t characterLimit,
                                  const foundation::Bundle& bundle) {
-    const std::array<std::int64_t, 2> arguments{clampedCount(foundation::graphemeCount(text)),
+    const std::array<std::int64_t, 2> arguments{clampedCount(foundation::graphemeCount(text, characterLimit)),
                                                 clampedCount(characterLimit)};
     return foundation::localizedFormat(bundle, TovenmarkTextInputView::counterFormatKey, arguments);
 }
@@ -74,7 +74,7 @@ View TovenmarkTextInputView::view() const {
                              .frame(View::FrameOptions{.minHeight = self.minHeight,
                                                        .alignment = swiftui::Alignment::top()})
                              .id(self.scrollAnchor);
-        const auto current = self.text.get();
+        auto current = self.text.get();
         std::vector<View> rows{box};
         if (self.validation) {
             rows.push_back(View::text(characterCounterText(current, self.validation->characterLimit))
@@ -85,7 +85,7 @@ View TovenmarkTextInputView::view() const {
                                .accessibilityHidden(true));
         }
         return View::vStack(std::move(rows), self.counterTopSpacing, swiftui::HorizontalAlignment::leading)
-            .onChange<std::string>(current, [text = self.text, validation = self.validation,
+            .onChange<std::string>(std::move(current), [text = self.text, validation = self.validation,
                                              requestScroll](const std::string& changed) {
                 if (validation) {
                     // The cut is itself a change of the text: it schedules its own scroll.

@@ -60,7 +60,8 @@ std::optional<std::string> textCutToLimit(std::string_view text, std::size_t cha
 
 /// The counter under the input: the host's translation of "%lld / %lld" (main bundle, default table)
 /// with the text's character count and the limit, as "12 / 250" without one. A translation that is not
-/// a format of two integers is not used.
+/// a format of two integers is not used. Counting stops one past the limit, so a text over it (a paste
+/// of megabytes, before the cut) reads as the limit plus one and costs no more than that to count.
 std::string characterCounterText(std::string_view text, std::size_t characterLimit);
 std::string characterCounterText(std::string_view text, std::size_t characterLimit,
                                  const foundation::Bundle& bundle);
