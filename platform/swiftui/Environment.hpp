@@ -1,11 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <any>
 #include <concepts>
-#include <map>
+#include <memory>
 #include <optional>
 #include <typeindex>
 #include <utility>
+#include <vector>
 
 #include "platform/uikit/CGGeometry.hpp"
 
@@ -27,29 +29,67 @@ concept EnvironmentKey = requires {
 };
 
 /// The values a view reads from above: a map from key types to values. A value type; writing one key
-/// leaves the others as they were. Main thread, like every view.
+/// leaves the others as they were. Copies share one immutable store (a copy costs a reference count),
+/// and a write makes a new store that shares the values it keeps, so every view of a tree can hold its
+/// environment without copying what is in it. Main thread, like every view.
 class EnvironmentValues {
 public:
     /// The value written for `K`, else its default.
     template <EnvironmentKey K>
     typename K::Value get() const {
-        const auto found = values_.find(std::type_index(typeid(K)));
-        if (found != values_.end()) {
-            if (const auto* value = std::any_cast<typename K::Value>(&found->second)) return *value;
-        }
+        if (const auto* value = find<K>()) return *value;
         return K::defaultValue();
+    }
+    /// The value written for `K`, or null: read in place, without a copy.
+    template <EnvironmentKey K>
+    const typename K::Value* find() const {
+        const auto* entry = lookup(std::type_index(typeid(K)));
+        return entry != nullptr ? std::any_cast<typename K::Value>(entry->value.get()) : nullptr;
     }
     template <EnvironmentKey K>
     void set(typename K::Value value) {
-        values_[std::type_index(typeid(K))] = std::move(value);
+        assign(std::type_index(typeid(K)), std::make_shared<const std::any>(std::move(value)));
     }
     template <EnvironmentKey K>
     bool contains() const {
-        return values_.contains(std::type_index(typeid(K)));
+        return lookup(std::type_index(typeid(K))) != nullptr;
     }
+    /// Whether both share one store: then they hold the same values. (Equal values written apart are
+    /// not identical; the view graph compares environments this way to find what it can keep.)
+    bool isIdentical(const EnvironmentValues& other) const { return store_ == other.store_; }
 
 private:
-    std::map<std::type_index, std::any> values_;
+    struct Entry {
+        std::type_index key;
+        std::shared_ptr<const std::any> value;
+    };
+    using Store = std::vector<Entry>;  // sorted by key
+
+    const Entry* lookup(std::type_index key) const {
+        if (!store_) return nullptr;
+        const auto found = std::lower_bound(store_->begin(), store_->end(), key,
+                                            [](const Entry& entry, std::type_index k) { return entry.key < k; });
+        return found != store_->end() && found->key == key ? &*found : nullptr;
+    }
+    void assign(std::type_index key, std::shared_ptr<const std::any> value) {
+        auto store = std::make_shared<Store>();
+        store->reserve((store_ ? store_->size() : 0) + 1);
+        bool placed = false;
+        if (store_) {
+            for (const auto& entry : *store_) {
+                if (!placed && !(entry.key < key)) {
+                    store->push_back(Entry{key, std::move(value)});
+                    placed = true;
+                    if (entry.key == key) continue;
+                }
+                store->push_back(entry);
+            }
+        }
+        if (!placed) store->push_back(Entry{key, std::move(value)});
+        store_ = std::move(store);
+    }
+
+    std::shared_ptr<const Store> store_;
 };
 
 enum class UserInterfaceSizeClass { compact, regular };
