@@ -29,9 +29,10 @@ concept EnvironmentKey = requires {
 };
 
 /// The values a view reads from above: a map from key types to values. A value type; writing one key
-/// leaves the others as they were. Copies share one immutable store (a copy costs a reference count),
-/// and a write makes a new store that shares the values it keeps, so every view of a tree can hold its
-/// environment without copying what is in it. Main thread, like every view.
+/// leaves the others as they were. Copies share one immutable store (a copy costs a reference count), and
+/// a write adds a small store of its own over the one it was made from, so every view of a tree holds its
+/// environment without copying what is in it; a long chain of writes is folded into one flat store.
+/// Main thread, like every view.
 class EnvironmentValues {
 public:
     /// The value written for `K`, else its default.
@@ -48,7 +49,7 @@ public:
     }
     template <EnvironmentKey K>
     void set(typename K::Value value) {
-        assign(std::type_index(typeid(K)), std::make_shared<const std::any>(std::move(value)));
+        assign(Entry{std::type_index(typeid(K)), std::make_shared<const std::any>(std::move(value))});
     }
     template <EnvironmentKey K>
     bool contains() const {
@@ -63,30 +64,45 @@ private:
         std::type_index key;
         std::shared_ptr<const std::any> value;
     };
-    using Store = std::vector<Entry>;  // sorted by key
+    static constexpr unsigned kMaximumChain = 8;  // stores a lookup may pass before a write folds them
+    struct Store {
+        std::vector<Entry> entries;  // sorted by key; one entry in a store a write added
+        std::shared_ptr<const Store> below;
+        unsigned chain = 1;
+    };
 
-    const Entry* lookup(std::type_index key) const {
-        if (!store_) return nullptr;
-        const auto found = std::lower_bound(store_->begin(), store_->end(), key,
+    static const Entry* lookupIn(const Store& store, std::type_index key) {
+        const auto found = std::lower_bound(store.entries.begin(), store.entries.end(), key,
                                             [](const Entry& entry, std::type_index k) { return entry.key < k; });
-        return found != store_->end() && found->key == key ? &*found : nullptr;
+        return found != store.entries.end() && found->key == key ? &*found : nullptr;
     }
-    void assign(std::type_index key, std::shared_ptr<const std::any> value) {
+    const Entry* lookup(std::type_index key) const {
+        for (const auto* store = store_.get(); store != nullptr; store = store->below.get()) {
+            if (const auto* entry = lookupIn(*store, key)) return entry;
+        }
+        return nullptr;
+    }
+    void assign(Entry entry) {
         auto store = std::make_shared<Store>();
-        store->reserve((store_ ? store_->size() : 0) + 1);
-        bool placed = false;
-        if (store_) {
-            for (const auto& entry : *store_) {
-                if (!placed && !(entry.key < key)) {
-                    store->push_back(Entry{key, std::move(value)});
-                    placed = true;
-                    if (entry.key == key) continue;
+        if (!store_ || store_->chain < kMaximumChain) {
+            store->entries.push_back(std::move(entry));
+            store->below = store_;
+            store->chain = store_ ? store_->chain + 1 : 1;
+        } else {
+            // Folded: every key once, the nearest write winning.
+            insertSorted(*store, std::move(entry));
+            for (const auto* each = store_.get(); each != nullptr; each = each->below.get()) {
+                for (const auto& kept : each->entries) {
+                    if (lookupIn(*store, kept.key) == nullptr) insertSorted(*store, kept);
                 }
-                store->push_back(entry);
             }
         }
-        if (!placed) store->push_back(Entry{key, std::move(value)});
         store_ = std::move(store);
+    }
+    static void insertSorted(Store& store, Entry entry) {
+        const auto at = std::lower_bound(store.entries.begin(), store.entries.end(), entry.key,
+                                         [](const Entry& each, std::type_index k) { return each.key < k; });
+        store.entries.insert(at, std::move(entry));
     }
 
     std::shared_ptr<const Store> store_;

@@ -392,7 +392,8 @@ void visit(const Node& node, const std::function<bool(const Node&)>& body) {
 
 bool pathTo(const Node& node, std::string_view identifier, std::vector<const Node*>& path) {
     path.push_back(&node);
-    if (node.accessibilityIdentifier() == identifier) return true;
+    if (const auto* found = node.modifier<modifier::AccessibilityIdentifier>(); found && found->value == identifier)
+        return true;
     for (const auto& child : node.children) {
         if (pathTo(*child, identifier, path)) return true;
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <unordered_map>
 #include <set>
 #include <utility>
 
@@ -33,15 +34,16 @@ const oslog::Logger& renderLog() {
 }
 
 // Runs code of others (a body, an action, a callback); what it throws is logged and goes no further.
+// `whose` names the view the code belongs to, when there is one.
 template <typename Body>
-bool callOut(Body&& body, std::string_view what) noexcept {
+bool callOut(Body&& body, std::string_view what, std::string_view whose = {}) noexcept {
     try {
         std::forward<Body>(body)();
         return true;
     } catch (const std::exception& error) {
-        renderLog().fault(fmt::format("{} threw: {}", what, error.what()));
+        renderLog().fault(fmt::format("{}{}{} threw: {}", what, whose.empty() ? "" : " ", whose, error.what()));
     } catch (...) {
-        renderLog().fault(fmt::format("{} threw", what));
+        renderLog().fault(fmt::format("{}{}{} threw", what, whose.empty() ? "" : " ", whose));
     }
     return false;
 }
@@ -173,7 +175,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     int batchDepth = 0;
     std::size_t renders = 0;
 
-    std::map<std::string, Record> records;
+    std::unordered_map<std::string, Record> records;  // by identity path
     std::size_t pass = 0;
     Record* current = nullptr;      // the record whose view is being worked out
     int reevaluating = 0;           // bodies evaluated again in this pass around what is worked out
@@ -354,9 +356,9 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         const auto below = path + "/";
         const auto end = path + "0";  // the first key after those starting with "path/"
         std::vector<std::string> gone;
-        if (const auto found = records.find(path); found != records.end()) gone.push_back(path);
-        for (auto it = records.lower_bound(below); it != records.end() && it->first < end; ++it)
-            gone.push_back(it->first);
+        for (const auto& [key, record] : records) {
+            if (key == path || key.starts_with(below)) gone.push_back(key);
+        }
         for (const auto& key : gone) {
             const auto found = records.find(key);
             forgetObservations(found->second);
@@ -685,7 +687,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
             [&] {
                 if (props.body) body = props.body(context);
             },
-            fmt::format("The body of {}", props.name));
+            "The body of", props.name);
         record.body = std::move(body);
         record.bodyValid = true;
         record.bodyPass = pass;
