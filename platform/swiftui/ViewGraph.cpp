@@ -181,6 +181,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     int reevaluating = 0;           // bodies evaluated again in this pass around what is worked out
     std::vector<Record*> entered;   // the records this pass reached
     std::set<std::string> textInputs;  // identities of the text inputs shown, checked before a render
+    std::set<std::string> representables;  // identities of the representables shown, updated every render
 
     std::map<std::string, std::shared_ptr<StateBoxBase>> states;
     struct Observation {
@@ -312,6 +313,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         }
         beginPass();
         tree = build(root, environment, rootPath(), proposal, {0, 0});
+        updateRepresentables();
         // The identities a rebuilt view no longer shows go, with their state.
         for (auto* record : entered) {
             if (record->builtPass == pass) {
@@ -348,6 +350,22 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         return size;
     }
 
+    // A representable's `update` runs at every render, also when its node was kept.
+    void updateRepresentables() {
+        for (const auto& path : representables) {
+            const auto found = records.find(path);
+            if (found == records.end() || found->second.updatedPass == pass || !found->second.node) continue;
+            auto& record = found->second;
+            const auto* props = std::get_if<RepresentableProps>(&record.view.props());
+            const auto* shown = record.node->get<RepresentableProps>();
+            if (props == nullptr || shown == nullptr || !shown->view || !props->update) continue;
+            record.updatedPass = pass;
+            ViewContext context(*this, record.node->environment, path);
+            context.coordinator_ = shown->coordinator;
+            callOut([&] { props->update(*shown->view, context); }, "Updating a representable view");
+        }
+    }
+
     // Forgets the identity at `path` and every identity below it, with their state (and takes it off
     // the list of `parent`, when given).
     void drop(std::string path, Record* parent = nullptr) {
@@ -363,6 +381,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
             const auto found = records.find(key);
             forgetObservations(found->second);
             textInputs.erase(key);
+            representables.erase(key);
             records.erase(found);
         }
         states.erase(states.lower_bound(path + "|"), states.lower_bound(path + "}"));
@@ -908,6 +927,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
             record.updatedPass = pass;
             callOut([&] { props.update(*made->view, context); }, "Updating a representable view");
         }
+        representables.insert(*record.path);
         if (node != nullptr) {
             auto& resolved = std::get<RepresentableProps>(node->props);
             resolved.view = made->view;
