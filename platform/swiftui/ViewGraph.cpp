@@ -180,7 +180,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     Record* current = nullptr;      // the record whose view is being worked out
     int reevaluating = 0;           // bodies evaluated again in this pass around what is worked out
     std::vector<Record*> entered;   // the records this pass reached
-    std::set<std::string> textInputs;  // identities of the text inputs shown, checked before a render
+    std::set<std::string> textInputPaths;  // identities of the text inputs shown, checked before a render
     std::set<std::string> representables;  // identities of the representables shown, updated every render
 
     std::map<std::string, std::shared_ptr<StateBoxBase>> states;
@@ -250,7 +250,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     // A text input shows its binding's text and its focus: when either changed since it was built, it
     // is built again (whatever wrote the binding).
     void checkTextInputs() {
-        for (const auto& path : textInputs) {
+        for (const auto& path : textInputPaths) {
             const auto found = records.find(path);
             if (found == records.end() || !found->second.node) continue;
             auto& record = found->second;
@@ -380,7 +380,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         for (const auto& key : gone) {
             const auto found = records.find(key);
             forgetObservations(found->second);
-            textInputs.erase(key);
+            textInputPaths.erase(key);
             representables.erase(key);
             records.erase(found);
         }
@@ -477,9 +477,9 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         for (const auto& attachment : node->attachments) holds |= attachment.node->holds;
         node->holds = holds;
         if (isTextInput(*node)) {
-            textInputs.insert(path);
-        } else if (!textInputs.empty()) {
-            textInputs.erase(path);
+            textInputPaths.insert(path);
+        } else if (!textInputPaths.empty()) {
+            textInputPaths.erase(path);
         }
         record.node = node;
         record.nodeProposal = offered;
@@ -1196,7 +1196,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         return node.kind == NodeKind::textField || node.kind == NodeKind::textEditor;
     }
 
-    std::vector<const Node*> textInputNodes() const {
+    std::vector<const Node*> textInputs() const {
         std::vector<const Node*> found;
         if (tree) {
             walk(*tree, Node::textInput, true, [&](const Node& node) {
@@ -1220,7 +1220,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     // input that had it gives it up); the focused input's binding reading false, or the input leaving
     // the tree, ends the editing.
     void syncFocus() {
-        const auto inputs = textInputNodes();
+        const auto inputs = textInputs();
         const Node* current = nullptr;
         for (const auto* input : inputs) {
             if (input->path == focusedPath) current = input;
@@ -1259,7 +1259,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
             dirty = true;
             return;
         }
-        for (const auto* other : textInputNodes()) {
+        for (const auto* other : textInputs()) {
             if (other->path != focusedPath) continue;
             if (const auto* old = other->modifier<modifier::Focused>())
                 callOut([&] { old->focus.set(false); }, "A focus binding");
@@ -1273,7 +1273,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     void endEditing() {
         if (focusedPath.empty()) return;
         ++batchDepth;
-        for (const auto* input : textInputNodes()) {
+        for (const auto* input : textInputs()) {
             if (input->path != focusedPath) continue;
             if (const auto* focus = input->modifier<modifier::Focused>())
                 callOut([&] { focus->focus.set(false); }, "A focus binding");
