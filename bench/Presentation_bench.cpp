@@ -183,6 +183,7 @@ void BM_FormDisplayToFirstRender(benchmark::State& state) {
     const auto iterations = static_cast<double>(state.iterations());
     state.counters["ms_20_questions"] = totalTwenty / iterations;
     state.counters["ms_1_question"] = totalOne / iterations;
+    state.counters["us_per_question_20"] = totalTwenty * 1000 / iterations / 20;
     state.counters["ratio_20_to_1"] = totalTwenty / totalOne;
 }
 BENCHMARK(BM_FormDisplayToFirstRender)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -226,12 +227,61 @@ void BM_FormPageRerenderAfterOneAnswer(benchmark::State& state) {
         return;
     }
     const auto iterations = static_cast<double>(state.iterations());
-    state.counters["ms_after_answer"] = totalAnswer / iterations;
-    state.counters["ms_from_scratch"] = totalScratch / iterations;
+    state.counters["us_after_answer"] = totalAnswer * 1000 / iterations;
+    state.counters["us_from_scratch"] = totalScratch * 1000 / iterations;
     state.counters["ratio_answer_to_scratch"] = totalAnswer / totalScratch;
     state.counters["renders_per_answer"] = renders / iterations;
 }
 BENCHMARK(BM_FormPageRerenderAfterOneAnswer)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+/// Rendering a shown form's sheet from scratch (its root view and environment in a new graph, offered
+/// the sheet's size), for forms of 1, 20 and 200 questions in one run: the time per question, what
+/// each question beyond the 20th adds, and how the time per question grows (a ratio of 1 is linear;
+/// below 1, the sheet's own views weigh less in a longer form).
+void BM_FormRenderPerQuestion(benchmark::State& state) {
+    FormRig rig;
+    constexpr std::size_t kSizes[] = {1, 20, 200};
+    std::vector<std::shared_ptr<swiftui::UIHostingController>> sheets;
+    std::vector<Stage> stages(std::size(kSizes));
+    double totals[std::size(kSizes)] = {};
+    try {
+        for (std::size_t i = 0; i < std::size(kSizes); ++i) sheets.push_back(rig.show(stages[i], formOf(kSizes[i])));
+        for (auto _ : state) {
+            Clock::duration iteration{};
+            for (std::size_t i = 0; i < std::size(kSizes); ++i) {
+                const auto render = [&sheet = *sheets[i]] {
+                    auto scratch = std::make_unique<swiftui::ViewGraph>(sheet.rootView(), sheet.environment(),
+                                                                        sheet.graph().proposal());
+                    scratch->root();
+                    return scratch;
+                };
+                // Untimed first: the heap the allocator handed back after another size's render is
+                // taken again, which is not the render's own cost.
+                render().reset();
+                const auto start = Clock::now();
+                auto scratch = render();
+                const auto time = Clock::now() - start;
+                scratch.reset();  // not timed: taking a tree down is no part of rendering it
+                totals[i] += milliseconds(time) * 1000;
+                if (kSizes[i] == 20) iteration = time;
+            }
+            state.SetIterationTime(std::chrono::duration<double>(iteration).count());
+        }
+        for (const auto& stage : stages) FormRig::dismiss(stage);
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    const auto perQuestion = [&](std::size_t i) { return totals[i] / iterations / static_cast<double>(kSizes[i]); };
+    state.counters["us_per_question_1"] = perQuestion(0);
+    state.counters["us_per_question_20"] = perQuestion(1);
+    state.counters["us_per_question_200"] = perQuestion(2);
+    state.counters["ms_20_questions"] = totals[1] / iterations / 1000;
+    state.counters["us_per_added_question"] = (totals[2] - totals[1]) / iterations / 180;
+    state.counters["ratio_per_question_200_to_20"] = perQuestion(2) / perQuestion(1);
+}
+BENCHMARK(BM_FormRenderPerQuestion)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
 
 /// Heap held by 20 forms of 20 questions shown at once, per form; the ratio compares what is still held
 /// once they are dismissed with what they held while shown.

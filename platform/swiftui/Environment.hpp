@@ -1,11 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <any>
 #include <concepts>
-#include <map>
+#include <memory>
 #include <optional>
 #include <typeindex>
 #include <utility>
+#include <vector>
 
 #include "platform/uikit/CGGeometry.hpp"
 
@@ -27,29 +29,83 @@ concept EnvironmentKey = requires {
 };
 
 /// The values a view reads from above: a map from key types to values. A value type; writing one key
-/// leaves the others as they were. Main thread, like every view.
+/// leaves the others as they were. Copies share one immutable store (a copy costs a reference count), and
+/// a write adds a small store of its own over the one it was made from, so every view of a tree holds its
+/// environment without copying what is in it; a long chain of writes is folded into one flat store.
+/// Main thread, like every view.
 class EnvironmentValues {
 public:
     /// The value written for `K`, else its default.
     template <EnvironmentKey K>
     typename K::Value get() const {
-        const auto found = values_.find(std::type_index(typeid(K)));
-        if (found != values_.end()) {
-            if (const auto* value = std::any_cast<typename K::Value>(&found->second)) return *value;
-        }
+        if (const auto* value = find<K>()) return *value;
         return K::defaultValue();
+    }
+    /// The value written for `K`, or null: read in place, without a copy.
+    template <EnvironmentKey K>
+    const typename K::Value* find() const {
+        const auto* entry = lookup(std::type_index(typeid(K)));
+        return entry != nullptr ? std::any_cast<typename K::Value>(entry->value.get()) : nullptr;
     }
     template <EnvironmentKey K>
     void set(typename K::Value value) {
-        values_[std::type_index(typeid(K))] = std::move(value);
+        assign(Entry{std::type_index(typeid(K)), std::make_shared<const std::any>(std::move(value))});
     }
     template <EnvironmentKey K>
     bool contains() const {
-        return values_.contains(std::type_index(typeid(K)));
+        return lookup(std::type_index(typeid(K))) != nullptr;
     }
+    /// Whether both share one store: then they hold the same values. (Equal values written apart are
+    /// not identical; the view graph compares environments this way to find what it can keep.)
+    bool isIdentical(const EnvironmentValues& other) const { return store_ == other.store_; }
 
 private:
-    std::map<std::type_index, std::any> values_;
+    struct Entry {
+        std::type_index key;
+        std::shared_ptr<const std::any> value;
+    };
+    static constexpr unsigned kMaximumChain = 8;  // stores a lookup may pass before a write folds them
+    struct Store {
+        std::vector<Entry> entries;  // sorted by key; one entry in a store a write added
+        std::shared_ptr<const Store> below;
+        unsigned chain = 1;
+    };
+
+    static const Entry* lookupIn(const Store& store, std::type_index key) {
+        const auto found = std::lower_bound(store.entries.begin(), store.entries.end(), key,
+                                            [](const Entry& entry, std::type_index k) { return entry.key < k; });
+        return found != store.entries.end() && found->key == key ? &*found : nullptr;
+    }
+    const Entry* lookup(std::type_index key) const {
+        for (const auto* store = store_.get(); store != nullptr; store = store->below.get()) {
+            if (const auto* entry = lookupIn(*store, key)) return entry;
+        }
+        return nullptr;
+    }
+    void assign(Entry entry) {
+        auto store = std::make_shared<Store>();
+        if (!store_ || store_->chain < kMaximumChain) {
+            store->entries.push_back(std::move(entry));
+            store->below = store_;
+            store->chain = store_ ? store_->chain + 1 : 1;
+        } else {
+            // Folded: every key once, the nearest write winning.
+            insertSorted(*store, std::move(entry));
+            for (const auto* each = store_.get(); each != nullptr; each = each->below.get()) {
+                for (const auto& kept : each->entries) {
+                    if (lookupIn(*store, kept.key) == nullptr) insertSorted(*store, kept);
+                }
+            }
+        }
+        store_ = std::move(store);
+    }
+    static void insertSorted(Store& store, Entry entry) {
+        const auto at = std::lower_bound(store.entries.begin(), store.entries.end(), entry.key,
+                                         [](const Entry& each, std::type_index k) { return each.key < k; });
+        store.entries.insert(at, std::move(entry));
+    }
+
+    std::shared_ptr<const Store> store_;
 };
 
 enum class UserInterfaceSizeClass { compact, regular };

@@ -28,6 +28,8 @@ public:
         }
         return K::defaultValue();
     }
+    /// Whether the subtree sets no preference at all.
+    bool isEmpty() const { return entries_.empty(); }
     template <PreferenceKey K>
     bool contains() const {
         return entries_.contains(std::type_index(typeid(K)));

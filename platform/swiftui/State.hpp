@@ -14,21 +14,25 @@
 namespace swiftui {
 
 /// Reads and writes a value that lives elsewhere (a state, a published property).
+/// Copies share the two functions.
 template <typename T>
 class Binding {
 public:
     Binding(std::function<T()> get, std::function<void(T)> set)
-        : get_(std::move(get)), set_(std::move(set)) {}
+        : access_(std::make_shared<const Access>(Access{std::move(get), std::move(set)})) {}
     /// A binding that always reads `value` and ignores writes.
     static Binding constant(T value) {
         return Binding([value] { return value; }, [](T) {});
     }
-    T get() const { return get_(); }
-    void set(T value) const { set_(std::move(value)); }
+    T get() const { return access_->get(); }
+    void set(T value) const { access_->set(std::move(value)); }
 
 private:
-    std::function<T()> get_;
-    std::function<void(T)> set_;
+    struct Access {
+        std::function<T()> get;
+        std::function<void(T)> set;
+    };
+    std::shared_ptr<const Access> access_;
 };
 
 /// A view model whose changes re-render the views that observe it (`ViewContext::observe`). Held by

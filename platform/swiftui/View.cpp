@@ -11,7 +11,6 @@ struct View::Data {
     NodeKind kind = NodeKind::empty;
     Props props;
     std::vector<View> children;
-    std::vector<Modifier> modifiers;
 };
 
 std::string_view kindName(NodeKind kind) {
@@ -65,7 +64,7 @@ std::string_view kindName(NodeKind kind) {
 View::View() : View(NodeKind::empty, std::monostate{}, {}) {}
 
 View::View(NodeKind kind, Props props, std::vector<View> children)
-    : data_(std::make_shared<const Data>(Data{kind, std::move(props), std::move(children), {}})) {}
+    : data_(std::make_shared<const Data>(Data{kind, std::move(props), std::move(children)})) {}
 
 View View::vStack(std::vector<View> children, std::optional<CGFloat> spacing, HorizontalAlignment alignment) {
     return View(NodeKind::vStack, StackProps{spacing, Alignment{alignment, VerticalAlignment::center}},
@@ -189,10 +188,9 @@ View View::representable(std::string typeName, std::function<std::shared_ptr<voi
 }
 
 View View::withModifier(Modifier modifier) const {
-    auto copy = std::make_shared<Data>(*data_);
-    copy->modifiers.push_back(std::move(modifier));
-    View result;
-    result.data_ = std::move(copy);
+    View result = *this;
+    result.modifiers_ = std::make_shared<const detail::ModifierLink>(
+        detail::ModifierLink{std::move(modifier), modifiers_, modifiers_ ? modifiers_->index + 1 : 0});
     return result;
 }
 
@@ -288,7 +286,7 @@ View View::imageWith(const std::function<void(ImageProps&)>& change) const {
     if (!std::holds_alternative<ImageProps>(data_->props)) return *this;
     auto copy = std::make_shared<Data>(*data_);
     change(std::get<ImageProps>(copy->props));
-    View result;
+    View result = *this;
     result.data_ = std::move(copy);
     return result;
 }
@@ -338,8 +336,8 @@ const Props& View::props() const {
 const std::vector<View>& View::children() const {
     return data_->children;
 }
-const std::vector<View::Modifier>& View::modifiers() const {
-    return data_->modifiers;
+ModifierList View::modifiers() const {
+    return ModifierList(modifiers_);
 }
 
 // Node
@@ -361,11 +359,14 @@ std::optional<std::string> Node::explicitId() const {
 
 AccessibilityTraits Node::accessibilityTraits() const {
     unsigned traits = kind == NodeKind::button ? static_cast<unsigned>(AccessibilityTraits::isButton) : 0U;
+    // In the order applied: the innermost first.
+    std::vector<const modifier::AccessibilityTraitsChange*> changes;
     for (const auto& each : modifiers) {
-        if (const auto* change = std::get_if<modifier::AccessibilityTraitsChange>(&each)) {
-            traits |= static_cast<unsigned>(change->added);
-            traits &= ~static_cast<unsigned>(change->removed);
-        }
+        if (const auto* change = std::get_if<modifier::AccessibilityTraitsChange>(&each)) changes.push_back(change);
+    }
+    for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
+        traits |= static_cast<unsigned>((*it)->added);
+        traits &= ~static_cast<unsigned>((*it)->removed);
     }
     return static_cast<AccessibilityTraits>(traits);
 }
@@ -393,7 +394,8 @@ void visit(const Node& node, const std::function<bool(const Node&)>& body) {
 
 bool pathTo(const Node& node, std::string_view identifier, std::vector<const Node*>& path) {
     path.push_back(&node);
-    if (node.accessibilityIdentifier() == identifier) return true;
+    if (const auto* found = node.modifier<modifier::AccessibilityIdentifier>(); found && found->value == identifier)
+        return true;
     for (const auto& child : node.children) {
         if (pathTo(*child, identifier, path)) return true;
     }

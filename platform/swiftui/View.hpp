@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -28,7 +29,11 @@ namespace swiftui {
 
 class View;
 class ViewContext;
+class ModifierList;
 struct Node;
+namespace detail {
+struct ModifierLink;
+}
 
 enum class NodeKind {
     empty,
@@ -170,6 +175,29 @@ struct AllowsHitTestingKey {
     static Value defaultValue() { return true; }
 };
 
+/// A function held by shared ownership: a copy shares the one callable instead of copying what it
+/// captured, so a view's actions and bodies cost nothing to hand on to the nodes rendered from it.
+template <typename Signature>
+class SharedFunction;
+template <typename R, typename... Args>
+class SharedFunction<R(Args...)> {
+public:
+    SharedFunction() = default;
+    SharedFunction(std::nullptr_t) {}
+    template <typename F>
+        requires(!std::is_same_v<std::remove_cvref_t<F>, SharedFunction> &&
+                 std::is_invocable_r_v<R, std::remove_cvref_t<F>&, Args...>)
+    SharedFunction(F&& function) {  // NOLINT: as implicit as std::function
+        std::function<R(Args...)> made(std::forward<F>(function));
+        if (made) function_ = std::make_shared<const std::function<R(Args...)>>(std::move(made));
+    }
+    R operator()(Args... args) const { return (*function_)(std::forward<Args>(args)...); }
+    explicit operator bool() const { return function_ != nullptr; }
+
+private:
+    std::shared_ptr<const std::function<R(Args...)>> function_;
+};
+
 // The properties of each kind of node, as a view describes them and a node shows them once rendered.
 
 struct StackProps {
@@ -194,7 +222,7 @@ struct ImageProps {
     bool scaledToFit = false;  // a resizable image keeps its aspect ratio inside what it is offered
 };
 struct ButtonProps {
-    std::function<void()> action;
+    SharedFunction<void()> action;
     // Resolved when rendered:
     std::string styleName;
     bool isPressed = false;
@@ -211,14 +239,14 @@ struct ScrollProps {
 };
 struct RepresentableProps {
     std::string typeName;
-    std::function<std::shared_ptr<uikit::UIView>(ViewContext&)> make;
-    std::function<void(uikit::UIView&, ViewContext&)> update;
+    SharedFunction<std::shared_ptr<uikit::UIView>(ViewContext&)> make;
+    SharedFunction<void(uikit::UIView&, ViewContext&)> update;
     std::shared_ptr<uikit::UIView> view;  // made once per identity, when rendered
     /// Made once per identity before `make` (which reads it from `ViewContext::coordinator`), kept with
     /// the view; none when not given.
-    std::function<std::shared_ptr<void>()> makeCoordinator{};
+    SharedFunction<std::shared_ptr<void>()> makeCoordinator{};
     /// Runs when the identity stops showing (or the graph goes away), with the view and its coordinator.
-    std::function<void(uikit::UIView&, const std::shared_ptr<void>&)> dismantle{};
+    SharedFunction<void(uikit::UIView&, const std::shared_ptr<void>&)> dismantle{};
     std::shared_ptr<void> coordinator{};  // resolved when rendered
 };
 struct ColorProps {
@@ -232,7 +260,7 @@ struct ShapeProps {
     bool strokeInside = false;  // a border: the shape inset by half the line width, then stroked
 };
 struct GeometryProps {
-    std::function<View(const GeometryProxy&)> content;
+    SharedFunction<View(const GeometryProxy&)> content;
 };
 struct ViewThatFitsProps {
     Axes axes = Axes::both;
@@ -243,7 +271,7 @@ struct LayoutProps {
 };
 struct ComponentProps {
     std::string name;
-    std::function<View(ViewContext&)> body;
+    SharedFunction<View(ViewContext&)> body;
 };
 struct ToolbarItemProps {
     ToolbarItemPlacement placement = ToolbarItemPlacement::automatic;
@@ -424,18 +452,25 @@ public:
         modifier::NavigationBarTitleDisplayMode, modifier::ControlSizeModifier, modifier::TaskModifier,
         modifier::FixedSize, modifier::OnAppear, modifier::AccessibilityFocused>;
 
+    /// This view with `modifier` outside it. The view's content and modifiers are shared, not copied.
     View withModifier(Modifier modifier) const;
 
     NodeKind kind() const;
     const Props& props() const;
     const std::vector<View>& children() const;
-    const std::vector<Modifier>& modifiers() const;
+    /// The modifiers, the outermost (the last applied) first.
+    ModifierList modifiers() const;
+    /// Whether both are the same description: copies of one view (equal views made apart are not).
+    bool isIdentical(const View& other) const {
+        return data_ == other.data_ && modifiers_ == other.modifiers_;
+    }
 
 private:
     struct Data;
     View(NodeKind kind, Props props, std::vector<View> children);
     View imageWith(const std::function<void(ImageProps&)>& change) const;
-    std::shared_ptr<const Data> data_;
+    std::shared_ptr<const Data> data_;                        // kind, properties, children
+    std::shared_ptr<const detail::ModifierLink> modifiers_;  // the outermost modifier; null: none
 };
 
 namespace modifier {
@@ -617,17 +652,72 @@ View View::onPreferenceChange(std::function<void(const typename K::Value&)> acti
         }});
 }
 
+namespace detail {
+/// One modifier of a view and the view's modifiers inside it: views made by adding a modifier share
+/// everything inside it.
+struct ModifierLink {
+    View::Modifier modifier;
+    std::shared_ptr<const ModifierLink> inner;
+    std::size_t index = 0;  // its position in the order applied (the innermost is 0)
+};
+}  // namespace detail
+
+/// The modifiers of a view, shared with it; iterated from the outermost (the last applied) inwards.
+class ModifierList {
+public:
+    class iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = View::Modifier;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const View::Modifier*;
+        using reference = const View::Modifier&;
+
+        iterator() = default;
+        explicit iterator(const detail::ModifierLink* link) : link_(link) {}
+        reference operator*() const { return link_->modifier; }
+        pointer operator->() const { return &link_->modifier; }
+        iterator& operator++() {
+            link_ = link_->inner.get();
+            return *this;
+        }
+        iterator operator++(int) {
+            auto before = *this;
+            ++*this;
+            return before;
+        }
+        /// The modifier's position in the order applied (the innermost is 0).
+        std::size_t index() const { return link_->index; }
+        friend bool operator==(const iterator&, const iterator&) = default;
+
+    private:
+        const detail::ModifierLink* link_ = nullptr;
+    };
+
+    ModifierList() = default;
+    explicit ModifierList(std::shared_ptr<const detail::ModifierLink> outermost)
+        : outermost_(std::move(outermost)) {}
+    iterator begin() const { return iterator(outermost_.get()); }
+    iterator end() const { return {}; }
+    std::size_t size() const { return outermost_ ? outermost_->index + 1 : 0; }
+    bool empty() const { return !outermost_; }
+
+private:
+    std::shared_ptr<const detail::ModifierLink> outermost_;
+};
+
 struct ButtonStyleConfiguration {
     View label;
     bool isPressed = false;
 };
 
-/// A rendered view: what a test reads. Immutable once the render that made it is over; children and
-/// attachments are shared between renders only within one render.
+/// A rendered view: what a test reads. Immutable once the render that made it is over; a later render
+/// keeps (shares) the nodes whose view, environment and offered size did not change.
 struct Node {
     NodeKind kind = NodeKind::empty;
     Props props;
-    std::vector<View::Modifier> modifiers;
+    /// Shared with the view rendered, the outermost first.
+    ModifierList modifiers;
     std::vector<std::shared_ptr<const Node>> children;
     /// Backgrounds, overlays and toolbar items, in the order of their modifiers.
     enum class Role { background, overlay, toolbar };
@@ -665,6 +755,10 @@ struct Node {
         std::function<void(const std::any&)> action;
     };
     std::vector<ChangeObservation> changeObservations;
+    /// What the graph visits after each render, held by this node or below it (a set of `Holds`): those
+    /// walks skip the subtrees that hold none.
+    enum Holds : unsigned { textInput = 1, preferenceWatch = 2, changeWatch = 4, appearance = 8 };
+    unsigned holds = 0;
 
     template <typename P>
     const P* get() const {
@@ -673,8 +767,8 @@ struct Node {
     /// The last modifier of type `M`, or null.
     template <typename M>
     const M* modifier() const {
-        for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) {
-            if (const auto* found = std::get_if<M>(&*it)) return found;
+        for (const auto& each : modifiers) {
+            if (const auto* found = std::get_if<M>(&each)) return found;
         }
         return nullptr;
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <unordered_map>
 #include <set>
 #include <utility>
 
@@ -24,6 +25,7 @@ namespace {
 
 constexpr CGFloat kDefaultSpacing = 8;
 constexpr int kMaximumRendersInARow = 16;
+constexpr std::size_t kMaximumSizesKept = 8;  // sizes of one view for different offers
 constexpr CGFloat kInfinity = std::numeric_limits<CGFloat>::infinity();
 
 const oslog::Logger& renderLog() {
@@ -32,24 +34,18 @@ const oslog::Logger& renderLog() {
 }
 
 // Runs code of others (a body, an action, a callback); what it throws is logged and goes no further.
+// `whose` names the view the code belongs to, when there is one.
 template <typename Body>
-bool callOut(Body&& body, std::string_view what) noexcept {
+bool callOut(Body&& body, std::string_view what, std::string_view whose = {}) noexcept {
     try {
         std::forward<Body>(body)();
         return true;
     } catch (const std::exception& error) {
-        renderLog().fault(fmt::format("{} threw: {}", what, error.what()));
+        renderLog().fault(fmt::format("{}{}{} threw: {}", what, whose.empty() ? "" : " ", whose, error.what()));
     } catch (...) {
-        renderLog().fault(fmt::format("{} threw", what));
+        renderLog().fault(fmt::format("{}{}{} threw", what, whose.empty() ? "" : " ", whose));
     }
     return false;
-}
-
-std::string proposalKey(const ProposedViewSize& proposal) {
-    const auto part = [](const std::optional<CGFloat>& value) {
-        return value ? fmt::format("{}", *value) : std::string("nil");
-    };
-    return part(proposal.width) + "x" + part(proposal.height);
 }
 
 CGFloat along(Axis axis, CGSize size) {
@@ -87,11 +83,25 @@ std::optional<CGFloat> shrink(std::optional<CGFloat> length, CGFloat by) {
     return std::max<CGFloat>(0, *length - by);
 }
 
-std::shared_ptr<const Node> placedAt(const std::shared_ptr<const Node>& node, CGPoint origin) {
-    if (node->frame.origin == origin) return node;
-    auto copy = std::make_shared<Node>(*node);
-    copy->frame.origin = origin;
-    return copy;
+const std::string& rootPath() {
+    static const auto* path = new std::string("root");
+    return *path;
+}
+
+// An explicit id within an identity path: a "/" in it would read as a level of the path.
+std::string escaped(const std::string& id) {
+    if (id.find_first_of("/%") == std::string::npos) return id;
+    std::string out;
+    for (const char c : id) {
+        if (c == '/') {
+            out += "%2F";
+        } else if (c == '%') {
+            out += "%25";
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 // What the modifiers around a content hand outwards.
@@ -112,12 +122,46 @@ using PreferenceWatch = Node::PreferenceObservation;
 struct RepresentableBox final : StateBoxBase {
     std::shared_ptr<uikit::UIView> view;
     std::shared_ptr<void> coordinator;
-    std::function<void(uikit::UIView&, const std::shared_ptr<void>&)> dismantle;
+    SharedFunction<void(uikit::UIView&, const std::shared_ptr<void>&)> dismantle;
 
     ~RepresentableBox() override {
         if (view && dismantle)
             callOut([&] { dismantle(*view, coordinator); }, "Dismantling a representable view");
     }
+};
+
+// What the graph keeps for one identity between renders: the inputs it was last worked out with (the
+// view, by identity, and the environment, by identity), what came of them (a component's body, sizes
+// by offered size, the node), and whether something inside changed since.
+struct Record {
+    const std::string* path = nullptr;  // the key it is kept under
+    Record* parent = nullptr;
+    View view;
+    EnvironmentValues environment;
+    bool hasInputs = false;
+    std::size_t pass = 0;     // the render pass that last reached it
+    bool dirty = false;       // its own state or an observed model changed: evaluate it again
+    bool dirtyBelow = false;  // something below it is dirty: work the way down to it out again
+    bool bodyValid = false;
+    View body;                 // a component's body, a button's styled label
+    std::size_t bodyPass = 0;  // the pass that last evaluated a component's body
+    std::vector<std::pair<ProposedViewSize, CGSize>> sizes;
+    std::shared_ptr<const Node> node;
+    ProposedViewSize nodeProposal;
+    bool nodeValid = false;
+    std::size_t builtPass = 0;
+    std::size_t updatedPass = 0;  // a representable's last update
+    std::vector<std::string> childPaths;  // of a stack's or layout's children, for its view
+    std::vector<Record*> children;        // the identities worked out below it when last built
+    std::vector<Record*> childrenNow;     // ... in this pass
+    // Environments its modifiers derived, so an unchanged view hands the same environment down.
+    struct Derived {
+        const void* modifier;  // the modifier, by address (kept alive by the record's view)
+        EnvironmentValues input;
+        EnvironmentValues output;
+    };
+    std::vector<Derived> environments;
+    std::vector<const ObservableObject*> observed;
 };
 
 struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
@@ -126,15 +170,26 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     ProposedViewSize proposal;
     std::shared_ptr<const Node> tree;
     bool dirty = true;
+    bool rootReplaced = false;  // set again, maybe with the same view: its body evaluates again
     bool rendering = false;
     int batchDepth = 0;
     std::size_t renders = 0;
 
+    std::unordered_map<std::string, Record> records;  // by identity path
+    std::size_t pass = 0;
+    Record* current = nullptr;      // the record whose view is being worked out
+    int reevaluating = 0;           // bodies evaluated again in this pass around what is worked out
+    std::vector<Record*> entered;   // the records this pass reached
+    std::set<std::string> textInputPaths;  // identities of the text inputs shown, checked before a render
+    std::set<std::string> representables;  // identities of the representables shown, updated every render
+
     std::map<std::string, std::shared_ptr<StateBoxBase>> states;
-    std::set<std::string> touchedStates;
-    std::map<const ObservableObject*, std::pair<std::weak_ptr<ObservableObject>, combine::AnyCancellable>>
-        observations;
-    std::set<const ObservableObject*> observedNow;
+    struct Observation {
+        std::weak_ptr<ObservableObject> model;
+        combine::AnyCancellable subscription;
+        std::set<std::string> observers;  // the identities whose bodies read it
+    };
+    std::map<const ObservableObject*, Observation> observations;
     std::map<std::string, std::any> preferenceValues;  // the last value each watch saw
     std::vector<ScrollRequest> scrollRequests;
     std::map<std::string, std::any> changeValues;   // the last value each `onChange` saw
@@ -145,15 +200,82 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
 
     bool acceptsInput() const { return !inputGate || inputGate(); }
 
-    // One render pass: nodes by identity and proposal (a node's subtree depends on nothing else within
-    // a pass), and the preference watches of each node made.
-    std::map<std::string, std::shared_ptr<const Node>> cache;
+    // Invalidation
 
     void invalidate() {
         dirty = true;
         if (rendering || batchDepth > 0 || !tree) return;
         renderNow();
     }
+
+    static void markDirty(Record& record) {
+        record.dirty = true;
+        for (auto* up = record.parent; up != nullptr; up = up->parent) up->dirtyBelow = true;
+    }
+
+    void invalidate(const std::string& path) {
+        if (const auto found = records.find(path); found != records.end()) markDirty(found->second);
+        invalidate();
+    }
+
+    void modelChanged(const ObservableObject* model) {
+        if (const auto found = observations.find(model); found != observations.end()) {
+            for (const auto& path : found->second.observers) {
+                if (const auto record = records.find(path); record != records.end()) markDirty(record->second);
+            }
+        }
+        invalidate();
+    }
+
+    void observe(Record& record, const std::shared_ptr<ObservableObject>& model) {
+        const auto* key = model.get();
+        auto& observation = observations[key];
+        if (observation.model.expired() || observation.model.lock() != model) {
+            std::weak_ptr<GraphImpl> weakGraph = weak_from_this();
+            observation.model = model;
+            observation.subscription = model->objectWillChange().sink([weakGraph, key](const std::monostate&) {
+                if (auto graph = weakGraph.lock()) graph->modelChanged(key);
+            });
+        }
+        if (observation.observers.insert(*record.path).second) record.observed.push_back(key);
+    }
+
+    void forgetObservations(Record& record) {
+        for (const auto* model : record.observed) {
+            const auto found = observations.find(model);
+            if (found == observations.end()) continue;
+            found->second.observers.erase(*record.path);
+            if (found->second.observers.empty()) observations.erase(found);
+        }
+        record.observed.clear();
+    }
+
+    // A text input shows its binding's text and its focus: when either changed since it was built, it
+    // is built again (whatever wrote the binding).
+    void checkTextInputs() {
+        for (const auto& path : textInputPaths) {
+            const auto found = records.find(path);
+            if (found == records.end() || !found->second.node) continue;
+            auto& record = found->second;
+            const auto* props = record.node->get<TextFieldProps>();
+            if (props == nullptr) continue;
+            std::string value;
+            callOut([&] { value = props->text.get(); }, "A text input's binding");
+            if (value != props->value || focusOf(*record.node) != props->isFocused) markDirty(record);
+        }
+    }
+
+    bool focusOf(const Node& node) const {
+        bool focused = false;
+        if (const auto* focus = node.modifier<modifier::Focused>()) {
+            callOut([&] { focused = focus->focus.get(); }, "A focus binding");
+        } else {
+            focused = !focusedPath.empty() && node.path == focusedPath;
+        }
+        return focused;
+    }
+
+    // Rendering
 
     void renderNow() {
         uikit::checkMainThread("ViewGraph render");
@@ -179,128 +301,248 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         if (--batchDepth == 0 && dirty && tree) renderNow();
     }
 
-    void renderPass() {
+    void beginPass() {
         rendering = true;
-        cache.clear();
-        touchedStates.clear();
-        observedNow.clear();
-        tree = render(root, environment, "root", proposal);
-        std::erase_if(states, [&](const auto& entry) { return !touchedStates.contains(entry.first); });
-        std::erase_if(observations, [&](const auto& entry) { return !observedNow.contains(entry.first); });
+        ++pass;
+        entered.clear();
+        current = nullptr;
+    }
+
+    void renderPass() {
+        checkTextInputs();
+        if (rootReplaced) {
+            rootReplaced = false;
+            if (const auto found = records.find(rootPath()); found != records.end()) markDirty(found->second);
+        }
+        beginPass();
+        tree = build(root, environment, rootPath(), proposal, {0, 0});
+        updateRepresentables();
+        // The identities a rebuilt view no longer shows go, with their state.
+        for (auto* record : entered) {
+            if (record->builtPass == pass) {
+                for (auto* child : record->children) {
+                    if (child->pass != pass) drop(*child->path);
+                }
+                record->children = std::move(record->childrenNow);
+            } else {
+                for (auto* child : record->childrenNow) {
+                    if (std::find(record->children.begin(), record->children.end(), child) ==
+                        record->children.end())
+                        record->children.push_back(child);
+                }
+            }
+            record->childrenNow = {};
+        }
+        entered.clear();
         ++renders;
         rendering = false;
     }
 
     CGSize measureRoot(const ProposedViewSize& offered) {
-        rendering = true;
-        cache.clear();
-        const auto size = render(root, environment, "root", offered)->frame.size;
-        cache.clear();
+        beginPass();
+        const auto size = measure(root, environment, rootPath(), offered);
+        for (auto* record : entered) {
+            for (auto* child : record->childrenNow) {
+                if (std::find(record->children.begin(), record->children.end(), child) == record->children.end())
+                    record->children.push_back(child);
+            }
+            record->childrenNow = {};
+        }
+        entered.clear();
         rendering = false;
         return size;
     }
 
-    void collectWatches(const Node& node, std::vector<PreferenceWatch>& out) const {
-        for (const auto& child : node.children) collectWatches(*child, out);
-        for (const auto& attachment : node.attachments) collectWatches(*attachment.node, out);
-        out.insert(out.end(), node.preferenceObservations.begin(), node.preferenceObservations.end());
-    }
-
-    void runPreferenceCallbacks() {
-        std::vector<PreferenceWatch> due;
-        if (tree) collectWatches(*tree, due);  // inner views first
-        std::set<std::string> seen;
-        for (auto& watch : due) {
-            seen.insert(watch.key);
-            const auto previous = preferenceValues.find(watch.key);
-            const auto& before = previous != preferenceValues.end() ? previous->second : watch.defaultValue;
-            if (watch.equal(before, watch.value)) continue;
-            preferenceValues[watch.key] = watch.value;
-            callOut([&] { watch.action(watch.value); }, "A preference-change action");
+    // A representable's `update` runs at every render, also when its node was kept.
+    void updateRepresentables() {
+        for (const auto& path : representables) {
+            const auto found = records.find(path);
+            if (found == records.end() || found->second.updatedPass == pass || !found->second.node) continue;
+            auto& record = found->second;
+            const auto* props = std::get_if<RepresentableProps>(&record.view.props());
+            const auto* shown = record.node->get<RepresentableProps>();
+            if (props == nullptr || shown == nullptr || !shown->view || !props->update) continue;
+            record.updatedPass = pass;
+            ViewContext context(*this, record.node->environment, path);
+            context.coordinator_ = shown->coordinator;
+            callOut([&] { props->update(*shown->view, context); }, "Updating a representable view");
         }
-        std::erase_if(preferenceValues, [&](const auto& entry) { return !seen.contains(entry.first); });
     }
 
-    void collectAppearances(const Node& node,
-                            std::vector<std::pair<std::string, std::function<void()>>>& out) {
-        for (std::size_t i = 0; i < node.modifiers.size(); ++i) {
-            if (const auto* appear = std::get_if<modifier::OnAppear>(&node.modifiers[i])) {
-                out.emplace_back(fmt::format("{}|appear{}", node.path, i), appear->action);
-            } else if (const auto* task = std::get_if<modifier::TaskModifier>(&node.modifiers[i])) {
-                auto key = fmt::format("{}|task{}", node.path, i);
-                out.emplace_back(key, deferredTask(key, task->action));
+    // Forgets the identity at `path` and every identity below it, with their state (and takes it off
+    // the list of `parent`, when given).
+    void drop(std::string path, Record* parent = nullptr) {
+        if (const auto found = records.find(path); parent != nullptr && found != records.end())
+            std::erase(parent->children, &found->second);
+        const auto below = path + "/";
+        const auto end = path + "0";  // the first key after those starting with "path/"
+        std::vector<std::string> gone;
+        for (const auto& [key, record] : records) {
+            if (key == path || key.starts_with(below)) gone.push_back(key);
+        }
+        for (const auto& key : gone) {
+            const auto found = records.find(key);
+            forgetObservations(found->second);
+            textInputPaths.erase(key);
+            representables.erase(key);
+            records.erase(found);
+        }
+        states.erase(states.lower_bound(path + "|"), states.lower_bound(path + "}"));
+        states.erase(states.lower_bound(below), states.lower_bound(end));
+    }
+
+    // The record of `path`, reached in this pass with `view` and `environment`; the first reach in a
+    // pass compares them with what it was last worked out with.
+    Record& enter(const std::string& path, const View& view, const EnvironmentValues& env) {
+        if (const auto found = records.find(path); found != records.end() && found->second.pass != pass &&
+                                                    found->second.hasInputs &&
+                                                    found->second.view.kind() != view.kind()) {
+            drop(path, found->second.parent);  // another kind of view in its place: a new identity
+        }
+        auto [it, made] = records.try_emplace(path);
+        Record& record = it->second;
+        if (made) record.path = &it->first;
+        if (record.pass == pass) return record;
+        record.pass = pass;
+        record.parent = current;
+        if (current != nullptr) current->childrenNow.push_back(&record);
+        entered.push_back(&record);
+        // Below a body evaluated again everything is worked out again: what it hands down may read
+        // what changed (a binding, a model) without being a new view.
+        const bool same = reevaluating == 0 && record.hasInputs && record.view.isIdentical(view) &&
+                          record.environment.isIdentical(env);
+        if (!same) {
+            record.view = view;
+            record.environment = env;
+            record.hasInputs = true;
+            record.environments.clear();
+            record.childPaths.clear();
+        }
+        if (!same || record.dirty) record.bodyValid = false;
+        if (!same || record.dirty || record.dirtyBelow) {
+            record.sizes.clear();
+            record.nodeValid = false;
+        }
+        record.dirty = false;
+        record.dirtyBelow = false;
+        return record;
+    }
+
+    CGSize measure(const View& view, const EnvironmentValues& env, const std::string& path,
+                   const ProposedViewSize& offered) {
+        Record& record = enter(path, view, env);
+        if (record.nodeValid && record.nodeProposal == offered) return record.node->frame.size;
+        for (const auto& [proposed, size] : record.sizes) {
+            if (proposed == offered) return size;
+        }
+        if (record.sizes.size() >= kMaximumSizesKept) record.sizes.clear();
+        Record* const outer = std::exchange(current, &record);
+        const auto size = layout(record.view, record.view.modifiers().begin(), record.environment, offered,
+                                 record, nullptr)
+                              .size;
+        current = outer;
+        record.sizes.emplace_back(offered, size);
+        return size;
+    }
+
+    std::shared_ptr<const Node> build(const View& view, const EnvironmentValues& env, const std::string& path,
+                                      const ProposedViewSize& offered, CGPoint origin) {
+        Record& record = enter(path, view, env);
+        if (record.nodeValid && record.nodeProposal == offered) {
+            if (!(record.node->frame.origin == origin)) {
+                auto moved = std::make_shared<Node>(*record.node);
+                moved->frame.origin = origin;
+                record.node = std::move(moved);
             }
+            return record.node;
         }
-        for (const auto& child : node.children) collectAppearances(*child, out);
-        for (const auto& attachment : node.attachments) collectAppearances(*attachment.node, out);
-    }
-
-    // A task starts on a later turn of the main loop, unless its view has gone by then.
-    std::function<void()> deferredTask(std::string key, std::function<void()> action) {
-        if (!action) return {};
-        return [weakGraph = weak_from_this(), key = std::move(key), action = std::move(action)] {
-            auto start = [weakGraph, key, action] {
-                const auto graph = weakGraph.lock();
-                if (!graph || !graph->appeared.contains(key)) return;
-                callOut(action, "A view's task");
-            };
-            boost::asio::post(concurrency::MainLoop::shared().executor(), std::move(start));
-        };
-    }
-
-    // Outer views first; an identity that stopped showing appears anew when it shows again.
-    void runAppearCallbacks() {
-        std::vector<std::pair<std::string, std::function<void()>>> showing;
-        if (tree) collectAppearances(*tree, showing);
-        std::set<std::string> now;
-        for (const auto& [key, action] : showing) {
-            now.insert(key);
-            if (appeared.contains(key) || !action) continue;
-            callOut(action, "An appearance action");
+        auto node = std::make_shared<Node>();
+        node->kind = record.view.kind();
+        node->props = record.view.props();
+        node->modifiers = record.view.modifiers();
+        node->path = path;
+        Record* const outer = std::exchange(current, &record);
+        auto layered =
+            layout(record.view, node->modifiers.begin(), record.environment, offered, record, node.get());
+        current = outer;
+        node->frame = CGRect{origin, layered.size};
+        node->contentOrigin = layered.contentOrigin;
+        node->preferences = std::move(layered.preferences);
+        unsigned holds = 0;
+        if (isTextInput(*node)) holds |= Node::textInput;
+        if (!node->preferenceObservations.empty()) holds |= Node::preferenceWatch;
+        if (!node->changeObservations.empty()) holds |= Node::changeWatch;
+        for (const auto& each : node->modifiers) {
+            if (std::holds_alternative<modifier::OnAppear>(each) || std::holds_alternative<modifier::TaskModifier>(each))
+                holds |= Node::appearance;
         }
-        appeared = std::move(now);
+        for (const auto& child : node->children) holds |= child->holds;
+        for (const auto& attachment : node->attachments) holds |= attachment.node->holds;
+        node->holds = holds;
+        if (isTextInput(*node)) {
+            textInputPaths.insert(path);
+        } else if (!textInputPaths.empty()) {
+            textInputPaths.erase(path);
+        }
+        record.node = node;
+        record.nodeProposal = offered;
+        record.nodeValid = true;
+        record.builtPass = pass;
+        return node;
     }
 
-    std::string childPath(const std::string& parent, std::size_t index, const View& child) const {
-        for (auto it = child.modifiers().rbegin(); it != child.modifiers().rend(); ++it) {
-            if (const auto* identity = std::get_if<modifier::Id>(&*it))
-                return parent + "/#" + identity->value;
+    const std::string& childPath(Record& record, std::size_t index) {
+        const auto& children = record.view.children();
+        if (record.childPaths.size() != children.size()) {
+            record.childPaths.clear();
+            for (std::size_t i = 0; i < children.size(); ++i)
+                record.childPaths.push_back(childPath(*record.path, i, children[i]));
+        }
+        return record.childPaths[index];
+    }
+
+    static std::string childPath(const std::string& parent, std::size_t index, const View& child) {
+        for (const auto& each : child.modifiers()) {
+            if (const auto* identity = std::get_if<modifier::Id>(&each)) return parent + "/#" + escaped(identity->value);
         }
         return parent + "/" + std::to_string(index);
     }
 
-    std::shared_ptr<const Node> render(const View& view, const EnvironmentValues& env,
-                                       const std::string& path, const ProposedViewSize& offered) {
-        const auto key = path + "@" + proposalKey(offered);
-        if (const auto found = cache.find(key); found != cache.end()) return found->second;
-        auto node = std::make_shared<Node>();
-        node->kind = view.kind();
-        node->props = view.props();
-        node->modifiers = view.modifiers();
-        node->path = path;
-        const auto layered = renderModifiers(view, view.modifiers().size(), env, offered, *node);
-        node->frame = CGRect{{0, 0}, layered.size};
-        node->contentOrigin = layered.contentOrigin;
-        node->preferences = layered.preferences;
-        cache[key] = node;
-        return node;
+    // The environment a modifier hands inwards, kept while the view and what it was given stay the same.
+    template <typename Change>
+    EnvironmentValues derive(Record& record, const void* link, const EnvironmentValues& env,
+                             Change&& change) {
+        for (const auto& derived : record.environments) {
+            if (derived.modifier == link && derived.input.isIdentical(env)) return derived.output;
+        }
+        auto changed = env;
+        change(changed);
+        record.environments.push_back(Record::Derived{link, env, changed});
+        return changed;
     }
 
-    // The modifiers from the `count`-th (outermost first) inwards, then the content.
-    Layered renderModifiers(const View& view, std::size_t count, const EnvironmentValues& env,
-                            const ProposedViewSize& offered, Node& node) {
-        if (count == 0) return renderContent(view, env, offered, node);
-        const auto& current = view.modifiers()[count - 1];
+    // The modifiers from `link` (outermost first) inwards, then the content: the size for `offered`, and
+    // with `node` the node's children, attachments and observations.
+    Layered layout(const View& view, ModifierList::iterator link, const EnvironmentValues& env,
+                   const ProposedViewSize& offered, Record& record, Node* node) {
+        if (link == ModifierList::iterator()) return content(view, env, offered, record, node);
+        const auto& current = *link;
+        const auto index = link.index();
+        auto next = link;
+        ++next;
         const auto inner = [&](const EnvironmentValues& innerEnv, const ProposedViewSize& innerOffer) {
-            return renderModifiers(view, count - 1, innerEnv, innerOffer, node);
+            return layout(view, next, innerEnv, innerOffer, record, node);
         };
-        const auto withEnvironment = [&](const std::function<void(EnvironmentValues&)>& change) {
-            auto changed = env;
-            change(changed);
-            return inner(changed, offered);
+        const auto* identity = &current;
+        const auto withEnvironment = [&](auto&& change) {
+            return inner(derive(record, identity, env, change), offered);
         };
         const auto attachmentPath = [&](std::string_view role) {
-            return fmt::format("{}/{}{}", node.path, role, count - 1);
+            std::string path = *record.path;
+            path += '/';
+            path += role;
+            path += std::to_string(index);
+            return path;
         };
 
         if (const auto* padding = std::get_if<modifier::Padding>(&current)) {
@@ -358,22 +600,26 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         }
         if (const auto* background = std::get_if<modifier::Background>(&current)) {
             auto result = inner(env, offered);
-            attach(node, Node::Role::background, background->view, background->alignment, env, result,
-                   attachmentPath("background"));
+            if (node != nullptr)
+                attach(*node, Node::Role::background, background->view, background->alignment, env, result,
+                       attachmentPath("background"));
             return result;
         }
         if (const auto* overlay = std::get_if<modifier::Overlay>(&current)) {
             auto result = inner(env, offered);
-            attach(node, Node::Role::overlay, overlay->view, overlay->alignment, env, result,
-                   attachmentPath("overlay"));
+            if (node != nullptr)
+                attach(*node, Node::Role::overlay, overlay->view, overlay->alignment, env, result,
+                       attachmentPath("overlay"));
             return result;
         }
         if (const auto* toolbar = std::get_if<modifier::Toolbar>(&current)) {
             auto result = inner(env, offered);
-            for (std::size_t i = 0; i < toolbar->items.size(); ++i) {
-                node.attachments.push_back(
-                    {Node::Role::toolbar,
-                     render(toolbar->items[i], env, fmt::format("{}{}", attachmentPath("toolbar"), i), {})});
+            if (node != nullptr) {
+                const auto base = attachmentPath("toolbar");
+                for (std::size_t i = 0; i < toolbar->items.size(); ++i) {
+                    node->attachments.push_back(
+                        {Node::Role::toolbar, build(toolbar->items[i], env, base + std::to_string(i), {}, {})});
+                }
             }
             return result;
         }
@@ -398,9 +644,8 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         }
         if (const auto* disabled = std::get_if<modifier::Disabled>(&current)) {
             // Disabling only ever turns the flag off: an enabled view inside a disabled one stays disabled.
-            return withEnvironment([&](EnvironmentValues& values) {
-                if (disabled->disabled) values.set<IsEnabledKey>(false);
-            });
+            if (!disabled->disabled) return inner(env, offered);
+            return withEnvironment([&](EnvironmentValues& values) { values.set<IsEnabledKey>(false); });
         }
         if (const auto* scheme = std::get_if<modifier::PreferredColorScheme>(&current)) {
             return withEnvironment(
@@ -412,14 +657,14 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         }
         if (const auto* write = std::get_if<modifier::PreferenceWrite>(&current)) {
             auto result = inner(env, offered);
-            write->apply(result.preferences);
+            if (node != nullptr) write->apply(result.preferences);
             return result;
         }
         if (const auto* change = std::get_if<modifier::OnChange>(&current)) {
             auto result = inner(env, offered);
-            node.changeObservations.push_back(
-                Node::ChangeObservation{fmt::format("{}|change{}", node.path, count - 1), change->value,
-                                        change->equal, change->action});
+            if (node != nullptr)
+                node->changeObservations.push_back(Node::ChangeObservation{
+                    fmt::format("{}|change{}", *record.path, index), change->value, change->equal, change->action});
             return result;
         }
         if (const auto* fixed = std::get_if<modifier::FixedSize>(&current)) {
@@ -428,9 +673,10 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         }
         if (const auto* change = std::get_if<modifier::OnPreferenceChange>(&current)) {
             auto result = inner(env, offered);
-            node.preferenceObservations.push_back(PreferenceWatch{
-                fmt::format("{}|preference{}", node.path, count - 1), change->read(result.preferences),
-                change->defaultValue, change->equal, change->action});
+            if (node != nullptr)
+                node->preferenceObservations.push_back(PreferenceWatch{
+                    fmt::format("{}|preference{}", *record.path, index), change->read(result.preferences),
+                    change->defaultValue, change->equal, change->action});
             return result;
         }
         return inner(env, offered);  // the rest is data only
@@ -438,8 +684,9 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
 
     void attach(Node& node, Node::Role role, const View& view, Alignment alignment,
                 const EnvironmentValues& env, Layered& content, const std::string& path) {
-        auto layer = render(view, env, path, ProposedViewSize::exactly(content.size));
-        layer = placedAt(layer, aligned(layer->frame.size, content.size, alignment));
+        const auto offer = ProposedViewSize::exactly(content.size);
+        const auto size = measure(view, env, path, offer);
+        auto layer = build(view, env, path, offer, aligned(size, content.size, alignment));
         if (role == Node::Role::background) {
             auto combined = layer->preferences;
             combined.reduce(content.preferences);
@@ -450,35 +697,106 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         node.attachments.push_back({role, std::move(layer)});
     }
 
-    Layered renderContent(const View& view, const EnvironmentValues& env, const ProposedViewSize& offered,
-                          Node& node) {
-        node.environment = env;
+    // A component's body, evaluated again only when its view, environment or state changed.
+    // (`env`: what the view's modifiers hand its content, the same while the record's inputs are.)
+    const View& componentBody(Record& record, const EnvironmentValues& env) {
+        if (record.bodyValid) return record.body;
+        forgetObservations(record);
+        ViewContext context(*this, env, *record.path);
+        View body;
+        const auto& props = std::get<ComponentProps>(record.view.props());
+        callOut(
+            [&] {
+                if (props.body) body = props.body(context);
+            },
+            "The body of", props.name);
+        record.body = std::move(body);
+        record.bodyValid = true;
+        record.bodyPass = pass;
+        return record.body;
+    }
+
+    // A button's first state slot holds whether it is pressed (`ViewGraph::setPressed`).
+    std::shared_ptr<StateBox<bool>> pressedState(Record& record) {
+        const auto key = *record.path + "|state0";
+        if (const auto found = states.find(key); found != states.end())
+            return std::dynamic_pointer_cast<StateBox<bool>>(found->second);
+        ViewContext context(*this, record.environment, *record.path);
+        (void)context.state<bool>(false);
+        return std::dynamic_pointer_cast<StateBox<bool>>(states[key]);
+    }
+
+    // A button's label as its style draws it.
+    const View& buttonBody(Record& record, const EnvironmentValues& env) {
+        if (record.bodyValid) return record.body;
+        const auto& children = record.view.children();
+        const View label = children.empty() ? View() : children.front();
+        View body = label;
+        const auto* style = env.find<ButtonStyleKey>();
+        if (style != nullptr && *style) {
+            const auto pressed = pressedState(record);
+            const bool isPressed = pressed && pressed->value;
+            callOut([&] { body = (*style)->makeBody(ButtonStyleConfiguration{label, isPressed}); },
+                    "A button style");
+        }
+        record.body = std::move(body);
+        record.bodyValid = true;
+        return record.body;
+    }
+
+    // One child at `path`, at the parent's content origin: measured, or with `node` built into it.
+    CGSize single(const View& child, const EnvironmentValues& env, const std::string& path,
+                  const ProposedViewSize& offered, Node* node) {
+        if (node == nullptr) return measure(child, env, path, offered);
+        node->children.push_back(build(child, env, path, offered, {0, 0}));
+        return node->children.back()->frame.size;
+    }
+
+    Layered content(const View& view, const EnvironmentValues& env, const ProposedViewSize& offered,
+                    Record& record, Node* node) {
+        if (node != nullptr) node->environment = env;
         Layered result;
         const auto& children = view.children();
         const auto finish = [&](CGSize size) {
             result.size = size;
-            node.contentSize = size;
-            for (const auto& child : node.children) result.preferences.reduce(child->preferences);
+            if (node != nullptr) {
+                node->contentSize = size;
+                for (const auto& child : node->children) {
+                    if (child->preferences.isEmpty()) continue;
+                    result.preferences.reduce(child->preferences);
+                }
+            }
             return result;
         };
+        const std::string& path = *record.path;
         switch (view.kind()) {
             case NodeKind::empty:
                 return finish({});
             case NodeKind::text: {
-                auto& props = std::get<TextProps>(node.props);
-                props.font = env.get<FontKey>();
-                props.pointSize = props.font.pointSize(env);
-                props.color = env.get<ForegroundColorKey>();
-                props.alignment = env.get<MultilineTextAlignmentKey>();
-                props.lineLimit = env.get<LineLimitKey>();
-                const auto measure = env.get<TextMeasurerKey>();
+                const auto& text = std::get<TextProps>(view.props()).text;
+                const auto font = env.get<FontKey>();
+                const auto pointSize = font.pointSize(env);
+                const auto lineLimit = env.get<LineLimitKey>();
                 CGSize size;
-                callOut([&] { size = measure(props.text, props.pointSize, offered.width, props.lineLimit); },
-                        "The text measurer");
+                const auto* measurer = env.find<TextMeasurerKey>();
+                callOut(
+                    [&] {
+                        size = measurer != nullptr ? (*measurer)(text, pointSize, offered.width, lineLimit)
+                                                   : defaultTextMeasure(text, pointSize, offered.width, lineLimit);
+                    },
+                    "The text measurer");
+                if (node != nullptr) {
+                    auto& props = std::get<TextProps>(node->props);
+                    props.font = font;
+                    props.pointSize = pointSize;
+                    props.color = env.get<ForegroundColorKey>();
+                    props.alignment = env.get<MultilineTextAlignmentKey>();
+                    props.lineLimit = lineLimit;
+                }
                 return finish(size);
             }
             case NodeKind::image: {
-                const auto& props = std::get<ImageProps>(node.props);
+                const auto& props = std::get<ImageProps>(view.props());
                 return finish(props.resizable ? offered.replacingUnspecifiedDimensions(props.size)
                                               : props.size);
             }
@@ -487,177 +805,175 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
             case NodeKind::shape:
                 return finish(offered.replacingUnspecifiedDimensions());
             case NodeKind::progressView: {
-                const auto& props = std::get<ProgressProps>(node.props);
+                const auto& props = std::get<ProgressProps>(view.props());
                 return finish(props.fraction ? CGSize{offered.width.value_or(0), 4} : CGSize{20, 20});
             }
             case NodeKind::geometryReader: {
                 const auto size = offered.replacingUnspecifiedDimensions();
-                View content;
-                callOut([&] { content = std::get<GeometryProps>(node.props).content(GeometryProxy{size}); },
+                if (node != nullptr) {
+                    View content;
+                    const auto& make = std::get<GeometryProps>(view.props()).content;
+                    callOut(
+                        [&] {
+                            if (make) content = make(GeometryProxy{size});
+                        },
                         "A geometry reader's content");
-                node.children.push_back(
-                    render(content, env, node.path + "/0", ProposedViewSize::exactly(size)));
+                    node->children.push_back(build(content, env, path + "/0", ProposedViewSize::exactly(size), {}));
+                }
                 return finish(size);
             }
             case NodeKind::component: {
-                ViewContext context(*this, env, node.path);
-                View body;
-                const auto& props = std::get<ComponentProps>(node.props);
-                callOut([&] { body = props.body(context); }, fmt::format("The body of {}", props.name));
                 // An explicit id on the body is its identity, as for any child: a new id, fresh state.
-                node.children.push_back(render(body, env, childPath(node.path, 0, body), offered));
-                return finish(node.children.back()->frame.size);
+                const View body = componentBody(record, env);
+                const bool fresh = record.bodyPass == pass;
+                reevaluating += fresh ? 1 : 0;
+                const auto size = single(body, env, childPath(path, 0, body), offered, node);
+                reevaluating -= fresh ? 1 : 0;
+                return finish(size);
             }
-            case NodeKind::representable: {
-                auto& props = std::get<RepresentableProps>(node.props);
-                ViewContext context(*this, env, node.path);
-                const auto key = node.path + "|view";
-                auto made = std::dynamic_pointer_cast<RepresentableBox>(context.findState(key));
-                if (!made) {
-                    made = std::make_shared<RepresentableBox>();
-                    if (props.makeCoordinator)
-                        callOut([&] { made->coordinator = props.makeCoordinator(); }, "Making a coordinator");
-                    context.coordinator_ = made->coordinator;
-                    if (props.make)
-                        callOut([&] { made->view = props.make(context); }, "Making a representable view");
-                    made->dismantle = props.dismantle;
-                    context.storeState(key, made);
-                }
-                context.coordinator_ = made->coordinator;
-                props.view = made->view;
-                props.coordinator = made->coordinator;
-                if (props.view && props.update) {
-                    callOut([&] { props.update(*props.view, context); }, "Updating a representable view");
-                }
-                const CGSize own = props.view ? props.view->frame().size : CGSize{};
-                return finish(offered.replacingUnspecifiedDimensions(own));
-            }
+            case NodeKind::representable:
+                return finish(representable(view, env, offered, record, node));
             case NodeKind::navigationStack: {
-                if (!children.empty())
-                    node.children.push_back(render(children.front(), env, node.path + "/0", offered));
-                return finish(node.children.empty() ? offered.replacingUnspecifiedDimensions()
-                                                    : node.children.front()->frame.size);
+                if (children.empty()) return finish(offered.replacingUnspecifiedDimensions());
+                return finish(single(children.front(), env, path + "/0", offered, node));
             }
             case NodeKind::button: {
-                auto& props = std::get<ButtonProps>(node.props);
-                ViewContext context(*this, env, node.path);
-                props.isPressed = context.state<bool>(false).get();
-                const auto style = env.get<ButtonStyleKey>();
-                const View label = children.empty() ? View() : children.front();
-                View body = label;
-                if (style) {
-                    props.styleName = style->name();
-                    callOut(
-                        [&] {
-                            body = style->makeBody(ButtonStyleConfiguration{label, props.isPressed});
-                        },
-                        "A button style");
+                const View body = buttonBody(record, env);
+                if (node != nullptr) {
+                    auto& props = std::get<ButtonProps>(node->props);
+                    if (const auto* style = env.find<ButtonStyleKey>(); style != nullptr && *style)
+                        props.styleName = (*style)->name();
+                    const auto pressed = pressedState(record);
+                    props.isPressed = pressed && pressed->value;
                 }
-                node.children.push_back(render(body, env, node.path + "/0", offered));
-                return finish(node.children.back()->frame.size);
+                return finish(single(body, env, path + "/0", offered, node));
             }
             case NodeKind::textField:
             case NodeKind::textEditor:
-                return finish(textInput(view.kind(), env, offered, node));
+                return finish(textInput(view, env, offered, node));
             case NodeKind::toolbarItem: {
-                if (!children.empty())
-                    node.children.push_back(render(children.front(), env, node.path + "/0", offered));
-                return finish(node.children.empty() ? CGSize{} : node.children.front()->frame.size);
+                if (children.empty()) return finish({});
+                return finish(single(children.front(), env, path + "/0", offered, node));
             }
             case NodeKind::scrollView: {
-                const auto axis = std::get<ScrollProps>(node.props).axis;
+                const auto axis = std::get<ScrollProps>(view.props()).axis;
                 if (children.empty()) return finish(offered.replacingUnspecifiedDimensions());
-                auto content = render(children.front(), env, childPath(node.path, 0, children.front()),
-                                      makeProposal(axis, std::nullopt, across(axis, offered)));
-                node.children.push_back(content);
-                const auto own = content->frame.size;
+                const auto own = single(children.front(), env, childPath(record, 0),
+                                        makeProposal(axis, std::nullopt, across(axis, offered)), node);
                 return finish(makeSize(axis, along(axis, offered).value_or(along(axis, own)),
                                        across(axis, offered).value_or(across(axis, own))));
             }
             case NodeKind::zStack: {
-                const auto alignment = std::get<StackProps>(node.props).alignment;
-                std::vector<std::shared_ptr<const Node>> rendered;
+                const auto alignment = std::get<StackProps>(view.props()).alignment;
+                std::vector<CGSize> sizes;
                 CGSize size{};
                 for (std::size_t i = 0; i < children.size(); ++i) {
-                    rendered.push_back(
-                        render(children[i], env, childPath(node.path, i, children[i]), offered));
-                    size.width = std::max(size.width, rendered.back()->frame.size.width);
-                    size.height = std::max(size.height, rendered.back()->frame.size.height);
+                    sizes.push_back(measure(children[i], env, childPath(record, i), offered));
+                    size.width = std::max(size.width, sizes.back().width);
+                    size.height = std::max(size.height, sizes.back().height);
                 }
-                for (const auto& child : rendered) {
-                    node.children.push_back(placedAt(child, aligned(child->frame.size, size, alignment)));
+                if (node != nullptr) {
+                    for (std::size_t i = 0; i < children.size(); ++i)
+                        node->children.push_back(build(children[i], env, childPath(record, i), offered,
+                                                       aligned(sizes[i], size, alignment)));
                 }
                 return finish(size);
             }
             case NodeKind::vStack:
-                return finish(stack(Axis::vertical, view, env, offered, node));
+                return finish(stack(Axis::vertical, view, env, offered, record, node));
             case NodeKind::hStack:
-                return finish(stack(Axis::horizontal, view, env, offered, node));
+                return finish(stack(Axis::horizontal, view, env, offered, record, node));
             case NodeKind::viewThatFits: {
-                auto& props = std::get<ViewThatFitsProps>(node.props);
+                const auto axes = std::get<ViewThatFitsProps>(view.props()).axes;
                 const bool horizontal =
-                    (static_cast<unsigned>(props.axes) & static_cast<unsigned>(Axes::horizontal)) != 0;
-                const bool vertical =
-                    (static_cast<unsigned>(props.axes) & static_cast<unsigned>(Axes::vertical)) != 0;
+                    (static_cast<unsigned>(axes) & static_cast<unsigned>(Axes::horizontal)) != 0;
+                const bool vertical = (static_cast<unsigned>(axes) & static_cast<unsigned>(Axes::vertical)) != 0;
                 const ProposedViewSize ideal{horizontal ? std::nullopt : offered.width,
                                              vertical ? std::nullopt : offered.height};
                 if (children.empty()) return finish({});
-                props.chosen = children.size() - 1;
+                std::size_t chosen = children.size() - 1;
                 for (std::size_t i = 0; i < children.size(); ++i) {
-                    const auto size =
-                        render(children[i], env, childPath(node.path, i, children[i]), ideal)->frame.size;
+                    const auto size = measure(children[i], env, childPath(record, i), ideal);
                     const bool fitsWidth = !horizontal || !offered.width || size.width <= *offered.width;
                     const bool fitsHeight = !vertical || !offered.height || size.height <= *offered.height;
                     if (fitsWidth && fitsHeight) {
-                        props.chosen = i;
+                        chosen = i;
                         break;
                     }
                 }
-                const auto& chosen = children[props.chosen];
-                node.children.push_back(
-                    render(chosen, env, childPath(node.path, props.chosen, chosen), offered));
-                return finish(node.children.back()->frame.size);
+                if (node != nullptr) std::get<ViewThatFitsProps>(node->props).chosen = chosen;
+                return finish(single(children[chosen], env, childPath(record, chosen), offered, node));
             }
             case NodeKind::layout:
-                return finish(customLayout(view, env, offered, node));
+                return finish(customLayout(view, env, offered, record, node));
         }
         return finish({});
+    }
+
+    CGSize representable(const View& view, const EnvironmentValues& env, const ProposedViewSize& offered,
+                         Record& record, Node* node) {
+        const auto& props = std::get<RepresentableProps>(view.props());
+        ViewContext context(*this, env, *record.path);
+        const auto key = *record.path + "|view";
+        auto made = std::dynamic_pointer_cast<RepresentableBox>(context.findState(key));
+        if (!made) {
+            made = std::make_shared<RepresentableBox>();
+            if (props.makeCoordinator)
+                callOut([&] { made->coordinator = props.makeCoordinator(); }, "Making a coordinator");
+            context.coordinator_ = made->coordinator;
+            if (props.make) callOut([&] { made->view = props.make(context); }, "Making a representable view");
+            made->dismantle = props.dismantle;
+            context.storeState(key, made);
+        }
+        context.coordinator_ = made->coordinator;
+        if (made->view && props.update && record.updatedPass != pass) {
+            record.updatedPass = pass;
+            callOut([&] { props.update(*made->view, context); }, "Updating a representable view");
+        }
+        representables.insert(*record.path);
+        if (node != nullptr) {
+            auto& resolved = std::get<RepresentableProps>(node->props);
+            resolved.view = made->view;
+            resolved.coordinator = made->coordinator;
+        }
+        const CGSize own = made->view ? made->view->frame().size : CGSize{};
+        return offered.replacingUnspecifiedDimensions(own);
     }
 
     // A stack offers its children, least flexible first, an equal share of the length left along its
     // axis; spacers then share what the others leave (at least their minimum length each).
     CGSize stack(Axis axis, const View& view, const EnvironmentValues& env, const ProposedViewSize& offered,
-                 Node& node) {
-        const auto& props = std::get<StackProps>(node.props);
+                 Record& record, Node* node) {
+        const auto& props = std::get<StackProps>(view.props());
         const auto& children = view.children();
         const CGFloat spacing = props.spacing.value_or(kDefaultSpacing);
         const auto count = children.size();
         if (count == 0) return {};
         const auto mainOffer = along(axis, offered);
         const auto crossOffer = across(axis, offered);
-        std::vector<std::string> paths;
         std::vector<std::size_t> others;
         CGFloat spacerMinimum = 0;
         std::size_t spacers = 0;
         for (std::size_t i = 0; i < count; ++i) {
-            paths.push_back(childPath(node.path, i, children[i]));
             if (children[i].kind() == NodeKind::spacer) {
-                spacerMinimum +=
-                    std::get<SpacerProps>(children[i].props()).minLength.value_or(kDefaultSpacing);
+                spacerMinimum += std::get<SpacerProps>(children[i].props()).minLength.value_or(kDefaultSpacing);
                 ++spacers;
             } else {
                 others.push_back(i);
             }
         }
-        std::vector<std::shared_ptr<const Node>> rendered(count);
-        CGFloat used = 0;
+        std::vector<ProposedViewSize> proposals(count);
+        std::vector<CGSize> sizes(count);
+        const auto place = [&](std::size_t i, const ProposedViewSize& proposal) {
+            proposals[i] = proposal;
+            sizes[i] = measure(children[i], env, childPath(record, i), proposal);
+        };
         if (mainOffer && others.size() > 1) {
             std::vector<std::pair<CGFloat, std::size_t>> flexibility;
             for (const auto i : others) {
-                const auto least =
-                    render(children[i], env, paths[i], makeProposal(axis, 0, crossOffer))->frame.size;
-                const auto most =
-                    render(children[i], env, paths[i], makeProposal(axis, kInfinity, crossOffer))->frame.size;
+                const auto& path = childPath(record, i);
+                const auto least = measure(children[i], env, path, makeProposal(axis, 0, crossOffer));
+                const auto most = measure(children[i], env, path, makeProposal(axis, kInfinity, crossOffer));
                 flexibility.emplace_back(along(axis, most) - along(axis, least), i);
             }
             std::stable_sort(flexibility.begin(), flexibility.end(),
@@ -668,20 +984,17 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
             for (const auto& [flex, i] : flexibility) {
                 (void)flex;
                 const CGFloat share = remaining / static_cast<CGFloat>(left--);
-                rendered[i] = render(children[i], env, paths[i], makeProposal(axis, share, crossOffer));
-                remaining = std::max<CGFloat>(0, remaining - along(axis, rendered[i]->frame.size));
+                place(i, makeProposal(axis, share, crossOffer));
+                remaining = std::max<CGFloat>(0, remaining - along(axis, sizes[i]));
             }
         } else {
-            for (const auto i : others) {
-                std::optional<CGFloat> share;
-                if (mainOffer) {
-                    share = std::max<CGFloat>(
-                        0, *mainOffer - spacing * static_cast<CGFloat>(count - 1) - spacerMinimum);
-                }
-                rendered[i] = render(children[i], env, paths[i], makeProposal(axis, share, crossOffer));
-            }
+            std::optional<CGFloat> share;
+            if (mainOffer)
+                share = std::max<CGFloat>(0, *mainOffer - spacing * static_cast<CGFloat>(count - 1) - spacerMinimum);
+            for (const auto i : others) place(i, makeProposal(axis, share, crossOffer));
         }
-        for (const auto i : others) used += along(axis, rendered[i]->frame.size);
+        CGFloat used = 0;
+        for (const auto i : others) used += along(axis, sizes[i]);
         const CGFloat spacingTotal = spacing * static_cast<CGFloat>(count - 1);
         CGFloat spacerLength = 0;
         if (spacers > 0) {
@@ -690,24 +1003,24 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         }
         for (std::size_t i = 0; i < count; ++i) {
             if (children[i].kind() != NodeKind::spacer) continue;
-            const CGFloat minimum =
-                std::get<SpacerProps>(children[i].props()).minLength.value_or(kDefaultSpacing);
-            rendered[i] = render(children[i], env, paths[i],
-                                 makeProposal(axis, std::max(minimum, spacerLength), CGFloat{0}));
-            used += along(axis, rendered[i]->frame.size);
+            const CGFloat minimum = std::get<SpacerProps>(children[i].props()).minLength.value_or(kDefaultSpacing);
+            place(i, makeProposal(axis, std::max(minimum, spacerLength), CGFloat{0}));
+            used += along(axis, sizes[i]);
         }
         CGFloat cross = 0;
-        for (const auto& child : rendered) cross = std::max(cross, across(axis, child->frame.size));
+        for (const auto& size : sizes) cross = std::max(cross, across(axis, size));
         const auto size = makeSize(axis, used + spacingTotal, cross);
+        if (node == nullptr) return size;
+        const CGFloat crossFraction =
+            axis == Axis::vertical ? fraction(props.alignment.horizontal) : fraction(props.alignment.vertical);
         CGFloat position = 0;
-        for (const auto& child : rendered) {
-            const CGFloat crossFraction = axis == Axis::vertical ? fraction(props.alignment.horizontal)
-                                                                 : fraction(props.alignment.vertical);
-            const CGFloat crossPosition = (cross - across(axis, child->frame.size)) * crossFraction;
+        node->children.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const CGFloat crossPosition = (cross - across(axis, sizes[i])) * crossFraction;
             const CGPoint origin =
                 axis == Axis::vertical ? CGPoint{crossPosition, position} : CGPoint{position, crossPosition};
-            node.children.push_back(placedAt(child, origin));
-            position += along(axis, child->frame.size) + spacing;
+            node->children.push_back(build(children[i], env, childPath(record, i), proposals[i], origin));
+            position += along(axis, sizes[i]) + spacing;
         }
         return size;
     }
@@ -716,47 +1029,157 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
 
     // A field grows with its text (one line, or by lines along the vertical axis); an editor takes what
     // it is offered.
-    CGSize textInput(NodeKind kind, const EnvironmentValues& env, const ProposedViewSize& offered,
-                     Node& node) {
-        auto& props = std::get<TextFieldProps>(node.props);
-        callOut([&] { props.value = props.text.get(); }, "A text input's binding");
-        props.font = env.get<FontKey>();
-        props.pointSize = props.font.pointSize(env);
-        props.color = env.get<ForegroundColorKey>();
-        props.lineSpacing = env.get<LineSpacingKey>();
-        if (const auto* focus = node.modifier<modifier::Focused>()) {
-            callOut([&] { props.isFocused = focus->focus.get(); }, "A focus binding");
-        } else {
-            props.isFocused = !focusedPath.empty() && node.path == focusedPath;
-        }
-        const auto measure = env.get<TextMeasurerKey>();
+    CGSize textInput(const View& view, const EnvironmentValues& env, const ProposedViewSize& offered, Node* node) {
+        const auto kind = view.kind();
+        const auto& props = std::get<TextFieldProps>(view.props());
+        std::string value;
+        callOut([&] { value = props.text.get(); }, "A text input's binding");
+        const auto font = env.get<FontKey>();
+        const auto pointSize = font.pointSize(env);
+        const auto lineSpacing = env.get<LineSpacingKey>();
+        const auto* measurer = env.find<TextMeasurerKey>();
         const bool oneLine = kind == NodeKind::textField && props.axis != Axis::vertical;
-        const std::string& shown = props.value.empty() ? props.placeholder : props.value;
+        const std::string& shown = value.empty() ? props.placeholder : value;
         CGSize text;
         callOut(
             [&] {
-                text = measure(shown, props.pointSize, oneLine ? std::nullopt : offered.width,
-                               oneLine ? std::optional<int>(1) : std::nullopt);
+                const auto width = oneLine ? std::nullopt : offered.width;
+                const auto lines = oneLine ? std::optional<int>(1) : std::nullopt;
+                text = measurer != nullptr ? (*measurer)(shown, pointSize, width, lines)
+                                           : defaultTextMeasure(shown, pointSize, width, lines);
             },
             "The text measurer");
-        const CGFloat lineHeight = 1.2 * props.pointSize;
+        const CGFloat lineHeight = 1.2 * pointSize;
         const CGFloat lines = lineHeight > 0 ? std::max<CGFloat>(1, std::round(text.height / lineHeight)) : 1;
-        const CGSize own{text.width, std::max(text.height, lineHeight) + props.lineSpacing * (lines - 1)};
+        const CGSize own{text.width, std::max(text.height, lineHeight) + lineSpacing * (lines - 1)};
+        if (node != nullptr) {
+            auto& resolved = std::get<TextFieldProps>(node->props);
+            resolved.value = std::move(value);
+            resolved.font = font;
+            resolved.pointSize = pointSize;
+            resolved.color = env.get<ForegroundColorKey>();
+            resolved.lineSpacing = lineSpacing;
+            resolved.isFocused = focusOf(*node);
+        }
         if (kind == NodeKind::textEditor) return offered.replacingUnspecifiedDimensions(own);
         return CGSize{offered.width.value_or(own.width), own.height};
     }
 
-    void collectChanges(const Node& node, std::vector<Node::ChangeObservation>& out) const {
-        for (const auto& child : node.children) collectChanges(*child, out);
-        for (const auto& attachment : node.attachments) collectChanges(*attachment.node, out);
-        out.insert(out.end(), node.changeObservations.begin(), node.changeObservations.end());
+    CGSize customLayout(const View& view, const EnvironmentValues& env, const ProposedViewSize& offered,
+                        Record& record, Node* node) {
+        const auto& layout = std::get<LayoutProps>(view.props()).layout;
+        const auto& children = view.children();
+        LayoutSubviews subviews;
+        std::vector<std::shared_ptr<std::optional<LayoutSubview::Placement>>> placements;
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            placements.push_back(std::make_shared<std::optional<LayoutSubview::Placement>>());
+            subviews.emplace_back(
+                [this, &env, &child = children[i], &path = childPath(record, i)](const ProposedViewSize& proposal) {
+                    return measure(child, env, path, proposal);
+                },
+                placements.back(), env.get<LayoutDirectionKey>());
+        }
+        if (!layout) return {};
+        CGSize size{};
+        callOut([&] { size = layout->sizeThatFits(offered, subviews); }, "A layout's sizeThatFits");
+        if (node == nullptr) return size;
+        callOut([&] { layout->placeSubviews(CGRect{{0, 0}, size}, offered, subviews); },
+                "A layout's placeSubviews");
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            const auto& placement = *placements[i];
+            const auto proposal = placement ? placement->proposal : ProposedViewSize{};
+            const auto& path = childPath(record, i);
+            const auto childSize = measure(children[i], env, path, proposal);
+            const CGPoint origin =
+                placement ? CGPoint{placement->position.x - placement->anchor.x * childSize.width,
+                                    placement->position.y - placement->anchor.y * childSize.height}
+                          : aligned(childSize, size, Alignment::center());
+            node->children.push_back(build(children[i], env, path, proposal, origin));
+        }
+        return size;
+    }
+
+    // After a render
+
+    // Visits the nodes holding `what`, in depth-first order (children before attachments), skipping the
+    // subtrees that hold none; `pre` chooses whether a node comes before or after what is below it.
+    template <typename Visit>
+    static void walk(const Node& node, unsigned what, bool pre, const Visit& visit) {
+        if ((node.holds & what) == 0) return;
+        if (pre) visit(node);
+        for (const auto& child : node.children) walk(*child, what, pre, visit);
+        for (const auto& attachment : node.attachments) walk(*attachment.node, what, pre, visit);
+        if (!pre) visit(node);
+    }
+
+    void runPreferenceCallbacks() {
+        std::vector<PreferenceWatch> due;
+        if (tree) {
+            walk(*tree, Node::preferenceWatch, false, [&](const Node& node) {
+                due.insert(due.end(), node.preferenceObservations.begin(), node.preferenceObservations.end());
+            });  // inner views first
+        }
+        std::set<std::string> seen;
+        for (auto& watch : due) {
+            seen.insert(watch.key);
+            const auto previous = preferenceValues.find(watch.key);
+            const auto& before = previous != preferenceValues.end() ? previous->second : watch.defaultValue;
+            if (watch.equal(before, watch.value)) continue;
+            preferenceValues[watch.key] = watch.value;
+            callOut([&] { watch.action(watch.value); }, "A preference-change action");
+        }
+        std::erase_if(preferenceValues, [&](const auto& entry) { return !seen.contains(entry.first); });
+    }
+
+    // A task starts on a later turn of the main loop, unless its view has gone by then.
+    std::function<void()> deferredTask(std::string key, std::function<void()> action) {
+        if (!action) return {};
+        return [weakGraph = weak_from_this(), key = std::move(key), action = std::move(action)] {
+            auto start = [weakGraph, key, action] {
+                const auto graph = weakGraph.lock();
+                if (!graph || !graph->appeared.contains(key)) return;
+                callOut(action, "A view's task");
+            };
+            boost::asio::post(concurrency::MainLoop::shared().executor(), std::move(start));
+        };
+    }
+
+    // Outer views first; an identity that stopped showing appears anew when it shows again.
+    void runAppearCallbacks() {
+        std::vector<std::pair<std::string, std::function<void()>>> showing;
+        if (tree) {
+            walk(*tree, Node::appearance, true, [&](const Node& node) {
+                std::vector<std::pair<std::string, std::function<void()>>> own;
+                for (auto it = node.modifiers.begin(); it != node.modifiers.end(); ++it) {
+                    if (const auto* appear = std::get_if<modifier::OnAppear>(&*it)) {
+                        own.emplace_back(fmt::format("{}|appear{}", node.path, it.index()), appear->action);
+                    } else if (const auto* task = std::get_if<modifier::TaskModifier>(&*it)) {
+                        auto key = fmt::format("{}|task{}", node.path, it.index());
+                        own.emplace_back(key, deferredTask(key, task->action));
+                    }
+                }
+                showing.insert(showing.end(), std::make_move_iterator(own.rbegin()),
+                               std::make_move_iterator(own.rend()));  // in the order applied
+            });
+        }
+        std::set<std::string> now;
+        for (const auto& [key, action] : showing) {
+            now.insert(key);
+            if (appeared.contains(key) || !action) continue;
+            callOut(action, "An appearance action");
+        }
+        appeared = std::move(now);
     }
 
     // After a render: each `onChange` whose value differs from what it saw in the render before runs
     // (inner views first); a watch seen for the first time only records its value.
     void runChangeCallbacks() {
         std::vector<Node::ChangeObservation> watches;
-        if (tree) collectChanges(*tree, watches);
+        if (tree) {
+            walk(*tree, Node::changeWatch, false, [&](const Node& node) {
+                watches.insert(watches.end(), node.changeObservations.begin(), node.changeObservations.end());
+            });
+        }
         std::set<std::string> seen;
         for (auto& watch : watches) {
             if (!seen.insert(watch.key).second) continue;
@@ -777,8 +1200,13 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     }
 
     std::vector<const Node*> textInputs() const {
-        if (!tree) return {};
-        return tree->findAll([](const Node& node) { return isTextInput(node); });
+        std::vector<const Node*> found;
+        if (tree) {
+            walk(*tree, Node::textInput, true, [&](const Node& node) {
+                if (isTextInput(node)) found.push_back(&node);
+            });
+        }
+        return found;
     }
 
     TextInputResponder& textInputResponder() {
@@ -883,44 +1311,6 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         dirty = true;
         endBatch();
     }
-
-    CGSize customLayout(const View& view, const EnvironmentValues& env, const ProposedViewSize& offered,
-                        Node& node) {
-        const auto& layout = std::get<LayoutProps>(node.props).layout;
-        const auto& children = view.children();
-        LayoutSubviews subviews;
-        std::vector<std::shared_ptr<std::optional<LayoutSubview::Placement>>> placements;
-        std::vector<std::string> paths;
-        for (std::size_t i = 0; i < children.size(); ++i) {
-            paths.push_back(childPath(node.path, i, children[i]));
-            placements.push_back(std::make_shared<std::optional<LayoutSubview::Placement>>());
-            subviews.emplace_back(
-                [this, &env, child = children[i], path = paths.back()](const ProposedViewSize& proposal) {
-                    return render(child, env, path, proposal)->frame.size;
-                },
-                placements.back(), env.get<LayoutDirectionKey>());
-        }
-        if (!layout) return {};
-        CGSize size{};
-        callOut([&] { size = layout->sizeThatFits(offered, subviews); }, "A layout's sizeThatFits");
-        callOut(
-            [&] {
-                layout->placeSubviews(CGRect{{0, 0}, size}, offered, subviews);
-            },
-            "A layout's placeSubviews");
-        for (std::size_t i = 0; i < children.size(); ++i) {
-            const auto& placement = *placements[i];
-            const auto proposal = placement ? placement->proposal : ProposedViewSize{};
-            auto child = render(children[i], env, paths[i], proposal);
-            const auto childSize = child->frame.size;
-            const CGPoint origin =
-                placement ? CGPoint{placement->position.x - placement->anchor.x * childSize.width,
-                                    placement->position.y - placement->anchor.y * childSize.height}
-                          : aligned(childSize, size, Alignment::center());
-            node.children.push_back(placedAt(child, origin));
-        }
-        return size;
-    }
 };
 
 }  // namespace detail
@@ -933,15 +1323,8 @@ void ScrollViewProxy::scrollTo(std::string id, std::optional<UnitPoint> anchor) 
 
 void ViewContext::observe(const std::shared_ptr<ObservableObject>& model) {
     if (!model) return;
-    const auto* key = model.get();
-    graph_.observedNow.insert(key);
-    auto found = graph_.observations.find(key);
-    if (found != graph_.observations.end() && !found->second.first.expired()) return;
-    std::weak_ptr<detail::GraphImpl> weakGraph = graph_.weak_from_this();
-    auto subscription = model->objectWillChange().sink([weakGraph](const std::monostate&) {
-        if (auto graph = weakGraph.lock()) graph->invalidate();
-    });
-    graph_.observations[key] = {model, std::move(subscription)};
+    const auto found = graph_.records.find(path_);
+    if (found != graph_.records.end()) graph_.observe(found->second, model);
 }
 
 ScrollViewProxy ViewContext::scrollViewProxy() const {
@@ -949,17 +1332,15 @@ ScrollViewProxy ViewContext::scrollViewProxy() const {
 }
 
 std::shared_ptr<detail::StateBoxBase> ViewContext::findState(const std::string& key) {
-    graph_.touchedStates.insert(key);
     const auto found = graph_.states.find(key);
     return found != graph_.states.end() ? found->second : nullptr;
 }
 
 void ViewContext::storeState(const std::string& key, std::shared_ptr<detail::StateBoxBase> box) {
     std::weak_ptr<detail::GraphImpl> weakGraph = graph_.weak_from_this();
-    box->invalidate = [weakGraph] {
-        if (auto graph = weakGraph.lock()) graph->invalidate();
+    box->invalidate = [weakGraph, path = path_] {
+        if (auto graph = weakGraph.lock()) graph->invalidate(path);  // its view evaluates again
     };
-    graph_.touchedStates.insert(key);
     graph_.states[key] = std::move(box);
 }
 
@@ -995,6 +1376,7 @@ const View& ViewGraph::rootView() const {
 
 void ViewGraph::setRootView(View root) {
     impl_->root = std::move(root);
+    impl_->rootReplaced = true;
     impl_->invalidate();
 }
 
@@ -1046,10 +1428,14 @@ bool ViewGraph::tap(std::string_view accessibilityIdentifier) {
         const Node& node = **it;
         if (const auto* button = node.get<ButtonProps>()) {
             if (!node.isEnabled()) return false;
-            action = button->action ? button->action : [] {};
+            if (button->action) {
+                action = button->action;
+            } else {
+                action = [] {};
+            }
             break;
         }
-        for (auto m = node.modifiers.rbegin(); m != node.modifiers.rend(); ++m) {
+        for (auto m = node.modifiers.begin(); m != node.modifiers.end(); ++m) {
             if (const auto* gesture = std::get_if<modifier::OnTapGesture>(&*m);
                 gesture && gesture->count == 1) {
                 if (node.isEnabled()) action = gesture->action ? gesture->action : [] {};

@@ -1,0 +1,191 @@
+// A render after a change works out only the views the change reaches (found by identity and by
+// comparing inputs) and shares every other node with the tree before.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/swiftui/ViewGraph.hpp"
+
+using namespace swiftui;
+
+namespace {
+
+// How often each named body was evaluated.
+using Evaluations = std::shared_ptr<std::map<std::string, int>>;
+
+// A component named `name` that counts its evaluations and shows `text`; the component is identified
+// as `name`, its text as "name.text".
+View countedText(const Evaluations& evaluations, const std::string& name, const std::string& text) {
+    return View::component(name, [evaluations, name, text](ViewContext&) {
+                ++(*evaluations)[name];
+                return View::text(text).accessibilityIdentifier(name + ".text");
+            })
+        .accessibilityIdentifier(name);
+}
+
+// A component with a counter in its state, a button that adds one, and an inner component made anew
+// by each evaluation of its body.
+View countingPanel(const Evaluations& evaluations) {
+    return View::component("panel", [evaluations](ViewContext& context) {
+               ++(*evaluations)["panel"];
+               const auto count = context.state<int>(0);
+               return View::vStack({View::button("add", [count] { count.set(count.get() + 1); })
+                                        .accessibilityIdentifier("add"),
+                                    countedText(evaluations, "inner", std::string(count.get() + 1, '*'))});
+           })
+        .accessibilityIdentifier("panel");
+}
+
+class Model final : public ObservableObject {
+public:
+    Published<int> value{*this, 0};
+};
+
+View observing(const Evaluations& evaluations, const std::string& name, const std::shared_ptr<Model>& model) {
+    return View::component(name, [evaluations, name, model](ViewContext& context) {
+        ++(*evaluations)[name];
+        context.observe(model);
+        return View::text(std::to_string(model->value.get())).accessibilityIdentifier(name);
+    });
+}
+
+struct AccentKey {
+    using Value = std::string;
+    static Value defaultValue() { return "plain"; }
+};
+
+struct TallestKey {
+    using Value = double;
+    static Value defaultValue() { return 0; }
+    static void reduce(Value& current, Value next) { current = std::max(current, next); }
+};
+
+const Node& named(const Node& root, std::string_view identifier) {
+    const auto* found = root.find(identifier);
+    EXPECT_NE(found, nullptr) << identifier << " in\n" << outline(root);
+    static const Node none;
+    return found != nullptr ? *found : none;
+}
+
+}  // namespace
+
+TEST(IncrementalRender, AStateChangeEvaluatesItsViewAndWhatItShowsAndSharesTheRest) {
+    auto evaluations = std::make_shared<std::map<std::string, int>>();
+    ViewGraph graph(View::vStack({countedText(evaluations, "above", "A"), countingPanel(evaluations),
+                                  countedText(evaluations, "below", "C")}),
+                    {}, ProposedViewSize{300, {}});
+    const auto before = graph.tree();
+    ASSERT_EQ(*evaluations, (std::map<std::string, int>{{"above", 1}, {"panel", 1}, {"inner", 1}, {"below", 1}}));
+
+    ASSERT_TRUE(graph.tap("add"));
+    const auto after = graph.tree();
+    EXPECT_EQ(*evaluations, (std::map<std::string, int>{{"above", 1}, {"panel", 2}, {"inner", 2}, {"below", 1}}))
+        << "only the panel, whose state changed, and what its body shows";
+    EXPECT_EQ(named(*after, "inner.text").text(), "**");
+    EXPECT_EQ(named(*before, "inner.text").text(), "*") << "the tree before stays as it was";
+    EXPECT_EQ(&named(*after, "above"), &named(*before, "above")) << "an unchanged view keeps its node";
+    EXPECT_EQ(&named(*after, "below"), &named(*before, "below")) << "and so does one in the same place";
+    EXPECT_NE(&named(*after, "panel"), &named(*before, "panel"));
+    EXPECT_EQ(graph.renderCount(), 2U);
+
+    graph.setProposal(ProposedViewSize{4, {}});  // a narrow offer: laid out again, no body evaluated
+    EXPECT_DOUBLE_EQ(named(graph.root(), "inner").frame.size.height, 2 * 20.4) << "one character a line";
+    EXPECT_DOUBLE_EQ(named(graph.root(), "below").frame.origin.y,
+                     named(graph.root(), "inner").frame.size.height + named(graph.root(), "add").frame.size.height +
+                         named(graph.root(), "above").frame.size.height + 3 * 8)
+        << graph.outline(true);
+    EXPECT_EQ((*evaluations)["panel"], 2);
+    EXPECT_EQ((*evaluations)["above"], 1);
+}
+
+TEST(IncrementalRender, AModelChangeEvaluatesTheViewsThatObserveIt) {
+    auto evaluations = std::make_shared<std::map<std::string, int>>();
+    auto first = std::make_shared<Model>();
+    auto second = std::make_shared<Model>();
+    ViewGraph graph(View::hStack({observing(evaluations, "one", first), observing(evaluations, "two", second),
+                                  observing(evaluations, "both", first)}));
+    graph.root();
+    second->value.set(5);
+    EXPECT_EQ(named(graph.root(), "two").text(), "5");
+    EXPECT_EQ(*evaluations, (std::map<std::string, int>{{"one", 1}, {"two", 2}, {"both", 1}}));
+    first->value.set(7);
+    EXPECT_EQ(named(graph.root(), "one").text(), "7");
+    EXPECT_EQ(named(graph.root(), "both").text(), "7");
+    EXPECT_EQ(*evaluations, (std::map<std::string, int>{{"one", 2}, {"two", 2}, {"both", 2}}));
+}
+
+TEST(IncrementalRender, ANewIdentityStartsOverWhileTheSameIdentityKeepsItsState) {
+    auto evaluations = std::make_shared<std::map<std::string, int>>();
+    auto model = std::make_shared<Model>();
+    // The panel's identity follows the model's value; its counter lives under that identity.
+    ViewGraph graph(View::component("screen", [evaluations, model](ViewContext& context) {
+        context.observe(model);
+        return View::vStack({View::text("v" + std::to_string(model->value.get())),
+                             countingPanel(evaluations).id("panel" + std::to_string(model->value.get() / 10))});
+    }));
+    graph.root();
+    ASSERT_TRUE(graph.tap("add"));
+    ASSERT_TRUE(graph.tap("add"));
+    EXPECT_EQ(named(graph.root(), "inner.text").text(), "***");
+    model->value.set(1);  // same identity ("panel0"): evaluated again, state kept
+    EXPECT_EQ(named(graph.root(), "inner.text").text(), "***");
+    model->value.set(10);  // "panel1": a new view, its counter from the start
+    EXPECT_EQ(named(graph.root(), "inner.text").text(), "*");
+    model->value.set(0);  // back to "panel0": that state went when it stopped showing
+    EXPECT_EQ(named(graph.root(), "inner.text").text(), "*");
+}
+
+TEST(IncrementalRender, EnvironmentChangesReachEveryViewBelowThatReadsThem) {
+    auto reads = std::make_shared<int>(0);
+    const auto reader = View::component("reader", [reads](ViewContext& context) {
+        ++*reads;
+        return View::text(context.get<AccentKey>()).accessibilityIdentifier("reader");
+    });
+    // The same reader view, below a component that writes the key from its own state.
+    const auto shared = View::vStack({View::text("title"), reader});
+    ViewGraph graph(View::component("writer", [shared](ViewContext& context) {
+        const auto accent = context.state<std::string>("warm");
+        return View::vStack({View::button("cool", [accent] { accent.set("cool"); }).accessibilityIdentifier("cool"),
+                             shared.environment<AccentKey>(accent.get())});
+    }));
+    EXPECT_EQ(named(graph.root(), "reader").text(), "warm");
+    ASSERT_TRUE(graph.tap("cool"));
+    EXPECT_EQ(named(graph.root(), "reader").text(), "cool") << "the same view, another environment";
+    graph.setEnvironmentValue<TextSizeScaleKey>(2);  // the graph's own environment
+    EXPECT_EQ(named(graph.root(), "reader").text(), "cool");
+    EXPECT_EQ(*reads, 3);
+    graph.setProposal(ProposedViewSize{200, 100});
+    graph.root();
+    EXPECT_EQ(*reads, 3) << "a new size evaluates no body";
+}
+
+TEST(IncrementalRender, PreferencesAndSizesOfAChangedViewReachItsAncestors) {
+    std::vector<double> seen;
+    auto evaluations = std::make_shared<std::map<std::string, int>>();
+    const auto grower = View::component("grower", [](ViewContext& context) {
+        const auto lines = context.state<int>(1);
+        std::string text = "x";
+        for (int i = 1; i < lines.get(); ++i) text += "\nx";
+        return View::vStack({View::button("grow", [lines] { lines.set(lines.get() + 1); })
+                                 .accessibilityIdentifier("grow"),
+                             View::text(text).accessibilityIdentifier("lines")})
+            .preference<TallestKey>(lines.get());
+    });
+    ViewGraph graph(View::vStack({grower, countedText(evaluations, "after", "z")})
+                        .accessibilityIdentifier("column")
+                        .onPreferenceChange<TallestKey>([&seen](const double& value) { seen.push_back(value); }));
+    const auto height = named(graph.root(), "column").frame.size.height;
+    ASSERT_TRUE(graph.tap("grow"));
+    ASSERT_TRUE(graph.tap("grow"));
+    EXPECT_EQ(seen, (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(named(graph.root(), "column").preferences.get<TallestKey>(), 3);
+    EXPECT_DOUBLE_EQ(named(graph.root(), "column").frame.size.height, height + 2 * 20.4);
+    EXPECT_DOUBLE_EQ(named(graph.root(), "after").frame.origin.y,
+                     named(graph.root(), "lines").frame.size.height + 8 + 20.4 + 8)
+        << "the view below moved down; " << graph.outline(true);
+    EXPECT_EQ((*evaluations)["after"], 1) << "moved, not evaluated again";
+}
