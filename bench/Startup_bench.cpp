@@ -296,14 +296,18 @@ void BM_ThousandInterceptsWaiting(benchmark::State& state) {
 void BM_StartupInterceptsDelayed(benchmark::State& state) {
     const auto intercepts = static_cast<std::size_t>(state.range(0));
     constexpr auto kDelay = 50ms;
-    const auto limit = std::min(tvm::InterceptApiClient::maximumFetchesInFlight,
-                                foundation::URLSessionConfiguration{}.maximumTransfersInFlight);
+    // The emulator speaks HTTP/1.1, one request per connection at a time: the connections to its host
+    // bound the fetches on the wire.
+    const auto limit = std::min({tvm::InterceptApiClient::maximumFetchesInFlight,
+                                 foundation::URLSessionConfiguration{}.maximumTransfersInFlight,
+                                 foundation::maximumConnectionsPerHost});
     const double floor =
         static_cast<double>((intercepts + limit - 1) / limit) * static_cast<double>(kDelay.count());
     for (auto _ : state) {
         StartupRig rig(intercepts, kDelay);
         resetPeakResident();
-        const auto wall = rig.runStartup(120s);
+        const auto before = foundation::urlSessionCounters();
+        const auto wall = rig.runStartup(std::chrono::milliseconds(static_cast<long>(floor * 2)) + 60s);
         if (!wall) {
             state.SkipWithError("the start-up run did not start every evaluation");
             break;
@@ -318,6 +322,10 @@ void BM_StartupInterceptsDelayed(benchmark::State& state) {
         state.counters["wall_per_floor"] = milliseconds(*wall) / floor;
         state.counters["all_reported_ms"] = milliseconds(reported);
         if (auto peak = statusKiB("VmHWM")) state.counters["peak_rss_MiB"] = *peak / 1024;
+        const auto after = foundation::urlSessionCounters();
+        state.counters["connections_opened"] =
+            static_cast<double>(after.connectionsOpened - before.connectionsOpened);
+        state.counters["tls_contexts"] = static_cast<double>(after.tlsContextsMade - before.tlsContextsMade);
         if (!settled || rig.reportsReceived->load() != intercepts)
             state.SkipWithError("not every initiation report reached the service");
         rig.stop();

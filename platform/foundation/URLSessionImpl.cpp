@@ -34,7 +34,6 @@ namespace {
 constexpr long kIdleConnectionsKept = 8;  // per engine
 // Connections to one host at once; the host's further transfers wait in curl for one to be free. Every
 // transfer to a host goes through the same engine, so this is the bound for the whole session.
-constexpr long kConnectionsPerHost = 8;
 std::atomic<std::uint64_t> connectionsOpenedCount{0};
 std::atomic<std::uint64_t> tlsContextsMadeCount{0};
 
@@ -507,7 +506,7 @@ struct URLSessionImpl::Engine : std::enable_shared_from_this<URLSessionImpl::Eng
                 // Idle connections kept for reuse; curl's default grows with the transfers running, so a
                 // burst of loads would leave hundreds of idle sockets open in the host's process.
                 curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, kIdleConnectionsKept);
-                curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, kConnectionsPerHost);
+                curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(maximumConnectionsPerHost));
             }
             // TLS sessions are resumed across the engine's transfers (each has a handle of its own). Only
             // this engine's strand uses the share, so it needs no lock.

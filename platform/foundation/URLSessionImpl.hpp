@@ -34,6 +34,9 @@ struct URLSessionConfiguration {
 /// session; once the session exists the call changes nothing and answers false.
 bool setSharedSessionConfiguration(URLSessionConfiguration configuration);
 
+/// Connections one engine opens to one host at once; further loads to it wait for one.
+inline constexpr std::size_t maximumConnectionsPerHost = 8;
+
 /// What every libcurl session of the process has done so far, for benchmarks.
 struct URLSessionCounters {
     /// Connections opened (each a socket connected to a server; kept-alive ones reused are not counted).
