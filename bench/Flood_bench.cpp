@@ -21,6 +21,7 @@
 
 #include "PrivateSide/Definitions/DefinitionsTestSupport.hpp"
 #include "TovenmarkExperience/Tovenmark.hpp"
+#include "bench/BenchSupport.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/PropertyList.hpp"
@@ -63,16 +64,7 @@ private:
     std::atomic<bool> started_{false};
 };
 
-/// A value of /proc/self/status in KiB ("VmHWM", "VmRSS"), or nothing.
-std::optional<double> statusKiB(std::string_view key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with(key) && line.size() > key.size() && line[key.size()] == ':')
-            return std::stod(line.substr(key.size() + 1));
-    }
-    return std::nullopt;
-}
+using benchsupport::statusKiB;
 
 /// Starts the peak resident memory over from what is resident now.
 void resetPeakResident() {

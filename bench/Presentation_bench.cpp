@@ -25,6 +25,7 @@
 #include "PrivateSide/Form/Model/NAFDefinition.hpp"
 #include "PrivateSide/Form/Presentation/NAFPresenter.hpp"
 #include "PrivateSide/Form/Presentation/NAFSheetViewModel.hpp"
+#include "bench/BenchSupport.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/concurrency/Task.hpp"
 #include "platform/foundation/FakeURLSession.hpp"
@@ -48,20 +49,8 @@ double heapInUse() {
     return static_cast<double>(info.uordblks + info.hblkhd);
 }
 
-class QuietLog final : public tvm::TovenmarkLogProtocol {
-public:
-    void logInfo(tvm::LogTag, std::string_view, const tvm::LogMetadata&) override {}
-    void logError(tvm::LogTag, std::string_view, const tvm::LogMetadata&, bool) override {}
-    void logLifecycle(bool, std::string_view) override {}
-};
-
-class QuietReporter final : public tvm::NAFEventReporting {
-public:
-    void reportDisplay() override {}
-    void reportEngage() override {}
-    void reportSubmit() override {}
-    void reportDismiss() override {}
-};
+using benchsupport::QuietLog;
+using benchsupport::QuietReporter;
 
 /// One page of `questions` questions (NPS, text choice, open text and icon choice in turn) and a footer
 /// button, mapped as a display maps it.
@@ -245,7 +234,8 @@ void BM_FormRenderPerQuestion(benchmark::State& state) {
     std::vector<Stage> stages(std::size(kSizes));
     double totals[std::size(kSizes)] = {};
     try {
-        for (std::size_t i = 0; i < std::size(kSizes); ++i) sheets.push_back(rig.show(stages[i], formOf(kSizes[i])));
+        for (std::size_t i = 0; i < std::size(kSizes); ++i)
+            sheets.push_back(rig.show(stages[i], formOf(kSizes[i])));
         for (auto _ : state) {
             Clock::duration iteration{};
             for (std::size_t i = 0; i < std::size(kSizes); ++i) {
@@ -273,7 +263,9 @@ void BM_FormRenderPerQuestion(benchmark::State& state) {
         return;
     }
     const auto iterations = static_cast<double>(state.iterations());
-    const auto perQuestion = [&](std::size_t i) { return totals[i] / iterations / static_cast<double>(kSizes[i]); };
+    const auto perQuestion = [&](std::size_t i) {
+        return totals[i] / iterations / static_cast<double>(kSizes[i]);
+    };
     state.counters["us_per_question_1"] = perQuestion(0);
     state.counters["us_per_question_20"] = perQuestion(1);
     state.counters["us_per_question_200"] = perQuestion(2);

@@ -18,6 +18,7 @@
 
 #include "PrivateSide/Core/StartupRunSupport.hpp"
 #include "PrivateSide/Definitions/InterceptApiClient.hpp"
+#include "bench/BenchSupport.hpp"
 #include "platform/concurrency/GlobalExecutor.hpp"
 #include "platform/foundation/URLSessionImpl.hpp"
 #include "support/Wait.hpp"
@@ -35,16 +36,7 @@ using startuptest::StartupRig;
 // Every definition fetch holds a client and a server socket in this one process.
 [[maybe_unused]] const bool kOpenFileLimitRaised = (startuptest::raiseOpenFileLimit(), true);
 
-/// A value of /proc/self/status in KiB ("VmRSS", "VmHWM"), or nothing when it cannot be read.
-std::optional<double> statusKiB(std::string_view key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with(key) && line.size() > key.size() && line[key.size()] == ':')
-            return std::stod(line.substr(key.size() + 1));
-    }
-    return std::nullopt;
-}
+using benchsupport::statusKiB;
 
 /// This process's resident memory in KiB, or nothing when it cannot be read.
 std::optional<double> residentKiB() {

@@ -22,6 +22,7 @@
 #include "PrivateSide/Form/Model/NAFDefinition.hpp"
 #include "PrivateSide/Form/Presentation/NAFPresenter.hpp"
 #include "PrivateSide/Form/Presentation/NAFSheetViewModel.hpp"
+#include "bench/BenchSupport.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/FakeURLSession.hpp"
 #include "platform/foundation/StringUnicode.hpp"
@@ -46,20 +47,8 @@ double longestLaterSlice() {
     return tvmtest::longestSlice([] {}).count();
 }
 
-class QuietLog final : public tvm::TovenmarkLogProtocol {
-public:
-    void logInfo(tvm::LogTag, std::string_view, const tvm::LogMetadata&) override {}
-    void logError(tvm::LogTag, std::string_view, const tvm::LogMetadata&, bool) override {}
-    void logLifecycle(bool, std::string_view) override {}
-};
-
-class QuietReporter final : public tvm::NAFEventReporting {
-public:
-    void reportDisplay() override {}
-    void reportEngage() override {}
-    void reportSubmit() override {}
-    void reportDismiss() override {}
-};
+using benchsupport::QuietLog;
+using benchsupport::QuietReporter;
 
 /// One page holding one open-text question and a footer button, mapped as a display maps it.
 tvm::NAFDefinition openTextForm() {
@@ -89,7 +78,8 @@ std::shared_ptr<swiftui::UIHostingController> showForm(const FormStage& stage) {
     opened.body = R"({"sessionId":"FS_bench"})";
     session->setDefault(opened);
     auto makeBase = [session, log] {
-        return tvm::ServiceClientBase{tvm::ClientType::TvmSdkIOS, std::make_shared<tvm::NetworkClient>(session, log),
+        return tvm::ServiceClientBase{tvm::ClientType::TvmSdkIOS,
+                                      std::make_shared<tvm::NetworkClient>(session, log),
                                       tvm::ServiceSettings{.sdkVersion = "1.0",
                                                            .coreApiBaseUrl = "https://core.example",
                                                            .vocApiBaseUrl = "https://voc.example",
@@ -104,7 +94,8 @@ std::shared_ptr<swiftui::UIHostingController> showForm(const FormStage& stage) {
         throw std::runtime_error("the form was not presented");
     std::shared_ptr<swiftui::UIHostingController> sheet;
     auto presented = [&] {
-        sheet = std::dynamic_pointer_cast<swiftui::UIHostingController>(stage.root->presentedViewController());
+        sheet =
+            std::dynamic_pointer_cast<swiftui::UIHostingController>(stage.root->presentedViewController());
         return sheet && !sheet->isBeingPresented();
     };
     if (!concurrency::MainLoop::shared().runUntil(presented, 30s))
@@ -189,10 +180,10 @@ void BM_PasteIntoDialogTextBoxes(benchmark::State& state) {
             uikit::UITextMeasurement::setMeasurer(nullptr);  // the platform's own measurer
             const auto definition = dialogtest::options();
             auto responses = std::make_shared<dialogtest::RecordingResponseManager>();
-            auto controller =
-                Controller::make(stage.root, dialogtest::creative(definition), responses,
-                                 dialogtest::indexOf(definition, dialogtest::kFollowUp), "en",
-                                 uikit::UIDeviceOrientation::portrait, std::make_shared<tvm::ClientCallbackUtils>());
+            auto controller = Controller::make(stage.root, dialogtest::creative(definition), responses,
+                                               dialogtest::indexOf(definition, dialogtest::kFollowUp), "en",
+                                               uikit::UIDeviceOrientation::portrait,
+                                               std::make_shared<tvm::ClientCallbackUtils>());
             stage.show(controller);
             auto& view = *controller->followupQuestionView();
             longestLaterSlice();

@@ -1,0 +1,42 @@
+#pragma once
+
+// What several benchmark programs share: a log and a form reporter that keep nothing, and the process's
+// memory figures.
+
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "PrivateSide/Actions/ActionPresenters.hpp"
+#include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
+
+namespace benchsupport {
+
+class QuietLog final : public tvm::TovenmarkLogProtocol {
+public:
+    void logInfo(tvm::LogTag, std::string_view, const tvm::LogMetadata&) override {}
+    void logError(tvm::LogTag, std::string_view, const tvm::LogMetadata&, bool) override {}
+    void logLifecycle(bool, std::string_view) override {}
+};
+
+class QuietReporter final : public tvm::NAFEventReporting {
+public:
+    void reportDisplay() override {}
+    void reportEngage() override {}
+    void reportSubmit() override {}
+    void reportDismiss() override {}
+};
+
+/// A value of /proc/self/status in KiB ("VmRSS", "VmHWM"), or nothing when it cannot be read.
+inline std::optional<double> statusKiB(std::string_view key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with(key) && line.size() > key.size() && line[key.size()] == ':')
+            return std::stod(line.substr(key.size() + 1));
+    }
+    return std::nullopt;
+}
+
+}  // namespace benchsupport
