@@ -1,8 +1,9 @@
 #pragma once
 
-// What several benchmark programs share: a log and a form reporter that keep nothing, and the process's
-// memory figures.
+// What several benchmark programs share: a log and a form reporter that keep nothing, durations in
+// milliseconds and the process's memory figures.
 
+#include <chrono>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -27,6 +28,10 @@ public:
     void reportSubmit() override {}
     void reportDismiss() override {}
 };
+
+inline double milliseconds(std::chrono::steady_clock::duration duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
 
 /// A value of /proc/self/status in KiB ("VmRSS", "VmHWM"), or nothing when it cannot be read.
 inline std::optional<double> statusKiB(std::string_view key) {

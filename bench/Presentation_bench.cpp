@@ -39,9 +39,7 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
-double milliseconds(Clock::duration duration) {
-    return std::chrono::duration<double, std::milli>(duration).count();
-}
+using benchsupport::milliseconds;
 
 /// Bytes the allocator has handed out and not taken back (all arenas' in-use chunks).
 double heapInUse() {

@@ -59,9 +59,7 @@ double liveHeapKiB() {
 #endif
 }
 
-double milliseconds(std::chrono::steady_clock::duration duration) {
-    return std::chrono::duration<double, std::milli>(duration).count();
-}
+using benchsupport::milliseconds;
 
 double median(std::vector<double> values) {
     std::ranges::sort(values);

@@ -38,9 +38,7 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
-double milliseconds(Clock::duration duration) {
-    return std::chrono::duration<double, std::milli>(duration).count();
-}
+using benchsupport::milliseconds;
 
 /// What the main loop runs after the paste's own turn (each round bounds the turns it ran).
 double longestLaterSlice() {

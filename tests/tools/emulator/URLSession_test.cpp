@@ -72,6 +72,15 @@ std::unique_ptr<emulator::Emulator> startEmulator(emulator::Emulator::Options op
     return emu;
 }
 
+// An emulator over TLS with `certificate`, which a session trusts through a CA file of it.
+std::unique_ptr<emulator::Emulator> startTlsEmulator(const emulator::CertificateAndKey& certificate) {
+    emulator::Emulator::Options options;
+    options.tls = true;
+    options.certificatePem = certificate.certificatePem;
+    options.privateKeyPem = certificate.privateKeyPem;
+    return startEmulator(std::move(options));
+}
+
 // A file that lives as long as the test.
 using tvmtest::TemporaryFile;
 
@@ -160,11 +169,7 @@ TEST(URLSessionEmulator, AReplyThatNeverComesTimesOut) {
 TEST(URLSessionEmulator, CertificatesAndHostNamesAreVerified) {
     auto certificate = emulator::generateSelfSignedCertificate();
     ASSERT_TRUE(certificate) << certificate.error();
-    emulator::Emulator::Options options;
-    options.tls = true;
-    options.certificatePem = certificate->certificatePem;
-    options.privateKeyPem = certificate->privateKeyPem;
-    auto emu = startEmulator(options);
+    auto emu = startTlsEmulator(*certificate);
     emu->script("GET", "/secure", reply(200, "secret"));
     TemporaryFile caFile(certificate->certificatePem);
 
@@ -341,11 +346,7 @@ TEST(URLSessionEmulator, SequentialLoadsShareOneConnectionAndABurstLeavesFewIdle
 TEST(URLSessionEmulator, ARedirectFromHttpsToHttpIsRefusedAndFollowedOnesAreNamed) {
     auto certificate = emulator::generateSelfSignedCertificate();
     ASSERT_TRUE(certificate) << certificate.error();
-    emulator::Emulator::Options options;
-    options.tls = true;
-    options.certificatePem = certificate->certificatePem;
-    options.privateKeyPem = certificate->privateKeyPem;
-    auto secure = startEmulator(options);
+    auto secure = startTlsEmulator(*certificate);
     auto plain = startEmulator();
     TemporaryFile caFile(certificate->certificatePem);
     URLSessionConfiguration configuration;
@@ -478,11 +479,7 @@ TEST(URLSessionEmulator, RedirectsLeaveNeitherTheHostNorItsPortAndTheRefusalName
 TEST(URLSessionEmulator, HttpsLoadsMakeOneTlsContextAndReuseTheirConnections) {
     auto certificate = emulator::generateSelfSignedCertificate();
     ASSERT_TRUE(certificate) << certificate.error();
-    emulator::Emulator::Options options;
-    options.tls = true;
-    options.certificatePem = certificate->certificatePem;
-    options.privateKeyPem = certificate->privateKeyPem;
-    auto emu = startEmulator(options);
+    auto emu = startTlsEmulator(*certificate);
     emu->script("POST", "/log", reply(200, "{}"));
     TemporaryFile caFile(certificate->certificatePem);
     URLSessionConfiguration configuration;
