@@ -18,7 +18,8 @@ namespace tvm {
 
 // What the feedback feature hands a screen to, and how a shown screen reports. Every presenter decides
 // for itself whether it can present: each refuses when the root controller is being presented, being
-// dismissed or already presents another screen, so that a refusal is never counted as a display.
+// dismissed or already presents another screen (the screens' presenters through
+// `PromptTransition::canPresentOver`), so that a refusal is never counted as a display.
 
 /// The interaction reports of one displayed form; each operation is sent at most once per form.
 class NAFEventReporting {

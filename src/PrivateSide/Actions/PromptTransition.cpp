@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "platform/uikit/UIView.hpp"
 #include "platform/uikit/UIViewController.hpp"
+#include "platform/uikit/UIWindow.hpp"
 
 namespace tvm {
 
@@ -20,6 +22,12 @@ void PromptTransition::complete() {
     // An action may ask for more; it then runs at once.
     auto waiting = std::exchange(waiting_, {});
     for (auto& action : waiting) action();
+}
+
+bool PromptTransition::canPresentOver(const std::shared_ptr<uikit::UIViewController>& root) {
+    if (!root || root->isBeingDismissed() || root->isBeingPresented()) return false;
+    const auto view = root->view();
+    return view && view->window() && !root->presentedViewController();
 }
 
 void PromptTransition::removeScreen(const std::shared_ptr<uikit::UIViewController>& screen, bool animated) {

@@ -21,6 +21,10 @@ public:
     /// The presentation's completion, once the display is reported: runs what waited.
     void complete();
 
+    /// Whether a prompt may be presented over `root` now: it is in a window, takes part in no transition
+    /// and presents nothing. Presenting anyway would be refused, or show nothing, and must not be counted.
+    static bool canPresentOver(const std::shared_ptr<uikit::UIViewController>& root);
+
     /// Takes `screen` off the screen unless it is already gone or going: a close on a prompt that has
     /// ended still removes what is left of it.
     static void removeScreen(const std::shared_ptr<uikit::UIViewController>& screen, bool animated);

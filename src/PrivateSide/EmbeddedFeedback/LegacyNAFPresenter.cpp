@@ -3,10 +3,10 @@
 #include <utility>
 
 #include "Legacy/TovenmarkProperties.hpp"
+#include "PrivateSide/Actions/PromptTransition.hpp"
 #include "PrivateSide/EmbeddedFeedback/ResponseManager.hpp"
 #include "PrivateSide/Legacy/EmbeddedFeedbackCreativeDefinition.hpp"
 #include "PrivateSide/Legacy/LegacyNAFDefinition.hpp"
-#include "platform/uikit/UIView.hpp"
 #include "platform/uikit/UIViewController.hpp"
 
 namespace tvm {
@@ -58,10 +58,7 @@ concurrency::Task<bool> LegacyNAFPresenter::present(ActionDisplayRequest request
     const auto& root = request.root;
     if (!std::holds_alternative<LegacyNAFDefinition>(request.definition)) co_return false;
     // A refused display must leave the device as it was: the dialog turns it to portrait when built.
-    if (!root || root->isBeingDismissed() || root->isBeingPresented()) co_return false;
-    const auto rootView = root->view();
-    if (!rootView || !rootView->window()) co_return false;
-    if (root->presentedViewController()) co_return false;
+    if (!PromptTransition::canPresentOver(root)) co_return false;
 
     auto dialog = makeDialog(request);
     if (!dialog) co_return false;

@@ -9,9 +9,7 @@
 #include "PrivateSide/WebSurvey/BTSContentView.hpp"
 #include "platform/concurrency/Continuation.hpp"
 #include "platform/swiftui/UIHostingController.hpp"
-#include "platform/uikit/UIView.hpp"
 #include "platform/uikit/UIViewController.hpp"
-#include "platform/uikit/UIWindow.hpp"
 
 namespace tvm {
 
@@ -99,10 +97,7 @@ concurrency::Task<bool> BTSPresenter::present(BTSDefinition definition,
     auto transition = std::make_shared<PromptTransition>();
     auto controller = makeHostingController(viewModel, transition);
 
-    if (!root || root->isBeingDismissed() || root->isBeingPresented()) co_return false;
-    const auto rootView = root->view();
-    if (!rootView || !rootView->window()) co_return false;
-    if (root->presentedViewController()) co_return false;
+    if (!PromptTransition::canPresentOver(root)) co_return false;
 
     std::shared_ptr<uikit::UIViewController> presented = controller;
     auto start = [root, presented, transition](concurrency::Continuation<bool> continuation) {

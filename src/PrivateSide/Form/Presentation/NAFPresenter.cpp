@@ -5,9 +5,7 @@
 
 #include "PrivateSide/Actions/PromptTransition.hpp"
 #include "PrivateSide/Form/Presentation/NAFSheetHostingController.hpp"
-#include "platform/uikit/UIView.hpp"
 #include "platform/uikit/UIViewController.hpp"
-#include "platform/uikit/UIWindow.hpp"
 
 namespace tvm {
 
@@ -22,11 +20,7 @@ bool NAFPresenter::present(const NAFDefinition& definition,
                            const std::shared_ptr<uikit::UIViewController>& viewController,
                            std::shared_ptr<NAFEventReporting> eventReporter, const std::string& languageCode,
                            const EmbeddedDataValues& embeddedData) {
-    if (!viewController || !eventReporter) return false;
-    if (viewController->isBeingDismissed()) return false;
-    if (viewController->isBeingPresented()) return false;
-    if (!viewController->view()->window()) return false;
-    if (viewController->presentedViewController()) return false;
+    if (!eventReporter || !PromptTransition::canPresentOver(viewController)) return false;
 
     auto form = formFactory_->makeForm(definition, languageCode, embeddedData, eventReporter);
     if (!form) {
