@@ -1,7 +1,7 @@
 #pragma once
 
-// What several benchmark programs share: a log and a form reporter that keep nothing, durations in
-// milliseconds and the process's memory figures.
+// What several benchmark programs share: a log and a form reporter that keep nothing, a shown window,
+// durations in milliseconds and the process's memory figures.
 
 #include <chrono>
 #include <fstream>
@@ -11,6 +11,8 @@
 
 #include "PrivateSide/Actions/ActionPresenters.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
+#include "platform/uikit/UIViewController.hpp"
+#include "platform/uikit/UIWindow.hpp"
 
 namespace benchsupport {
 
@@ -27,6 +29,17 @@ public:
     void reportEngage() override {}
     void reportSubmit() override {}
     void reportDismiss() override {}
+};
+
+/// A shown window of 390 × 844 points whose root controller presents.
+struct ShownWindow {
+    std::shared_ptr<uikit::UIViewController> root = std::make_shared<uikit::UIViewController>();
+    std::shared_ptr<uikit::UIWindow> window = [this] {
+        auto made = std::make_shared<uikit::UIWindow>(uikit::CGRect::make(0, 0, 390, 844));
+        made->setHidden(false);
+        made->setRootViewController(root);
+        return made;
+    }();
 };
 
 inline double milliseconds(std::chrono::steady_clock::duration duration) {

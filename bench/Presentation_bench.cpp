@@ -67,16 +67,7 @@ tvm::NAFDefinition formOf(std::size_t questions) {
     return tvm::mapNAFDefinition(formtest::decodeDefinition(document), log);
 }
 
-/// A shown window of 390 × 844 points whose root controller presents.
-struct Stage {
-    std::shared_ptr<uikit::UIViewController> root = std::make_shared<uikit::UIViewController>();
-    std::shared_ptr<uikit::UIWindow> window = [this] {
-        auto made = std::make_shared<uikit::UIWindow>(uikit::CGRect::make(0, 0, 390, 844));
-        made->setHidden(false);
-        made->setRootViewController(root);
-        return made;
-    }();
-};
+using Stage = benchsupport::ShownWindow;
 
 /// The production form factory and presenter over a scripted survey-taking service.
 class FormRig {

@@ -56,16 +56,7 @@ tvm::NAFDefinition openTextForm() {
     return tvm::mapNAFDefinition(formtest::decodeDefinition(document), log);
 }
 
-/// A shown window of 390 × 844 points whose root controller presents.
-struct FormStage {
-    std::shared_ptr<uikit::UIViewController> root = std::make_shared<uikit::UIViewController>();
-    std::shared_ptr<uikit::UIWindow> window = [this] {
-        auto made = std::make_shared<uikit::UIWindow>(uikit::CGRect::make(0, 0, 390, 844));
-        made->setHidden(false);
-        made->setRootViewController(root);
-        return made;
-    }();
-};
+using FormStage = benchsupport::ShownWindow;
 
 /// The production form presenter over a scripted survey-taking service; shows the form and answers
 /// its sheet once on screen.
