@@ -11,6 +11,11 @@
 
 #include "PrivateSide/Actions/ActionPresenters.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
+#include "PrivateSide/Common/Network/NetworkClient.hpp"
+#include "PrivateSide/Form/Flow/NAFFormFactoryImpl.hpp"
+#include "PrivateSide/Form/Presentation/NAFPresenter.hpp"
+#include "PrivateSide/Form/Presentation/NAFSheetViewModel.hpp"
+#include "platform/foundation/FakeURLSession.hpp"
 #include "platform/uikit/UIViewController.hpp"
 #include "platform/uikit/UIWindow.hpp"
 
@@ -30,6 +35,29 @@ public:
     void reportSubmit() override {}
     void reportDismiss() override {}
 };
+
+/// The production form factory and presenter over `session`, which answers every survey-taking
+/// request with an opened session.
+inline std::shared_ptr<tvm::NAFPresenter> formPresenter(
+    const std::shared_ptr<foundation::FakeURLSession>& session,
+    const std::shared_ptr<tvm::TovenmarkLogProtocol>& log) {
+    foundation::FakeURLSession::Reply opened;
+    opened.body = R"({"sessionId":"FS_bench"})";
+    session->setDefault(opened);
+    auto makeBase = [session, log] {
+        return tvm::ServiceClientBase{tvm::ClientType::TvmSdkIOS,
+                                      std::make_shared<tvm::NetworkClient>(session, log),
+                                      tvm::ServiceSettings{.sdkVersion = "1.0",
+                                                           .coreApiBaseUrl = "https://core.example",
+                                                           .vocApiBaseUrl = "https://voc.example",
+                                                           .surveyBaseUrl = "https://survey.example",
+                                                           .legacyServiceDomain = ""},
+                                      log};
+    };
+    auto factory = std::make_shared<tvm::NAFFormFactoryImpl>("brand", "project", log, makeBase);
+    auto sheetViewModels = [log] { return std::make_shared<tvm::NAFSheetViewModel>(log); };
+    return std::make_shared<tvm::NAFPresenter>(factory, sheetViewModels, log);
+}
 
 /// A shown window of 390 × 844 points whose root controller presents.
 struct ShownWindow {

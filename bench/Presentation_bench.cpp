@@ -72,24 +72,7 @@ using Stage = benchsupport::ShownWindow;
 /// The production form factory and presenter over a scripted survey-taking service.
 class FormRig {
 public:
-    FormRig() {
-        foundation::FakeURLSession::Reply opened;
-        opened.body = R"({"sessionId":"FS_bench"})";
-        session_->setDefault(opened);
-        auto makeBase = [session = session_, log = log_] {
-            return tvm::ServiceClientBase{tvm::ClientType::TvmSdkIOS,
-                                          std::make_shared<tvm::NetworkClient>(session, log),
-                                          tvm::ServiceSettings{.sdkVersion = "1.0",
-                                                               .coreApiBaseUrl = "https://core.example",
-                                                               .vocApiBaseUrl = "https://voc.example",
-                                                               .surveyBaseUrl = "https://survey.example",
-                                                               .legacyServiceDomain = ""},
-                                          log};
-        };
-        auto factory = std::make_shared<tvm::NAFFormFactoryImpl>("brand", "project", log_, makeBase);
-        auto sheetViewModels = [log = log_] { return std::make_shared<tvm::NAFSheetViewModel>(log); };
-        presenter_ = std::make_shared<tvm::NAFPresenter>(factory, sheetViewModels, log_);
-    }
+    FormRig() { presenter_ = benchsupport::formPresenter(session_, log_); }
 
     /// The display decision: presents the form over `stage` and answers the sheet once its presentation
     /// has completed and its tree has been rendered for the first time.

@@ -63,22 +63,7 @@ using FormStage = benchsupport::ShownWindow;
 std::shared_ptr<swiftui::UIHostingController> showForm(const FormStage& stage) {
     auto log = std::make_shared<QuietLog>();
     auto session = std::make_shared<foundation::FakeURLSession>();
-    foundation::FakeURLSession::Reply opened;
-    opened.body = R"({"sessionId":"FS_bench"})";
-    session->setDefault(opened);
-    auto makeBase = [session, log] {
-        return tvm::ServiceClientBase{tvm::ClientType::TvmSdkIOS,
-                                      std::make_shared<tvm::NetworkClient>(session, log),
-                                      tvm::ServiceSettings{.sdkVersion = "1.0",
-                                                           .coreApiBaseUrl = "https://core.example",
-                                                           .vocApiBaseUrl = "https://voc.example",
-                                                           .surveyBaseUrl = "https://survey.example",
-                                                           .legacyServiceDomain = ""},
-                                      log};
-    };
-    auto factory = std::make_shared<tvm::NAFFormFactoryImpl>("brand", "project", log, makeBase);
-    auto sheetViewModels = [log] { return std::make_shared<tvm::NAFSheetViewModel>(log); };
-    auto presenter = std::make_shared<tvm::NAFPresenter>(factory, sheetViewModels, log);
+    auto presenter = benchsupport::formPresenter(session, log);
     if (!presenter->present(openTextForm(), stage.root, std::make_shared<QuietReporter>(), "EN", {}))
         throw std::runtime_error("the form was not presented");
     std::shared_ptr<swiftui::UIHostingController> sheet;

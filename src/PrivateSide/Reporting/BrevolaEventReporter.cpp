@@ -23,12 +23,11 @@ BrevolaEventReporterImpl::BrevolaEventReporterImpl(std::shared_ptr<TovenmarkLogP
                                                    Limits limits, std::shared_ptr<concurrency::Clock> clock,
                                                    std::optional<concurrency::Executor> executor)
     : logger_(std::move(logger)),
-      limits_(limits),
       executor_(std::move(executor)),
+      queue_(std::make_shared<DropOldestQueue<Queued>>(
+          DropOldestQueue<Queued>::Limits{limits.queuedReports, limits.queuedBytes, limits.inFlight})),
       dropped_(logger_, {LogTag::reporting, std::string(droppedSummaryMessage)}, std::move(clock),
-               limits.summaryInterval, executor_) {
-    limits_.inFlight = std::max<std::size_t>(limits_.inFlight, 1);
-}
+               limits.summaryInterval, executor_) {}
 
 std::shared_ptr<BrevolaEventReporterImpl> BrevolaEventReporterImpl::shared() {
     static const auto instance = std::make_shared<BrevolaEventReporterImpl>(TovenmarkLog::shared());
@@ -44,15 +43,16 @@ void BrevolaEventReporterImpl::setApiClient(std::shared_ptr<BrevolaEventReportin
 }
 
 std::size_t BrevolaEventReporterImpl::reportsInFlight() const noexcept {
-    return queue_->withLock([](const Queue& queue) { return queue.senders; });
+    return queue_->workers();
 }
 
 std::size_t BrevolaEventReporterImpl::reportsQueued() const noexcept {
-    return queue_->withLock([](const Queue& queue) { return queue.waiting.size(); });
+    return queue_->waiting();
 }
 
 std::size_t BrevolaEventReporterImpl::queuedSize(const ReportingEvent& event) noexcept {
-    std::size_t bytes = sizeof(Queued) + event.segments.capacity() * sizeof(LocationSegment);
+    std::size_t bytes =
+        sizeof(Queued) + sizeof(std::size_t) + event.segments.capacity() * sizeof(LocationSegment);
     for (const auto& segment : event.segments) {
         std::visit(
             [&](const auto& value) {
@@ -74,28 +74,9 @@ void BrevolaEventReporterImpl::report(const ReportingEvent& event) noexcept {
                               true);
             return;
         }
-        Queued item{std::move(client), event, queuedSize(event)};
-        std::size_t droppedNow = 0;
-        bool needsSender = false;
-        // The dropped reports leave the lock's scope before they are destroyed.
-        std::deque<Queued> dropped;
-        queue_->withLock([&](Queue& queue) {
-            queue.bytes += item.bytes;
-            queue.waiting.push_back(std::move(item));
-            while (!queue.waiting.empty() &&
-                   (queue.waiting.size() > limits_.queuedReports || queue.bytes > limits_.queuedBytes)) {
-                queue.bytes -= queue.waiting.front().bytes;
-                dropped.push_back(std::move(queue.waiting.front()));
-                queue.waiting.pop_front();
-                ++droppedNow;
-            }
-            if (!queue.waiting.empty() && queue.senders < limits_.inFlight) {
-                ++queue.senders;
-                needsSender = true;
-            }
-        });
-        dropped_.add(droppedNow);
-        if (needsSender) startSender();
+        auto pushed = queue_->push(Queued{std::move(client), event}, queuedSize(event));
+        dropped_.add(pushed.dropped.size());
+        if (pushed.startsWorker) startSender();
     } catch (...) {
         concurrency::reportFault("an interaction report could not be started");
     }
@@ -106,16 +87,7 @@ void BrevolaEventReporterImpl::startSender() {
     // there are never more tasks than requests allowed at once, and reports start in the order made.
     auto send = [queue = queue_, log = logger_]() -> concurrency::Task<void> {
         for (;;) {
-            auto next = queue->withLock([](Queue& waiting) -> std::optional<Queued> {
-                if (waiting.waiting.empty()) {
-                    --waiting.senders;
-                    return std::nullopt;
-                }
-                std::optional<Queued> item(std::move(waiting.waiting.front()));
-                waiting.waiting.pop_front();
-                waiting.bytes -= item->bytes;
-                return item;
-            });
+            auto next = queue->take();
             if (!next) co_return;
             std::vector<ReportingEvent> events;
             events.push_back(next->event);
@@ -136,7 +108,7 @@ void BrevolaEventReporterImpl::startSender() {
     try {
         concurrency::spawn(executor_.value_or(concurrency::GlobalExecutor::executor()), std::move(send));
     } catch (...) {
-        queue_->withLock([](Queue& queue) { --queue.senders; });
+        queue_->workerNotStarted();
         throw;
     }
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "PrivateSide/Common/Logger/DropOldestQueue.hpp"
 #include "PrivateSide/Common/Logger/DropSummary.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Reporting/BrevolaEventReportingApiClient.hpp"
@@ -77,24 +78,16 @@ public:
     struct Queued {
         std::shared_ptr<BrevolaEventReportingApiClient> client;
         ReportingEvent event;
-        std::size_t bytes = 0;
-    };
-    struct Queue {
-        std::deque<Queued> waiting;
-        std::size_t bytes = 0;
-        std::size_t senders = 0;
     };
 
 private:
     void startSender();
 
     std::shared_ptr<TovenmarkLogProtocol> logger_;
-    Limits limits_;
     std::optional<concurrency::Executor> executor_;  // none: the global executor
     concurrency::CriticalSection<std::shared_ptr<BrevolaEventReportingApiClient>> apiClient_;
     // Shared with the senders, which may outlive a reporter made by a test.
-    std::shared_ptr<concurrency::CriticalSection<Queue>> queue_ =
-        std::make_shared<concurrency::CriticalSection<Queue>>();
+    std::shared_ptr<DropOldestQueue<Queued>> queue_;
     DropSummary dropped_;
 };
 

@@ -1,9 +1,9 @@
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
 
 #include <algorithm>
-#include <deque>
 #include <utility>
 
+#include "PrivateSide/Common/Logger/DropOldestQueue.hpp"
 #include "platform/concurrency/GlobalExecutor.hpp"
 #include "platform/concurrency/Task.hpp"
 #include "platform/foundation/RandomSource.hpp"
@@ -54,12 +54,12 @@ struct TovenmarkLog::Forwards {
         std::string message;
         LogTag tag;
         LogMetadata metadata;
-        std::size_t bytes;
     };
-    std::deque<Line> waiting;
-    std::size_t bytes = 0;
-    std::size_t forwarders = 0;
-    std::unique_ptr<DropSummary> dropped;  // made with the first drop; never replaced
+    explicit Forwards(const ForwardingLimits& limits)
+        : queue({limits.queuedLines, limits.queuedBytes, limits.forwarders}) {}
+
+    DropOldestQueue<Line> queue;
+    concurrency::CriticalSection<std::unique_ptr<DropSummary>> dropped;  // made with the first drop
 };
 
 TovenmarkLog::TovenmarkLog(LogLevel level, std::shared_ptr<OSLoggersProtocol> osLoggers,
@@ -72,9 +72,7 @@ TovenmarkLog::TovenmarkLog(LogLevel level, std::shared_ptr<OSLoggersProtocol> os
       forwardingExecutor_(std::move(forwardingExecutor)),
       forwardingLimits_(forwardingLimits),
       clock_(std::move(clock)),
-      forwards_(std::make_shared<concurrency::CriticalSection<Forwards>>()) {
-    forwardingLimits_.forwarders = std::max<std::size_t>(forwardingLimits_.forwarders, 1);
-}
+      forwards_(std::make_shared<Forwards>(forwardingLimits)) {}
 
 TovenmarkLog::~TovenmarkLog() = default;
 
@@ -176,39 +174,25 @@ void TovenmarkLog::offerToRemote(LogTag tag, std::string_view message, const Log
     if (draw > samplingRate) return;
     auto remote = remoteErrorLog();
     if (!remote) return;
-    std::size_t bytes = sizeof(Forwards::Line) + message.size();
+    // Counted as before the queue kept each line's size beside it.
+    std::size_t bytes = sizeof(Forwards::Line) + sizeof(std::size_t) + message.size();
     for (const auto& [key, value] : metadata) bytes += key.size() + value.size() + 2 * sizeof(std::string);
-    Forwards::Line line{std::move(remote), std::string(message), tag, metadata, bytes};
-    std::deque<Forwards::Line> dropped;  // destroyed outside the lock
-    DropSummary* summary = nullptr;
-    bool needsForwarder = false;
-    forwards_->withLock([&](Forwards& forwards) {
-        forwards.bytes += line.bytes;
-        forwards.waiting.push_back(std::move(line));
-        while (!forwards.waiting.empty() && (forwards.waiting.size() > forwardingLimits_.queuedLines ||
-                                             forwards.bytes > forwardingLimits_.queuedBytes)) {
-            forwards.bytes -= forwards.waiting.front().bytes;
-            dropped.push_back(std::move(forwards.waiting.front()));
-            forwards.waiting.pop_front();
-        }
-        if (!dropped.empty()) {
-            if (!forwards.dropped) {
+    auto pushed = forwards_->queue.push({std::move(remote), std::string(message), tag, metadata}, bytes);
+    if (!pushed.dropped.empty()) {
+        DropSummary* summary = forwards_->dropped.withLock([&](std::unique_ptr<DropSummary>& made) {
+            if (!made) {
                 // Not forwarded itself: it is about the queue it would join.
-                forwards.dropped = std::make_unique<DropSummary>(
+                made = std::make_unique<DropSummary>(
                     std::make_shared<WeakLogger>(weak_from_this()),
                     DropSummary::Line{LogTag::network, std::string(droppedForwardsMessage), false},
                     clock_ ? clock_ : concurrency::SystemClock::shared(), forwardingLimits_.summaryInterval,
                     forwardingExecutor_);
             }
-            summary = forwards.dropped.get();
-        }
-        if (!forwards.waiting.empty() && forwards.forwarders < forwardingLimits_.forwarders) {
-            ++forwards.forwarders;
-            needsForwarder = true;
-        }
-    });
-    if (summary) summary->add(dropped.size());
-    if (needsForwarder) startForwarder();
+            return made.get();
+        });
+        summary->add(pushed.dropped.size());
+    }
+    if (pushed.startsWorker) startForwarder();
 }
 
 void TovenmarkLog::startForwarder() {
@@ -216,16 +200,7 @@ void TovenmarkLog::startForwarder() {
     // never becomes a burst of tasks and requests.
     auto forward = [forwards = forwards_]() -> concurrency::Task<void> {
         for (;;) {
-            auto next = forwards->withLock([](Forwards& queue) -> std::optional<Forwards::Line> {
-                if (queue.waiting.empty()) {
-                    --queue.forwarders;
-                    return std::nullopt;
-                }
-                std::optional<Forwards::Line> line(std::move(queue.waiting.front()));
-                queue.waiting.pop_front();
-                queue.bytes -= line->bytes;
-                return line;
-            });
+            auto next = forwards->queue.take();
             if (!next) co_return;
             try {
                 co_await next->remote->log(std::move(next->message), next->tag, std::move(next->metadata),
@@ -240,7 +215,7 @@ void TovenmarkLog::startForwarder() {
     try {
         concurrency::spawn(std::move(executor), std::move(forward));
     } catch (...) {
-        forwards_->withLock([](Forwards& queue) { --queue.forwarders; });
+        forwards_->queue.workerNotStarted();
     }
 }
 

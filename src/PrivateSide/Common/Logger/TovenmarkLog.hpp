@@ -103,7 +103,7 @@ private:
     ForwardingLimits forwardingLimits_;
     std::shared_ptr<concurrency::Clock> clock_;
     struct Forwards;
-    std::shared_ptr<concurrency::CriticalSection<Forwards>> forwards_;  // shared with the forwarding tasks
+    std::shared_ptr<Forwards> forwards_;  // shared with the forwarding tasks
 };
 
 }  // namespace tvm
