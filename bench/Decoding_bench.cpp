@@ -17,7 +17,7 @@
 #include "PrivateSide/Common/Network/JSONCodec.hpp"
 #include "PrivateSide/Definitions/ApiInterceptDefinition.hpp"
 #include "PrivateSide/Definitions/ApiSdkConfigResponse.hpp"
-#include "PrivateSide/Definitions/DefinitionsTestSupport.hpp"
+#include "support/DefinitionsTestSupport.hpp"
 
 namespace {
 

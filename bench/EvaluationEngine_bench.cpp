@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
-#include "PrivateSide/Engine/Evaluation/EngineTestSupport.hpp"
 #include "PrivateSide/Engine/EvaluationEngine.hpp"
 #include "PrivateSide/Engine/NodeManager.hpp"
 #include "PrivateSide/Engine/ResolverFactoryProtocol.hpp"
@@ -21,6 +20,7 @@
 #include "PrivateSide/Engine/Resolvers/ButtonTapResolver.hpp"
 #include "platform/combine/PassthroughSubject.hpp"
 #include "platform/concurrency/GlobalExecutor.hpp"
+#include "support/EngineTestSupport.hpp"
 #include "support/Wait.hpp"
 
 namespace {

@@ -19,7 +19,6 @@
 #include <thread>
 #include <vector>
 
-#include "PrivateSide/Definitions/DefinitionsTestSupport.hpp"
 #include "TovenmarkExperience/Tovenmark.hpp"
 #include "bench/BenchSupport.hpp"
 #include "platform/concurrency/MainLoop.hpp"
@@ -32,6 +31,7 @@
 #include "platform/uikit/UIViewController.hpp"
 #include "platform/uikit/UIWindow.hpp"
 #include "platform/uikit/UIWindowScene.hpp"
+#include "support/DefinitionsTestSupport.hpp"
 #include "tools/emulator/Emulator.hpp"
 
 namespace {

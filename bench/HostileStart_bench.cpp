@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <string>
 
-#include "PrivateSide/Core/StartupRunSupport.hpp"
 #include "TovenmarkExperience/TovenmarkExperience.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/Bundle.hpp"
@@ -22,6 +21,7 @@
 #include "platform/uikit/UIViewController.hpp"
 #include "platform/uikit/UIWindow.hpp"
 #include "platform/uikit/UIWindowScene.hpp"
+#include "support/StartupRunSupport.hpp"
 
 namespace {
 

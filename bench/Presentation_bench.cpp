@@ -18,10 +18,8 @@
 #include <nlohmann/json.hpp>
 
 #include "PrivateSide/Common/Network/NetworkClient.hpp"
-#include "PrivateSide/EmbeddedFeedback/FollowupTestSupport.hpp"
 #include "PrivateSide/EmbeddedFeedback/LegacyNAFPresenter.hpp"
 #include "PrivateSide/Form/Flow/NAFFormFactoryImpl.hpp"
-#include "PrivateSide/Form/FormTestSupport.hpp"
 #include "PrivateSide/Form/Model/NAFDefinition.hpp"
 #include "PrivateSide/Form/Presentation/NAFPresenter.hpp"
 #include "PrivateSide/Form/Presentation/NAFSheetViewModel.hpp"
@@ -32,6 +30,8 @@
 #include "platform/swiftui/UIHostingController.hpp"
 #include "platform/uikit/UIViewController.hpp"
 #include "platform/uikit/UIWindow.hpp"
+#include "support/FollowupTestSupport.hpp"
+#include "support/FormTestSupport.hpp"
 
 namespace {
 

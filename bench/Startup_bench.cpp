@@ -16,11 +16,11 @@
 #include <string_view>
 #include <vector>
 
-#include "PrivateSide/Core/StartupRunSupport.hpp"
 #include "PrivateSide/Definitions/InterceptApiClient.hpp"
 #include "bench/BenchSupport.hpp"
 #include "platform/concurrency/GlobalExecutor.hpp"
 #include "platform/foundation/URLSessionImpl.hpp"
+#include "support/StartupRunSupport.hpp"
 #include "support/Wait.hpp"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -16,9 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "PrivateSide/Common/Network/NetworkClient.hpp"
-#include "PrivateSide/EmbeddedFeedback/FollowupTestSupport.hpp"
 #include "PrivateSide/Form/Flow/NAFFormFactoryImpl.hpp"
-#include "PrivateSide/Form/FormTestSupport.hpp"
 #include "PrivateSide/Form/Model/NAFDefinition.hpp"
 #include "PrivateSide/Form/Presentation/NAFPresenter.hpp"
 #include "PrivateSide/Form/Presentation/NAFSheetViewModel.hpp"
@@ -30,6 +28,8 @@
 #include "platform/uikit/UIViewController.hpp"
 #include "platform/uikit/UIViewOutline.hpp"
 #include "platform/uikit/UIWindow.hpp"
+#include "support/FollowupTestSupport.hpp"
+#include "support/FormTestSupport.hpp"
 #include "support/Pasting.hpp"
 
 namespace {

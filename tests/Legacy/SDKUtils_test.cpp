@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "Legacy/LegacyTestSupport.hpp"
 #include "Legacy/LegacyTovenmark.hpp"
 #include "Legacy/SDKUtils.hpp"
 #include "Legacy/TovenmarkProperties.hpp"
 #include "PrivateSide/Core/Composition/CompositionRoot.hpp"
 #include "support/FrameworkRig.hpp"
+#include "support/LegacyInterfaceTestSupport.hpp"
 #include "support/RecordingLog.hpp"
 
 using namespace tvm;

@@ -9,11 +9,11 @@
 #include "Legacy/DisplayRate.hpp"
 #include "Legacy/DurationTimer.hpp"
 #include "Legacy/LegacyInitializationResult.hpp"
-#include "Legacy/LegacyTestSupport.hpp"
 #include "Legacy/LegacyTovenmark.hpp"
 #include "Legacy/TargetingResult.hpp"
 #include "Legacy/ViewCounter.hpp"
 #include "platform/objc/Runtime.hpp"
+#include "support/LegacyInterfaceTestSupport.hpp"
 #include "support/RecordingLog.hpp"
 
 using namespace tvm;

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "Legacy/LegacyTestSupport.hpp"
 #include "Legacy/TovenmarkPopOverViewController.hpp"
 #include "Legacy/TovenmarkProperties.hpp"
 #include "platform/concurrency/MainLoop.hpp"
@@ -19,6 +18,7 @@
 #include "platform/uikit/UIApplication.hpp"
 #include "platform/uikit/UIWindow.hpp"
 #include "platform/uikit/UIWindowScene.hpp"
+#include "support/LegacyInterfaceTestSupport.hpp"
 #include "support/RecordingLog.hpp"
 #include "support/Wait.hpp"
 

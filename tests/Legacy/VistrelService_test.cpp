@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "Legacy/LegacyTestSupport.hpp"
 #include "Legacy/VistrelService.hpp"
 #include "PrivateSide/Common/RemoteLog/RemoteLogClient.hpp"
+#include "platform/foundation/RandomSource.hpp"
+#include "support/LegacyInterfaceTestSupport.hpp"
 #include "support/RecordingLog.hpp"
 
 using namespace tvm;
@@ -21,8 +22,9 @@ constexpr double kNow = 1'700'000'000.75;
 struct ServiceRig {
     explicit ServiceRig(
         std::optional<PropertyListValue> endpointSetting = PropertyListValue("vi.example.test"),
-        double sampling = 0, std::deque<double> draws = {50})
-        : random(std::make_shared<tvmtest::ScriptedRandom>(std::move(draws))) {
+        double sampling = 0, std::vector<double> draws = {50})
+        : random(std::make_shared<foundation::ScriptedRandomSource>(std::vector<std::int64_t>{},
+                                                                    std::move(draws))) {
         PropertyListDictionary info{
             {"CFBundleIdentifier", std::string(foundation::Bundle::frameworkIdentifier)}};
         if (endpointSetting) info.set("VI_ENDPOINT_PATH", *endpointSetting);
@@ -49,7 +51,7 @@ struct ServiceRig {
 
     std::shared_ptr<tvmtest::RecordingURLSession> session = std::make_shared<tvmtest::RecordingURLSession>();
     std::shared_ptr<tvmtest::RecordingLog> log = std::make_shared<tvmtest::RecordingLog>();
-    std::shared_ptr<tvmtest::ScriptedRandom> random;
+    std::shared_ptr<foundation::ScriptedRandomSource> random;
     std::shared_ptr<const foundation::Bundle> framework;
     std::shared_ptr<const foundation::Bundle> main;
     std::shared_ptr<VistrelService> service;
@@ -240,7 +242,7 @@ TEST(VistrelService, ErrorReportsAreSampledUnlessTheCallerBypassesSampling) {
         ServiceRig rig(PropertyListValue("vi.example.test"), c.sampling, {c.draw});
         rig.service->reportError("sampled", c.bypass);
         EXPECT_EQ(rig.session->requests().size(), c.sent ? 1u : 0u);
-        EXPECT_EQ(rig.random->draws > 0, c.draws);
+        EXPECT_EQ(!rig.random->realRequests().empty(), c.draws);
         EXPECT_EQ(rig.log->count("sampled"), 1u);  // logged locally whatever the sampling
     }
     ServiceRig failing(PropertyListValue("vi.example.test"), 100);

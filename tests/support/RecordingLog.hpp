@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -22,9 +23,13 @@ struct RecordedLine {
     bool operator==(const RecordedLine&) const = default;
 };
 
-/// A logger that keeps every line it is given, from any thread.
+/// A logger that keeps every line it is given, from any thread, and shows each to `onLine` when one is
+/// given (a test that keeps one journal of what every double did).
 class RecordingLog final : public tvm::TovenmarkLogProtocol {
 public:
+    explicit RecordingLog(std::function<void(const RecordedLine&)> onLine = {})
+        : onLine_(std::move(onLine)) {}
+
     void logInfo(tvm::LogTag tag, std::string_view message, const tvm::LogMetadata& metadata = {}) override {
         record({false, tag, std::string(message), metadata, false});
     }
@@ -79,11 +84,13 @@ public:
 
 private:
     void record(RecordedLine line) {
+        if (onLine_) onLine_(line);
         std::lock_guard lock(mutex_);
         lines_.push_back(std::move(line));
         times_.push_back(std::chrono::steady_clock::now());
     }
 
+    const std::function<void(const RecordedLine&)> onLine_;
     mutable std::mutex mutex_;
     std::vector<RecordedLine> lines_;
     std::vector<std::chrono::steady_clock::time_point> times_;  // one per line

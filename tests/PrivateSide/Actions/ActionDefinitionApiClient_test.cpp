@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "ActionsTestSupport.hpp"
 #include "PrivateSide/Actions/ActionDefinitionApiClient.hpp"
 #include "PrivateSide/Common/Network/NetworkClient.hpp"
 #include "platform/foundation/URLComponents.hpp"
 #include "platform/foundation/URLSessionImpl.hpp"
 #include "platform/uikit/UIDevice.hpp"
+#include "support/ActionsTestSupport.hpp"
 #include "support/RecordingLog.hpp"
 #include "tools/emulator/Emulator.hpp"
 

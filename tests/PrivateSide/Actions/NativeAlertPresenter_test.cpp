@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "PrivateSide/Actions/ActionsTestSupport.hpp"
 #include "PrivateSide/Actions/VoCFeatureImpl.hpp"
 #include "platform/concurrency/GlobalExecutor.hpp"
 #include "platform/concurrency/MainActor.hpp"
@@ -17,6 +16,7 @@
 #include "platform/uikit/UIAlertController.hpp"
 #include "platform/uikit/UITextViews.hpp"
 #include "platform/uikit/UIWindow.hpp"
+#include "support/ActionsTestSupport.hpp"
 #include "support/RecordingLog.hpp"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ActionsTestSupport.hpp"
 #include "PrivateSide/Actions/VoCFeatureImpl.hpp"
+#include "support/ActionsTestSupport.hpp"
 
 using namespace tvm;
 using namespace actionstest;

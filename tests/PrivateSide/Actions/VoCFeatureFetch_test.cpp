@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -12,12 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "ActionsTestSupport.hpp"
 #include "PrivateSide/Actions/VoCFeatureImpl.hpp"
 #include "PrivateSide/Common/Network/NetworkClient.hpp"
+#include "PrivateSide/Legacy/LegacyDisplayManager.hpp"
+#include "PrivateSide/Legacy/LegacyNAFMapping.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/URLSessionImpl.hpp"
 #include "platform/uikit/UIDevice.hpp"
+#include "support/ActionsTestSupport.hpp"
+#include "support/LegacyFormsTestSupport.hpp"
 #include "support/Paths.hpp"
 #include "tools/emulator/Emulator.hpp"
 
@@ -74,6 +79,18 @@ protected:
                 out.push_back(line.message);
         }
         return out;
+    }
+
+    /// The display of an action of `type` for the intercept "I1".
+    concurrency::Task<DisplayResult> display(ActionType type, const std::string& actionId) {
+        switch (type) {
+            case ActionType::bigTovenmarkSurvey:
+                return feature->displayBTS(actionId, "I1");
+            case ActionType::nativeAppFeedback:
+                return feature->displayNAF(actionId, "I1");
+            default:
+                return feature->displayLegacyNAF(actionId, "I1");
+        }
     }
 
     emulator::Emulator emu;
@@ -143,55 +160,107 @@ TEST_F(VoCFeatureFetchTest, CancelAllEndsTheFetchesAndLaterDisplaysFindNone) {
     EXPECT_TRUE(rig.storage->keys().empty());
 }
 
-TEST_F(VoCFeatureFetchTest, AFailedFetchFailsEveryDisplayWithItsReason) {
-    struct Case {
-        const char* name;
-        emulator::Reply reply;
-        std::string expectedError;  // the start of the "error" text
-        ActionType type = ActionType::bigTovenmarkSurvey;
-    };
-    const std::vector<Case> cases{
-        {"not found", {.status = 404}, "Request failed with status code 404."},
-        {"connection dropped", {.dropConnection = true}, "Network error"},
-        {"undecodable", {.body = R"({"bigTovenmarkSurveyDefinition":{}})"}, "Decoding error."},
-        {"plain http address",
-         {.body = survey("http://survey.example.test/SV_A")},
-         "Cannot cast from String to URL type."},
-        {"a native form in the first version's shape", {}, "Decoding error.", ActionType::nativeAppFeedback},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        emu.clearRequests();
-        rig.log->clear();
-        const bool form = c.type == ActionType::nativeAppFeedback;
-        if (!form) emu.script("GET", kRoute, c.reply);
-        feature->prefetch({{form ? "F" : "A", c.type}}, {});
+namespace {
 
-        std::vector<std::size_t> requestsSeen;
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            const auto result = run(form ? feature->displayNAF("F", "I1") : feature->displayBTS("A", "I1"));
-            EXPECT_EQ(result, DisplayResult(DisplayInvalid{form ? "NAF definition not found for F"
-                                                                : "BTS definition not found for A"}));
-            requestsSeen.push_back(emu.requests().size());
-        }
-        // The second display fails again at once, from the same fetch, and says so again.
-        EXPECT_GE(requestsSeen[0], 1u);
-        EXPECT_EQ(requestsSeen[1], requestsSeen[0]);
-        const auto lines = rig.log->linesWith("Failed to fetch action definition");
-        ASSERT_EQ(lines.size(), 2u);
-        for (const auto& line : lines) {
-            EXPECT_TRUE(line.error);
-            EXPECT_TRUE(line.sendRemote);
-            EXPECT_EQ(line.tag, LogTag::voc);
-            ASSERT_EQ(line.metadata.size(), 2u);
-            EXPECT_EQ(line.metadata[0], (std::pair<std::string, std::string>{"actionId", form ? "F" : "A"}));
-            EXPECT_EQ(line.metadata[1].first, "error");
-            EXPECT_TRUE(line.metadata[1].second.starts_with(c.expectedError)) << line.metadata[1].second;
-        }
-        EXPECT_EQ(rig.log->count("Action definition fetch was cancelled"), 0u);
-        EXPECT_TRUE(rig.presenters->calls().empty());
-    }
+/// An action kind as the fetch tests fetch and display it.
+struct FetchedKind {
+    ActionType type;
+    std::string actionId;
+    std::string notFound;  // what its display answers without a definition
+};
+const FetchedKind kSurveyKind{ActionType::bigTovenmarkSurvey, "A", "BTS definition not found for A"};
+const FetchedKind kFormKind{ActionType::nativeAppFeedback, "F", "NAF definition not found for F"};
+const FetchedKind kLegacyKind{ActionType::legacyNativeAppFeedback, "L", "NAF definition not found for L"};
+
+constexpr const char* kLegacyFixture = "actions/nativeappfeedback/L.json";
+
+struct FailedFetch {
+    std::string name;
+    FetchedKind kind;
+    std::function<void(emulator::Emulator&)> serve;  // none: the fixtures serve it
+    testing::Matcher<std::string> error;             // the "error" of the fetch's line
+};
+
+std::function<void(emulator::Emulator&)> scripted(emulator::Reply reply) {
+    return [reply](emulator::Emulator& emu) { emu.script("GET", kRoute, reply); };
 }
+
+/// The checkout form's legacy-format reply, changed by `change`.
+std::function<void(emulator::Emulator&)> legacyChanged(std::function<void(nlohmann::json&)> change) {
+    return [change](emulator::Emulator& emu) {
+        nlohmann::json document = legacytest::checkoutDocument();
+        change(document);
+        emu.setFixture(kLegacyFixture, document.dump());
+    };
+}
+
+class FailedFetchTest : public VoCFeatureFetchTest, public testing::WithParamInterface<FailedFetch> {};
+
+}  // namespace
+
+TEST_P(FailedFetchTest, FailsEveryDisplayWithItsReason) {
+    const auto& c = GetParam();
+    if (c.serve) c.serve(emu);
+    feature->prefetch({{c.kind.actionId, c.kind.type}}, {});
+
+    std::vector<std::size_t> requestsSeen;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(run(display(c.kind.type, c.kind.actionId)), DisplayResult(DisplayInvalid{c.kind.notFound}));
+        requestsSeen.push_back(emu.requests().size());
+    }
+    // The second display fails again at once, from the same fetch, and says so again.
+    EXPECT_GE(requestsSeen[0], 1u);
+    EXPECT_EQ(requestsSeen[1], requestsSeen[0]);
+    const auto lines = rig.log->linesWith("Failed to fetch action definition");
+    ASSERT_EQ(lines.size(), 2u);
+    for (const auto& line : lines) {
+        EXPECT_TRUE(line.error);
+        EXPECT_TRUE(line.sendRemote);
+        EXPECT_EQ(line.tag, LogTag::voc);
+        EXPECT_THAT(line.metadata, testing::ElementsAre(testing::Pair("actionId", c.kind.actionId),
+                                                        testing::Pair("error", c.error)));
+    }
+    EXPECT_EQ(rig.log->count("Action definition fetch was cancelled"), 0u);
+    EXPECT_TRUE(rig.presenters->calls().empty());
+    EXPECT_TRUE(rig.storage->keys().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachKind, FailedFetchTest,
+    testing::Values(
+        FailedFetch{"SurveyNotFound", kSurveyKind, scripted({.status = 404}),
+                    testing::StartsWith("Request failed with status code 404.")},
+        FailedFetch{"SurveyConnectionDropped", kSurveyKind, scripted({.dropConnection = true}),
+                    testing::StartsWith("Network error")},
+        FailedFetch{"SurveyUndecodable", kSurveyKind,
+                    scripted({.body = R"({"bigTovenmarkSurveyDefinition":{}})"}),
+                    testing::StartsWith("Decoding error.")},
+        FailedFetch{"SurveyOnAPlainHttpAddress", kSurveyKind,
+                    scripted({.body = survey("http://survey.example.test/SV_A")}),
+                    testing::StartsWith("Cannot cast from String to URL type.")},
+        FailedFetch{"FormInTheFirstVersionsShape", kFormKind, nullptr,
+                    testing::StartsWith("Decoding error.")},
+        FailedFetch{"LegacyUnrecognisedStepId", kLegacyKind, legacyChanged([](nlohmann::json& d) {
+                        d["nativeAppFeedbackDefinition"]["options"]["questions"][1]["currentStepId"] = "abc";
+                    }),
+                    testing::Eq("Missing field abc in LegacyNAFStepId type.")},
+        FailedFetch{"LegacyUnrecognisedChoiceStyleBeforeAnUnrecognisedFormat", kLegacyKind,
+                    legacyChanged([](nlohmann::json& d) {
+                        auto& questions = d["nativeAppFeedbackDefinition"]["options"]["questions"];
+                        questions[0]["questionChoices"][2]["choiceStyle"] = "naf-choice-style-star";
+                        questions[1]["questionFormat"] = "naf-question-format-text";
+                    }),
+                    testing::Eq("Missing field naf-choice-style-star in LegacyNAFChoiceStyle type.")},
+        FailedFetch{"LegacyPostResponseAsAText", kLegacyKind, legacyChanged([](nlohmann::json& d) {
+                        d["nativeAppFeedbackDefinition"]["options"]["questions"][0]["questionChoices"][0]
+                         ["postResponse"] = "true";
+                    }),
+                    testing::Eq("Decoding error.")},
+        FailedFetch{"LegacyFirstVersionsEmptyDefinition", kLegacyKind, legacyChanged([](nlohmann::json& d) {
+                        d["nativeAppFeedbackDefinition"] = nlohmann::json::object();
+                    }),
+                    testing::Eq("Decoding error.")}),
+    [](const testing::TestParamInfo<FailedFetch>& info) { return info.param.name; });
 
 namespace {
 
@@ -209,27 +278,26 @@ std::optional<std::array<int, 4>> bytesOf(const uikit::UIColorRef& color, uikit:
     return out;
 }
 
-}  // namespace
+struct FetchedDefinition {
+    std::string name;
+    ActionType type;
+    std::string actionId;
+    std::string fixture;                  // where the emulator serves it
+    std::function<std::string()> served;  // what it serves there
+    std::string path;                     // the one request
+    std::string presented;                // the presenter kind it was handed to
+    std::string definitionId;
+    std::vector<std::string> stamps;
+    /// The kind's own checks of what its presenter was handed, where it has some.
+    std::function<void(const Presentation&, tvmtest::RecordingLog&)> handed = nullptr;
+};
 
-TEST_F(VoCFeatureFetchTest, ANativeFormIsFetchedMappedAndHandedToItsDisplay) {
-    const std::string document = formFixture("checkout.json");
-    ASSERT_FALSE(document.empty());
-    emu.setFixture("actions/nativeappfeedback2/N.json", document);
-    feature->prefetch({{"N", ActionType::nativeAppFeedback}}, {});
-
-    EXPECT_EQ(run(feature->displayNAF("N", "I1")), DisplayResult(DisplaySuccess{}));
-    const auto requests = emu.requests();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].path(), "/mobile-sdk/v1/projects/P1/nativeappfeedback2/N");
-
-    const auto calls = rig.presenters->calls();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].kind, "naf");
-    EXPECT_EQ(calls[0].definitionId, "NAF_e2e");
-    EXPECT_EQ(calls[0].language, "DE");
-    EXPECT_TRUE(calls[0].withReporter);
-    ASSERT_TRUE(calls[0].form.has_value());
-    const NAFDefinition& form = *calls[0].form;
+/// The checkout form as the native form's presenter was handed it.
+void expectCheckoutForm(const Presentation& call, tvmtest::RecordingLog& log) {
+    EXPECT_EQ(call.language, "DE");
+    EXPECT_TRUE(call.withReporter);
+    ASSERT_TRUE(call.form.has_value());
+    const NAFDefinition& form = *call.form;
     EXPECT_EQ(form.surveyId, "SV_e2e");
     EXPECT_TRUE(form.surveyConnection ==
                 AnyJSONValue::object(
@@ -244,7 +312,7 @@ TEST_F(VoCFeatureFetchTest, ANativeFormIsFetchedMappedAndHandedToItsDisplay) {
               (std::array<int, 4>{0x7F, 0xD8, 0xB0, 255}));
 
     // The pages, built for the display's language from the definition it was handed.
-    const auto pages = form.apiDefinition.mapNAFPages(calls[0].language, *rig.log);
+    const auto pages = form.apiDefinition.mapNAFPages(call.language, log);
     ASSERT_TRUE(pages.has_value());
     EXPECT_EQ(pages->first, "NAF_e2e");
     std::vector<std::string> pageIds;
@@ -259,11 +327,87 @@ TEST_F(VoCFeatureFetchTest, ANativeFormIsFetchedMappedAndHandedToItsDisplay) {
     EXPECT_EQ(reasonIds, (std::vector<std::string>{"QID2", "QID3", "QID4"}));
     EXPECT_EQ(std::get<TextChoiceQuestion>(pages->second[1].elements[0].value).buttonVariant,
               TextChoiceButtonVariant::filled);
+}
 
-    EXPECT_EQ(rig.storage->keys(),
-              (std::vector<std::string>{"lastInterceptImpression:I1", "surveyTaken:SV_e2e"}));
+/// The legacy-format checkout form as the legacy presenter was handed it.
+void expectLegacyCheckoutForm(const Presentation& call, tvmtest::RecordingLog&) {
+    ASSERT_TRUE(call.legacy.has_value());
+    const LegacyNAFDefinition& definition = *call.legacy;
+
+    const auto decoded = legacytest::decode<ApiLegacyNAFDefinitionResponse>(legacytest::checkoutReply());
+    ASSERT_TRUE(decoded);
+    const auto expected = mapLegacyNAFDefinition(decoded->nativeAppFeedbackDefinition);
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(definition, *expected);
+    ASSERT_EQ(definition.options.questions.size(), 4u);
+    EXPECT_EQ(definition.options.questions[0].currentStepId, LegacyNAFStepId::initialQuestion);
+    EXPECT_EQ(definition.options.questions[2].questionChoices[1].isChoiceActive, false);
+
+    // What the dialog will be given for it.
+    const auto options = LegacyDisplayManager().makeEmbeddedFeedbackOptions(definition.options);
+    EXPECT_EQ(options.questions[0].qid, "embedded-feedback-question-id-initial-question");
+    EXPECT_EQ(options.surveyVersionId, "SV_checkout_v3");
+}
+
+class FetchThenDisplayTest : public VoCFeatureFetchTest,
+                             public testing::WithParamInterface<FetchedDefinition> {};
+
+}  // namespace
+
+TEST_P(FetchThenDisplayTest, TheDefinitionIsFetchedMappedAndHandedToItsDisplay) {
+    const auto& c = GetParam();
+    const std::string document = c.served();
+    ASSERT_FALSE(document.empty());
+    emu.setFixture(c.fixture, document);
+    feature->prefetch({{c.actionId, c.type}}, {});
+
+    EXPECT_EQ(run(display(c.type, c.actionId)), DisplayResult(DisplaySuccess{}));
+    const auto requests = emu.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].path(), c.path);
+
+    const auto calls = rig.presenters->calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].kind, c.presented);
+    EXPECT_EQ(calls[0].definitionId, c.definitionId);
+    if (c.handed) c.handed(calls[0], *rig.log);
+
+    EXPECT_EQ(rig.storage->keys(), c.stamps);
     EXPECT_TRUE(rig.log->errors().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EachKind, FetchThenDisplayTest,
+    testing::Values(FetchedDefinition{"NativeForm",
+                                      ActionType::nativeAppFeedback,
+                                      "N",
+                                      "actions/nativeappfeedback2/N.json",
+                                      [] { return formFixture("checkout.json"); },
+                                      "/mobile-sdk/v1/projects/P1/nativeappfeedback2/N",
+                                      "naf",
+                                      "NAF_e2e",
+                                      {"lastInterceptImpression:I1", "surveyTaken:SV_e2e"},
+                                      expectCheckoutForm},
+                    FetchedDefinition{"LegacyForm",
+                                      ActionType::legacyNativeAppFeedback,
+                                      "L",
+                                      kLegacyFixture,
+                                      [] { return legacytest::checkoutReply(); },
+                                      "/mobile-sdk/v1/projects/P1/nativeappfeedback/L",
+                                      "legacy",
+                                      "LNAF_checkout",
+                                      {"lastInterceptImpression:I1", "surveyTaken:SV_checkout"},
+                                      expectLegacyCheckoutForm},
+                    FetchedDefinition{"WebSurvey",
+                                      ActionType::bigTovenmarkSurvey,
+                                      "A",
+                                      "actions/bigtovenmarksurvey/A.json",
+                                      [] { return survey("https://survey.example.test/SV_A"); },
+                                      "/mobile-sdk/v1/projects/P1/bigtovenmarksurvey/A",
+                                      "bts",
+                                      "BTS_A",
+                                      {"lastInterceptImpression:I1", "surveyTaken:SV_A"}}),
+    [](const testing::TestParamInfo<FetchedDefinition>& info) { return info.param.name; });
 
 TEST_F(VoCFeatureFetchTest, ANativeFormWithABadColourIsShownInTheDefaultTheme) {
     auto document = nlohmann::json::parse(formFixture("checkout.json"));

@@ -8,7 +8,6 @@
 
 #include "PrivateSide/Common/Events/CustomEvent.hpp"
 #include "PrivateSide/Core/Composition/CompositionRoot.hpp"
-#include "PrivateSide/Engine/Evaluation/EngineTestSupport.hpp"
 #include "platform/concurrency/GlobalExecutor.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
@@ -16,6 +15,7 @@
 #include "platform/uikit/UIApplication.hpp"
 #include "platform/uikit/UIWindow.hpp"
 #include "platform/uikit/UIWindowScene.hpp"
+#include "support/EngineTestSupport.hpp"
 #include "support/FrameworkRig.hpp"
 #include "support/Wait.hpp"
 

@@ -8,12 +8,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "PrivateSide/Definitions/DefinitionsTestSupport.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/uikit/UIAlertController.hpp"
 #include "platform/uikit/UIApplication.hpp"
 #include "platform/uikit/UIDevice.hpp"
 #include "platform/uikit/UIWindow.hpp"
+#include "support/DefinitionsTestSupport.hpp"
 #include "support/FrameworkRig.hpp"
 #include "support/ReportedOperations.hpp"
 #include "tools/emulator/Emulator.hpp"
@@ -87,13 +87,8 @@ TEST(NativeAlertEndToEnd, TheTappedButtonsBranchIsTakenAndTheAlertIsReported) {
     constexpr std::string_view kAlertSegments =
         R"([{"category":"intercept","type":"CustomerDefined","identifier":"SI_alert"},)"
         R"({"category":"node","type":"Prompt","identifier":"NativeAlert"}])";
-    std::multiset<std::string> operations;
-    const auto reported = [&] {
-        operations = tvmtest::reportedOperations(emu, kAlertSegments);
-        return operations.size() >= 2;
-    };
-    ASSERT_TRUE(loop.runUntil(reported, 20s));
-    EXPECT_EQ(operations, (std::multiset<std::string>{"display", "engage"}));
+    EXPECT_EQ(tvmtest::awaitReportedOperations(emu, kAlertSegments, 2),
+              (std::multiset<std::string>{"display", "engage"}));
 
     center->post(uikit::UIApplication::didEnterBackgroundNotification);
     EXPECT_TRUE(loop.runUntil(

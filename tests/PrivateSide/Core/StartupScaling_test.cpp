@@ -7,9 +7,9 @@
 #include <string>
 #include <thread>
 
-#include "PrivateSide/Core/StartupRunSupport.hpp"
 #include "PrivateSide/Definitions/InterceptApiClient.hpp"
 #include "platform/concurrency/GlobalExecutor.hpp"
+#include "support/StartupRunSupport.hpp"
 #include "support/Wait.hpp"
 
 using namespace std::chrono_literals;

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "DefinitionsTestSupport.hpp"
 #include "PrivateSide/Common/Network/NetworkClient.hpp"
 #include "PrivateSide/Definitions/InterceptApiClient.hpp"
 #include "PrivateSide/Definitions/SdkConfigApiClient.hpp"
@@ -17,6 +16,7 @@
 #include "platform/foundation/URLSession.hpp"
 #include "platform/foundation/URLSessionImpl.hpp"
 #include "platform/uikit/UIDevice.hpp"
+#include "support/DefinitionsTestSupport.hpp"
 #include "support/RecordingLog.hpp"
 #include "tools/emulator/Emulator.hpp"
 

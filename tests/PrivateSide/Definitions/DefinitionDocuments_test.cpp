@@ -10,9 +10,9 @@
 #include <variant>
 #include <vector>
 
-#include "DefinitionsTestSupport.hpp"
 #include "PrivateSide/Definitions/ApiInterceptDefinition.hpp"
 #include "PrivateSide/Definitions/ApiSdkConfigResponse.hpp"
+#include "support/DefinitionsTestSupport.hpp"
 
 using namespace tvm;
 using namespace definitionstest;

@@ -7,9 +7,9 @@
 #include <variant>
 #include <vector>
 
-#include "DefinitionsTestSupport.hpp"
 #include "PrivateSide/Definitions/InterceptMapper.hpp"
 #include "PrivateSide/Definitions/NativeAlertConfigMapping.hpp"
+#include "support/DefinitionsTestSupport.hpp"
 
 using namespace tvm;
 using namespace definitionstest;

@@ -7,7 +7,6 @@
 #include <variant>
 #include <vector>
 
-#include "DefinitionsTestSupport.hpp"
 #include "PrivateSide/Common/EventStream/EventStream.hpp"
 #include "PrivateSide/Common/Network/NetworkClient.hpp"
 #include "PrivateSide/Core/EventReporter.hpp"
@@ -19,6 +18,7 @@
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/URLSession.hpp"
 #include "platform/uikit/UIDevice.hpp"
+#include "support/DefinitionsTestSupport.hpp"
 #include "support/FrameworkRig.hpp"
 #include "support/Paths.hpp"
 #include "support/Wait.hpp"

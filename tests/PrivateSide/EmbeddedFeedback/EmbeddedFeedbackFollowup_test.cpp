@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "FollowupTestSupport.hpp"
 #include "PrivateSide/EmbeddedFeedback/EmbeddedFeedbackFollowupQuestionViewController.hpp"
-#include "RecordingResponseManager.hpp"
 #include "platform/uikit/UIDevice.hpp"
 #include "platform/uikit/UIKeyboard.hpp"
 #include "platform/uikit/UIViewOutline.hpp"
+#include "support/FollowupTestSupport.hpp"
+#include "support/RecordingResponseManager.hpp"
 
 namespace {
 

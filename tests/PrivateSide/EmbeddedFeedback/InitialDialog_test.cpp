@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "FollowupTestSupport.hpp"
 #include "PrivateSide/EmbeddedFeedback/TovenmarkEmbeddedFeedbackViewController.hpp"
 #include "PrivateSide/Legacy/LegacyDisplayManager.hpp"
-#include "RecordingResponseManager.hpp"
+#include "support/FollowupTestSupport.hpp"
 #include "support/RecordingInteractionReporter.hpp"
 #include "support/RecordingLog.hpp"
+#include "support/RecordingResponseManager.hpp"
 
 namespace {
 using namespace dialogtest;

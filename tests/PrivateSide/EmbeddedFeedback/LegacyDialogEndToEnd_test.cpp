@@ -9,14 +9,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "FollowupTestSupport.hpp"
 #include "Legacy/ClientCallbackUtils.hpp"
 #include "PrivateSide/Core/CoreOrchestrator.hpp"
-#include "PrivateSide/Definitions/DefinitionsTestSupport.hpp"
 #include "PrivateSide/EmbeddedFeedback/EmbeddedFeedbackFollowupQuestionViewController.hpp"
 #include "PrivateSide/EmbeddedFeedback/TovenmarkEmbeddedFeedbackViewController.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/uikit/UIViewOutline.hpp"
+#include "support/DefinitionsTestSupport.hpp"
+#include "support/FollowupTestSupport.hpp"
 #include "support/FrameworkRig.hpp"
 #include "support/Pasting.hpp"
 #include "support/Paths.hpp"
@@ -191,13 +191,8 @@ TEST_F(LegacyDialogEndToEnd, ARatingAndAFollowUpAnswerArePostedThroughAHeadlessS
     constexpr std::string_view kFormSegments =
         R"([{"category":"intercept","type":"CustomerDefined","identifier":"SI_legacy"},)"
         R"({"category":"action","type":"NativeAppFeedback","identifier":"LNAF_checkout"}])";
-    std::multiset<std::string> operations;
-    const auto reported = [&] {
-        operations = tvmtest::reportedOperations(emu, kFormSegments);
-        return operations.size() >= 3;
-    };
-    ASSERT_TRUE(loop.runUntil(reported, 20s));
-    EXPECT_EQ(operations, (std::multiset<std::string>{"display", "engage", "submit"}));
+    EXPECT_EQ(tvmtest::awaitReportedOperations(emu, kFormSegments, 3),
+              (std::multiset<std::string>{"display", "engage", "submit"}));
 }
 
 TEST_F(LegacyDialogEndToEnd, TextThatIsNotUTF8IsSentWithReplacementCharactersBesideTheRating) {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "FollowupTestSupport.hpp"
 #include "PrivateSide/EmbeddedFeedback/LegacyNAFPresenter.hpp"
+#include "support/FollowupTestSupport.hpp"
 #include "support/RecordingInteractionReporter.hpp"
 #include "support/RecordingLog.hpp"
 

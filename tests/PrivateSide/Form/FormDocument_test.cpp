@@ -6,8 +6,8 @@
 #include <variant>
 #include <vector>
 
-#include "FormTestSupport.hpp"
 #include "PrivateSide/Form/Model/ApiNAFDefinition.hpp"
+#include "support/FormTestSupport.hpp"
 
 using namespace tvm;
 using namespace formtest;

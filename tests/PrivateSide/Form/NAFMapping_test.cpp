@@ -6,9 +6,9 @@
 #include <variant>
 #include <vector>
 
-#include "FormTestSupport.hpp"
 #include "PrivateSide/Form/Model/NAFDefinition.hpp"
 #include "PrivateSide/Form/Model/NAFPageMapping.hpp"
+#include "support/FormTestSupport.hpp"
 
 using namespace tvm;
 using namespace formtest;

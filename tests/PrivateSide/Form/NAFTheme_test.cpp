@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "FormTestSupport.hpp"
 #include "PrivateSide/Form/Model/NAFDefinition.hpp"
 #include "PrivateSide/Form/Model/NAFTheme.hpp"
+#include "support/FormTestSupport.hpp"
 
 using namespace tvm;
 using namespace formtest;

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "platform/oslog/LogSink.hpp"
 #include "platform/uikit/UIWindow.hpp"
 #include "support/RecordingLog.hpp"
+#include "support/RecordingRemoteLog.hpp"
 #include "support/Wait.hpp"
 
 // Each test runs in its own process (CTest), so the shared entry point and logger start fresh in each.
@@ -27,23 +27,6 @@ const RecordedLine kNotInitialized{
     true, LogTag::signal, "Can't record any events. Not initialized.", {}, true};
 const RecordedLine kNotStarted{
     true, LogTag::signal, "Can't record any events. Session not started.", {}, true};
-
-class RecordingRemote final : public RemoteErrorLogging {
-public:
-    concurrency::Task<void> log(std::string message, LogTag, LogMetadata, LogLevel) override {
-        std::lock_guard lock(mutex_);
-        messages_.push_back(std::move(message));
-        co_return;
-    }
-    std::vector<std::string> messages() const {
-        std::lock_guard lock(mutex_);
-        return messages_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> messages_;
-};
 
 using tvmtest::settleUntil;
 
@@ -149,7 +132,7 @@ TEST(TovenmarkSR, ReleasedInstanceLogsDeinitialization) {
 TEST(TovenmarkSR, AtLevelNoneTheGuardWritesNothingButStillForwards) {
     auto sink = std::make_shared<oslog::CapturingLogSink>();
     oslog::ScopedLogSink installed(sink);
-    auto remote = std::make_shared<RecordingRemote>();
+    auto remote = std::make_shared<tvmtest::RecordingRemoteLog>();
     auto log =
         std::make_shared<TovenmarkLog>(LogLevel::none, std::make_shared<OSLoggers>(), [](int) { return 0; });
     log->setRemoteErrorLog(remote);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "LegacyTestSupport.hpp"
 #include "PrivateSide/Legacy/ApiLegacyNAFDefinition.hpp"
+#include "support/LegacyFormsTestSupport.hpp"
 
 using namespace tvm;
 using legacytest::checkoutDocument;

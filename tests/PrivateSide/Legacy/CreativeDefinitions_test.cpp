@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "LegacyTestSupport.hpp"
 #include "PrivateSide/Legacy/EmbeddedFeedbackCreativeDefinition.hpp"
 #include "PrivateSide/Legacy/NotificationCreativeDefinition.hpp"
 #include "PrivateSide/Legacy/PopOverCreativeDefinition.hpp"
+#include "support/LegacyFormsTestSupport.hpp"
 
 using namespace tvm;
 using legacytest::decode;

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "LegacyTestSupport.hpp"
 #include "PrivateSide/Legacy/LegacyDisplayManager.hpp"
 #include "PrivateSide/Legacy/LegacyNAFMapping.hpp"
+#include "support/LegacyFormsTestSupport.hpp"
 
 using namespace tvm;
 

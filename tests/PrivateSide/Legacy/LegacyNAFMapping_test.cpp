@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "LegacyTestSupport.hpp"
 #include "PrivateSide/Legacy/LegacyNAFMapping.hpp"
+#include "support/LegacyFormsTestSupport.hpp"
 
 using namespace tvm;
 using Json = nlohmann::json;

@@ -9,12 +9,12 @@
 #include "PrivateSide/Core/Composition/CompositionRoot.hpp"
 #include "PrivateSide/WebSurvey/BTSContentView.hpp"
 #include "PrivateSide/WebSurvey/BTSPresenter.hpp"
-#include "PrivateSide/WebSurvey/WebSurveyTestSupport.hpp"
 #include "platform/concurrency/Task.hpp"
 #include "platform/swiftui/UIHostingController.hpp"
 #include "platform/webkit/WKWebView.hpp"
 #include "support/FrameworkRig.hpp"
 #include "support/Paths.hpp"
+#include "support/WebSurveyTestSupport.hpp"
 
 using namespace tvm;
 using namespace websurveytest;

@@ -6,13 +6,13 @@
 
 #include "PrivateSide/WebSurvey/BTSContentView.hpp"
 #include "PrivateSide/WebSurvey/BTSViewModel.hpp"
-#include "PrivateSide/WebSurvey/WebSurveyTestSupport.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/LocalizedString.hpp"
 #include "platform/swiftui/ViewGraph.hpp"
 #include "platform/uikit/UIAccessibility.hpp"
 #include "platform/uikit/UIApplication.hpp"
 #include "platform/webkit/WKWebView.hpp"
+#include "support/WebSurveyTestSupport.hpp"
 
 using namespace tvm;
 using namespace websurveytest;

@@ -10,9 +10,9 @@
 #include "PrivateSide/WebSurvey/BTSJavaScriptBridge.hpp"
 #include "PrivateSide/WebSurvey/BTSWebViewNavigationCoordinator.hpp"
 #include "PrivateSide/WebSurvey/BTSWebViewRepresentable.hpp"
-#include "PrivateSide/WebSurvey/WebSurveyTestSupport.hpp"
 #include "platform/uikit/UIColor.hpp"
 #include "support/NodeScript.hpp"
+#include "support/WebSurveyTestSupport.hpp"
 
 using namespace tvm;
 using namespace websurveytest;

@@ -11,17 +11,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "PrivateSide/Definitions/DefinitionsTestSupport.hpp"
 #include "PrivateSide/WebSurvey/BTSContentView.hpp"
-#include "PrivateSide/WebSurvey/WebSurveyTestSupport.hpp"
 #include "platform/foundation/URLSessionImpl.hpp"
 #include "platform/swiftui/UIHostingController.hpp"
 #include "platform/uikit/UIApplication.hpp"
 #include "platform/uikit/UIDevice.hpp"
 #include "platform/webkit/WKWebView.hpp"
+#include "support/DefinitionsTestSupport.hpp"
 #include "support/FrameworkRig.hpp"
 #include "support/ReportedOperations.hpp"
 #include "support/TemporaryFile.hpp"
+#include "support/WebSurveyTestSupport.hpp"
 #include "tools/emulator/Emulator.hpp"
 
 namespace {
@@ -136,15 +136,8 @@ TEST(WebSurveyEndToEnd, AnInterceptShowsTheSurveyWhosePageIsPostedAndWhoseTapsAr
     constexpr std::string_view kSurveySegments =
         R"([{"category":"intercept","type":"CustomerDefined","identifier":"SI_web"},)"
         R"({"category":"action","type":"BigTovenmarkSurvey","identifier":"BTS_1"}])";
-    std::multiset<std::string> operations;
-    const auto reported = [&] {
-        operations = tvmtest::reportedOperations(emu, kSurveySegments);
-        return operations.size() >= 2;
-    };
-    ASSERT_TRUE(loop.runUntil(reported, 20s));
-    loop.runUntil([] { return false; }, 300ms);
-    reported();
-    EXPECT_EQ(operations, (std::multiset<std::string>{"display", "engage"}));
+    EXPECT_EQ(tvmtest::awaitReportedOperations(emu, kSurveySegments, 2, 300ms),
+              (std::multiset<std::string>{"display", "engage"}));
 
     center->post(uikit::UIApplication::didEnterBackgroundNotification);
     EXPECT_TRUE(loop.runUntil(

@@ -19,12 +19,12 @@
 #include <thread>
 #include <vector>
 
-#include "PathPrinter.hpp"
 #include "platform/concurrency/GlobalExecutor.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/network/LinuxPathSource.hpp"
 #include "platform/network/NWPathMonitor.hpp"
 #include "platform/oslog/LogSink.hpp"
+#include "support/PathPrinter.hpp"
 #include "support/Wait.hpp"
 
 using namespace network;

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "PathPrinter.hpp"
 #include "platform/network/NetlinkPathReader.hpp"
+#include "support/PathPrinter.hpp"
 
 using namespace network;
 using Progress = NetlinkPathReader::Progress;

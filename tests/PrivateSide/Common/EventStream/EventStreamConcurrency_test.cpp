@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "EventStreamTestSupport.hpp"
 #include "PrivateSide/Common/EventStream/EventStream.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
 #include "platform/combine/FirstValue.hpp"
+#include "support/EventStreamTestSupport.hpp"
 
 using namespace tvm;
 using namespace tvmtest;
@@ -65,7 +65,7 @@ TEST(EventStreamConcurrency, PublishersOnEightThreadsLoseAndDuplicateNothingWhil
 }
 
 TEST(EventStreamConcurrency, AWaiterResumedFromInsideTheStreamsLockCanPublishAfterwards) {
-    auto logger = std::make_shared<RecordingLogger>();
+    auto logger = std::make_shared<RecordingLog>();
     auto stream = std::make_shared<EventStream>(logger);
     auto received = std::make_shared<Received>();
     auto subscription = collect(*stream, received);

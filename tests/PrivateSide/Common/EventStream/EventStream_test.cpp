@@ -7,11 +7,11 @@
 #include <thread>
 #include <vector>
 
-#include "EventStreamTestSupport.hpp"
 #include "PrivateSide/Common/EventStream/EventStream.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
 #include "platform/concurrency/Clock.hpp"
 #include "platform/oslog/LogSink.hpp"
+#include "support/EventStreamTestSupport.hpp"
 
 using namespace tvm;
 using namespace tvmtest;
@@ -22,7 +22,7 @@ namespace {
 
 class EventStreamTest : public ::testing::Test {
 protected:
-    std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();
+    std::shared_ptr<RecordingLog> logger = std::make_shared<RecordingLog>();
     std::shared_ptr<concurrency::ManualClock> clock = std::make_shared<concurrency::ManualClock>();
     std::shared_ptr<EventStream> stream = std::make_shared<EventStream>(logger, clock);
     std::shared_ptr<Received> early = std::make_shared<Received>();

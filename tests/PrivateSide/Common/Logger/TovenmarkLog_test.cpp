@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <atomic>
 #include <boost/asio/io_context.hpp>
@@ -12,10 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "PrivateSide/Common/Logger/RemoteErrorLogging.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
 #include "platform/concurrency/GlobalExecutor.hpp"
 #include "platform/oslog/LogSink.hpp"
+#include "support/RecordingRemoteLog.hpp"
+#include "support/ScriptedDraws.hpp"
 #include "support/Wait.hpp"
 
 using namespace tvm;
@@ -24,59 +24,7 @@ using oslog::OSLogType;
 
 namespace {
 
-/// Draws answered from a script (the low bound once it runs out); records every bound asked for.
-class ScriptedDraws {
-public:
-    explicit ScriptedDraws(std::deque<int> draws = {}) : draws_(std::move(draws)) {}
-
-    TovenmarkLog::RandomProvider provider() {
-        return [this](int bound) {
-            std::lock_guard lock(mutex_);
-            bounds_.push_back(bound);
-            if (draws_.empty()) return 0;
-            const int draw = draws_.front();
-            draws_.pop_front();
-            return draw;
-        };
-    }
-    std::vector<int> bounds() const {
-        std::lock_guard lock(mutex_);
-        return bounds_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::deque<int> draws_;
-    std::vector<int> bounds_;
-};
-
-struct ForwardedLine {
-    std::string message;
-    LogTag tag;
-    LogMetadata metadata;
-    LogLevel level;
-    std::string threadName;
-};
-
-class RecordingRemote final : public RemoteErrorLogging {
-public:
-    concurrency::Task<void> log(std::string message, LogTag tag, LogMetadata metadata,
-                                LogLevel level) override {
-        char name[32] = {};
-        pthread_getname_np(pthread_self(), name, sizeof name);
-        std::lock_guard lock(mutex_);
-        lines_.push_back({std::move(message), tag, std::move(metadata), level, name});
-        co_return;
-    }
-    std::vector<ForwardedLine> lines() const {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<ForwardedLine> lines_;
-};
+using ScriptedDraws = tvmtest::ScriptedDraws<int>;
 
 class TovenmarkLogTest : public ::testing::Test {
 protected:
@@ -188,8 +136,8 @@ TEST_F(TovenmarkLogTest, SampledErrorLinesAreForwardedOnDrawsUpToTwentyAtEveryLe
         sink->clear();
         boost::asio::io_context io;
         ScriptedDraws draws({c.draw});
-        auto remote = std::make_shared<RecordingRemote>();
-        TovenmarkLog log(c.level, nullptr, draws.provider(), io.get_executor());
+        auto remote = std::make_shared<tvmtest::RecordingRemoteLog>();
+        TovenmarkLog log(c.level, nullptr, draws.boundedProvider(), io.get_executor());
         log.setRemoteErrorLog(remote);
 
         log.logError(LogTag::network, "Request failed", {{"status", "500"}}, c.sendRemote);
@@ -211,12 +159,12 @@ TEST_F(TovenmarkLogTest, SampledErrorLinesAreForwardedOnDrawsUpToTwentyAtEveryLe
 TEST_F(TovenmarkLogTest, WithoutARemoteLogTheDrawIsStillMadeAndNothingIsSent) {
     boost::asio::io_context io;
     ScriptedDraws draws({0, 0});
-    TovenmarkLog log(LogLevel::none, nullptr, draws.provider(), io.get_executor());
+    TovenmarkLog log(LogLevel::none, nullptr, draws.boundedProvider(), io.get_executor());
     log.logError(LogTag::storage, "lost");
     EXPECT_EQ(io.run(), 0u);  // no task was started
     EXPECT_EQ(draws.bounds(), std::vector<int>{100});
 
-    auto remote = std::make_shared<RecordingRemote>();
+    auto remote = std::make_shared<tvmtest::RecordingRemoteLog>();
     log.setRemoteErrorLog(remote);
     log.logError(LogTag::storage, "sent");
     io.restart();
@@ -228,12 +176,12 @@ TEST_F(TovenmarkLogTest, WithoutARemoteLogTheDrawIsStillMadeAndNothingIsSent) {
 TEST_F(TovenmarkLogTest, ABurstOfErrorLinesWaitsForOneForwarderAndPastTheBoundTheOldestAreSummedUp) {
     using namespace std::chrono_literals;
     boost::asio::io_context io;
-    ScriptedDraws draws;  // every draw forwards
+    ScriptedDraws draws({}, 0);  // every draw is 0, so every line forwards
     auto clock = std::make_shared<concurrency::ManualClock>();
     auto log = std::make_shared<TovenmarkLog>(
-        LogLevel::error, nullptr, draws.provider(), io.get_executor(),
+        LogLevel::error, nullptr, draws.boundedProvider(), io.get_executor(),
         TovenmarkLog::ForwardingLimits{.forwarders = 1, .queuedLines = 3, .summaryInterval = 10s}, clock);
-    auto remote = std::make_shared<RecordingRemote>();
+    auto remote = std::make_shared<tvmtest::RecordingRemoteLog>();
     log->setRemoteErrorLog(remote);
     for (int i = 1; i <= 10; ++i) log->logError(LogTag::network, "failed " + std::to_string(i));
     EXPECT_EQ(sink->entries().size(), 10u) << "every line is still written locally";
@@ -259,8 +207,8 @@ TEST_F(TovenmarkLogTest, ABurstOfErrorLinesWaitsForOneForwarderAndPastTheBoundTh
 
 TEST_F(TovenmarkLogTest, ForwardingRunsOnTheGlobalExecutorWithoutBlockingTheCaller) {
     ScriptedDraws draws({7});
-    auto remote = std::make_shared<RecordingRemote>();
-    TovenmarkLog log(LogLevel::error, nullptr, draws.provider());
+    auto remote = std::make_shared<tvmtest::RecordingRemoteLog>();
+    TovenmarkLog log(LogLevel::error, nullptr, draws.boundedProvider());
     log.setRemoteErrorLog(remote);
     log.logError(LogTag::voc, "display failed", {{"actionId", "a1"}});
     ASSERT_TRUE(tvmtest::waitUntil([&] { return remote->lines().size() == 1; }));

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "NetworkTestSupport.hpp"
 #include "platform/oslog/LogSink.hpp"
+#include "support/NetworkTestSupport.hpp"
 
 using nettest::bytes;
 using nettest::metadataValue;

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "NetworkTestSupport.hpp"
 #include "PrivateSide/Common/Network/NetworkClient.hpp"
 #include "platform/foundation/URLSessionImpl.hpp"
+#include "support/NetworkTestSupport.hpp"
 #include "tools/emulator/Emulator.hpp"
 
 using foundation::URLErrorCode;

@@ -8,9 +8,9 @@
 #include <variant>
 #include <vector>
 
-#include "NetworkTestSupport.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
 #include "platform/foundation/FakeURLSession.hpp"
+#include "support/NetworkTestSupport.hpp"
 
 using foundation::FakeURLSession;
 using foundation::URLError;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "NetworkTestSupport.hpp"
 #include "PrivateSide/Common/Network/PathSegment.hpp"
 #include "platform/foundation/UUID.hpp"
+#include "support/NetworkTestSupport.hpp"
 
 using foundation::URLQueryItem;
 using foundation::URLRequest;

@@ -9,13 +9,13 @@
 
 #include "PrivateSide/Common/Properties/AutomaticPropertiesDetector.hpp"
 #include "PrivateSide/Common/Properties/ClientDetailsProvider.hpp"
-#include "PropertiesTestSupport.hpp"
 #include "platform/concurrency/GlobalExecutor.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/PropertyList.hpp"
 #include "platform/foundation/UUID.hpp"
 #include "platform/uikit/UIDevice.hpp"
+#include "support/PropertiesTestSupport.hpp"
 
 using namespace tvm;
 using foundation::PropertyListDictionary;

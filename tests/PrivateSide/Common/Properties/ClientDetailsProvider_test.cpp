@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "PrivateSide/Common/Properties/ClientDetailsProvider.hpp"
-#include "PropertiesTestSupport.hpp"
 #include "platform/foundation/PropertyList.hpp"
+#include "support/PropertiesTestSupport.hpp"
 
 using namespace tvm;
 using foundation::PropertyListValue;

@@ -12,10 +12,10 @@
 #include "PrivateSide/Common/Network/NetworkClient.hpp"
 #include "PrivateSide/Common/RemoteLog/RemoteLog.hpp"
 #include "PrivateSide/Common/RemoteLog/RemoteLogClient.hpp"
-#include "RemoteLogTestSupport.hpp"
 #include "platform/foundation/URLComponents.hpp"
 #include "platform/foundation/URLSessionImpl.hpp"
 #include "support/RecordingLog.hpp"
+#include "support/RemoteLogTestSupport.hpp"
 #include "support/TemporaryFile.hpp"
 #include "tools/emulator/Emulator.hpp"
 

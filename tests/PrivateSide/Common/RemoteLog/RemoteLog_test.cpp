@@ -16,11 +16,12 @@
 #include "PrivateSide/Common/NetworkState/NetworkStateMonitoring.hpp"
 #include "PrivateSide/Common/RemoteLog/RemoteLog.hpp"
 #include "PrivateSide/Common/RemoteLog/RemoteLogClient.hpp"
-#include "RemoteLogTestSupport.hpp"
 #include "platform/foundation/FakeURLSession.hpp"
 #include "platform/foundation/URLComponents.hpp"
 #include "platform/network/ScriptedPathSource.hpp"
 #include "support/RecordingLog.hpp"
+#include "support/RemoteLogTestSupport.hpp"
+#include "support/ScriptedDraws.hpp"
 #include "support/Wait.hpp"
 
 using namespace tvm;
@@ -308,15 +309,8 @@ TEST_F(RemoteLogTest, TheLoggersDrawDecidesWhatIsForwarded) {
     auto remote = std::make_shared<RemoteLog>(clientDetails, "3.1.4");
     remote->install(makeClient("Br9", "My_Project_1"), {"My_Project_1", "Br9"}, {});
 
-    auto draws = std::make_shared<std::deque<int>>(std::deque<int>{21, 20, 99, 0});
-    auto drawsMutex = std::make_shared<std::mutex>();
-    TovenmarkLog logger(LogLevel::none, nullptr, [draws, drawsMutex](int bound) {
-        EXPECT_EQ(bound, 100);
-        std::lock_guard lock(*drawsMutex);
-        const int draw = draws->front();
-        draws->pop_front();
-        return draw;
-    });
+    tvmtest::ScriptedDraws<int> draws({21, 20, 99, 0});
+    TovenmarkLog logger(LogLevel::none, nullptr, draws.boundedProvider());
     logger.setRemoteErrorLog(remote);
     logger.logError(LogTag::storage, "draw 21", {}, true);
     logger.logError(LogTag::storage, "draw 20", {}, true);
@@ -332,7 +326,7 @@ TEST_F(RemoteLogTest, TheLoggersDrawDecidesWhatIsForwarded) {
         EXPECT_EQ(decodeForm(bodyOf(request)).back().second, "error");
     }
     EXPECT_EQ(messages, (std::multiset<std::string>{"draw 20", "draw 0"}));
-    EXPECT_TRUE(draws->empty());
+    EXPECT_EQ(draws.bounds(), std::vector<int>(4, 100));  // the whole script, each draw below 100
 }
 
 TEST(RemoteLogShared, IsOneInstanceThatTheSharedLoggerForwardsTo) {

@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Settings/BundleInfoString.hpp"
 #include "PrivateSide/Common/Settings/FrameworkSettings.hpp"
 #include "platform/foundation/Bundle.hpp"
+#include "support/RecordingLog.hpp"
 
 using namespace tvm;
 using foundation::Bundle;
@@ -19,30 +19,6 @@ using foundation::PropertyListDictionary;
 using foundation::PropertyListValue;
 
 namespace {
-
-class RecordingLogger final : public TovenmarkLogProtocol {
-public:
-    struct Line {
-        LogTag tag;
-        std::string message;
-        bool sendRemote;
-        bool operator==(const Line&) const = default;
-    };
-    void logInfo(LogTag, std::string_view, const LogMetadata&) override {}
-    void logError(LogTag tag, std::string_view message, const LogMetadata&, bool sendRemote) override {
-        std::lock_guard lock(mutex_);
-        lines_.push_back({tag, std::string(message), sendRemote});
-    }
-    void logLifecycle(bool, std::string_view) override {}
-    std::vector<Line> lines() const {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<Line> lines_;
-};
 
 /// Reads a bundle and counts the reads of each key.
 class CountingReader {
@@ -115,7 +91,7 @@ TEST(BundleInfoString, ReadsTheFrameworkBundleAsRegisteredNow) {
 
 TEST(FrameworkSettings, EachSettingIsReadOnceUnderItsKey) {
     CountingReader info(kComplete);
-    auto logger = std::make_shared<RecordingLogger>();
+    auto logger = std::make_shared<tvmtest::RecordingLog>();
     const FrameworkSettings settings(info.reader(), logger);
     EXPECT_TRUE(info.reads().empty());  // nothing is read before it is needed
 
@@ -129,7 +105,7 @@ TEST(FrameworkSettings, EachSettingIsReadOnceUnderItsKey) {
                                                         {"CORE_API_BASE_URL", 1},
                                                         {"VOC_API_BASE_URL", 1},
                                                         {"SURVEY_BASE_URL", 1}}));
-    EXPECT_TRUE(logger->lines().empty());
+    EXPECT_TRUE(logger->errors().empty());
 }
 
 TEST(FrameworkSettings, AMissingVersionIsNormalAndAMissingAddressIsLoggedOnce) {
@@ -139,7 +115,7 @@ TEST(FrameworkSettings, AMissingVersionIsNormalAndAMissingAddressIsLoggedOnce) {
         {"VOC_API_BASE_URL", 42},
         {"SURVEY_BASE_URL", " https://survey.example "},
     });
-    auto logger = std::make_shared<RecordingLogger>();
+    auto logger = std::make_shared<tvmtest::RecordingLog>();
     const FrameworkSettings settings(info.reader(), logger);
 
     for (int round = 0; round < 3; ++round) {
@@ -149,10 +125,10 @@ TEST(FrameworkSettings, AMissingVersionIsNormalAndAMissingAddressIsLoggedOnce) {
         EXPECT_EQ(settings.surveyBaseUrl(), std::optional<std::string>(" https://survey.example "));
     }
     const std::string tail = ": requests to this service are refused as an invalid address.";
-    EXPECT_EQ(logger->lines(),
-              (std::vector<RecordingLogger::Line>{
-                  {LogTag::network, "Missing framework setting CORE_API_BASE_URL" + tail, true},
-                  {LogTag::network, "Missing framework setting VOC_API_BASE_URL" + tail, true}}));
+    EXPECT_EQ(logger->errors(),
+              (std::vector<tvmtest::RecordedLine>{
+                  {true, LogTag::network, "Missing framework setting CORE_API_BASE_URL" + tail, {}, true},
+                  {true, LogTag::network, "Missing framework setting VOC_API_BASE_URL" + tail, {}, true}}));
 }
 
 TEST(FrameworkSettings, TheLegacyServiceDomainIsReadOnceAndItsAbsenceIsNotLogged) {
@@ -165,25 +141,25 @@ TEST(FrameworkSettings, TheLegacyServiceDomainIsReadOnceAndItsAbsenceIsNotLogged
         PropertyListDictionary info = kComplete;
         info.set("VI_ENDPOINT_PATH", c.stored);
         CountingReader reader(info);
-        auto logger = std::make_shared<RecordingLogger>();
+        auto logger = std::make_shared<tvmtest::RecordingLog>();
         const FrameworkSettings settings(reader.reader(), logger);
         EXPECT_EQ(settings.legacyServiceDomain(), c.expected);
         EXPECT_EQ(settings.legacyServiceDomain(), c.expected);
         EXPECT_EQ(reader.reads(), (std::map<std::string, int>{{"VI_ENDPOINT_PATH", 1}}));
-        EXPECT_TRUE(logger->lines().empty());
+        EXPECT_TRUE(logger->errors().empty());
     }
     CountingReader missing(kComplete);
-    auto logger = std::make_shared<RecordingLogger>();
+    auto logger = std::make_shared<tvmtest::RecordingLog>();
     const FrameworkSettings settings(missing.reader(), logger);
     EXPECT_EQ(settings.legacyServiceDomain(), std::nullopt);
-    EXPECT_TRUE(logger->lines().empty());
+    EXPECT_TRUE(logger->errors().empty());
 }
 
 TEST(FrameworkSettings, RacingFirstUsesReadOnceAndLogOnce) {
     PropertyListDictionary withoutCore = kComplete;
     withoutCore.erase("CORE_API_BASE_URL");
     CountingReader info(withoutCore);
-    auto logger = std::make_shared<RecordingLogger>();
+    auto logger = std::make_shared<tvmtest::RecordingLog>();
     const FrameworkSettings settings(info.reader(), logger);
 
     std::atomic<bool> go{false};
@@ -200,7 +176,7 @@ TEST(FrameworkSettings, RacingFirstUsesReadOnceAndLogOnce) {
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(info.reads(), (std::map<std::string, int>{{"CORE_API_BASE_URL", 1}, {"VOC_API_BASE_URL", 1}}));
-    EXPECT_EQ(logger->lines().size(), 1u);
+    EXPECT_EQ(logger->errors().size(), 1u);
 }
 
 TEST(FrameworkSettings, TheSharedSettingsComeFromTheFrameworkBundle) {

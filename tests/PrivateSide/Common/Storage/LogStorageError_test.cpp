@@ -1,40 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "PrivateSide/Common/Logger/RemoteErrorLogging.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
 #include "PrivateSide/Common/Storage/LogStorageError.hpp"
-#include "StorageTestSupport.hpp"
 #include "platform/oslog/LogSink.hpp"
+#include "support/RecordingRemoteLog.hpp"
+#include "support/StorageTestSupport.hpp"
 #include "support/Wait.hpp"
 
 using namespace tvm;
 using storagetest::LoggedLine;
-
-namespace {
-
-class RecordingRemote final : public RemoteErrorLogging {
-public:
-    concurrency::Task<void> log(std::string message, LogTag tag, LogMetadata, LogLevel) override {
-        std::lock_guard lock(mutex_);
-        lines_.emplace_back(std::move(message), tag);
-        co_return;
-    }
-    std::vector<std::pair<std::string, LogTag>> lines() const {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::pair<std::string, LogTag>> lines_;
-};
-
-}  // namespace
 
 TEST(LogStorageError, EachErrorHasItsOneLine) {
     struct Case {
@@ -54,7 +32,7 @@ TEST(LogStorageError, EachErrorHasItsOneLine) {
          "Failed to get property: Key cannot be empty."},
     };
     for (const Case& c : cases) {
-        storagetest::RecordingLogger logger;
+        tvmtest::RecordingLog logger;
         logStorageError(c.error, c.key, c.operation, logger);
         EXPECT_EQ(logger.lines(), (std::vector<LoggedLine>{{true, LogTag::storage, c.line, {}, true}}))
             << c.error.description();
@@ -64,7 +42,7 @@ TEST(LogStorageError, EachErrorHasItsOneLine) {
 TEST(LogStorageError, WritesThroughTheLoggerAndStillForwardsWhenTheLevelSilencesLines) {
     auto sink = std::make_shared<oslog::CapturingLogSink>();
     oslog::ScopedLogSink installed(sink);
-    auto remote = std::make_shared<RecordingRemote>();
+    auto remote = std::make_shared<tvmtest::RecordingRemoteLog>();
     // Every draw is 0, so every forwarded line is sampled in.
     TovenmarkLog log(LogLevel::info, std::make_shared<OSLoggers>(), [](int) { return 0; });
     log.setRemoteErrorLog(remote);
@@ -82,7 +60,9 @@ TEST(LogStorageError, WritesThroughTheLoggerAndStillForwardsWhenTheLevelSilences
     logStorageError(PersistedStorageError::emptyKey(), "", StorageOperation::set, log);
     ASSERT_TRUE(tvmtest::waitUntil([&] { return remote->lines().size() == 2; }));
     EXPECT_EQ(sink->entries().size(), 1u);
-    EXPECT_EQ(remote->lines(), (std::vector<std::pair<std::string, LogTag>>{
-                                   {message, LogTag::storage},
-                                   {"Failed to set property: Key cannot be empty.", LogTag::storage}}));
+    std::vector<std::pair<std::string, LogTag>> forwarded;
+    for (const auto& line : remote->lines()) forwarded.emplace_back(line.message, line.tag);
+    EXPECT_EQ(forwarded, (std::vector<std::pair<std::string, LogTag>>{
+                             {message, LogTag::storage},
+                             {"Failed to set property: Key cannot be empty.", LogTag::storage}}));
 }

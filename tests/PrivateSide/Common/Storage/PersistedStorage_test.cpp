@@ -9,8 +9,8 @@
 #include "PrivateSide/Common/Storage/InternalStorageKeys.hpp"
 #include "PrivateSide/Common/Storage/LogStorageError.hpp"
 #include "PrivateSide/Common/Storage/PersistedStorageImpl.hpp"
-#include "StorageTestSupport.hpp"
 #include "platform/foundation/PropertyListSerialization.hpp"
+#include "support/StorageTestSupport.hpp"
 
 using namespace tvm;
 using foundation::Date;
@@ -46,7 +46,7 @@ protected:
 
     storagetest::TemporaryFolder folder;
     storagetest::Storages storages{folder.path() / "defaults.plist"};
-    storagetest::RecordingLogger logger;
+    tvmtest::RecordingLog logger;
 };
 
 }  // namespace
@@ -241,7 +241,7 @@ TEST_F(PersistedStorageTest, UnreadableRecordsFailWithACodingErrorAndStayAsTheyW
         EXPECT_FALSE(coding->message.empty());
         EXPECT_EQ(storages.defaults->object(storages.custom.storedKey("k")), std::optional(c.stored));
 
-        storagetest::RecordingLogger lines;
+        tvmtest::RecordingLog lines;
         logStorageError(read.error(), "k", StorageOperation::get, lines);
         ASSERT_EQ(lines.lines().size(), 1u);
         EXPECT_EQ(lines.lines()[0].message, "Failed to get \"k\" property: " + coding->message);

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "PrivateSide/Common/Storage/PersistedStorageImpl.hpp"
-#include "StorageTestSupport.hpp"
 #include "platform/foundation/PropertyListSerialization.hpp"
+#include "support/StorageTestSupport.hpp"
 
 using namespace tvm;
 using foundation::Date;

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "CaptureTestSupport.hpp"
 #include "PrivateSide/Common/Network/NetworkClient.hpp"
 #include "PrivateSide/Reporting/BrevolaEventReporter.hpp"
 #include "PrivateSide/Reporting/BrevolaEventReportingApiClient.hpp"
@@ -15,6 +14,7 @@
 #include "platform/foundation/URLSession.hpp"
 #include "platform/uikit/UIControl.hpp"
 #include "platform/uikit/UIEvent.hpp"
+#include "support/CaptureTestSupport.hpp"
 #include "support/Wait.hpp"
 #include "tools/emulator/Emulator.hpp"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "CaptureTestSupport.hpp"
+#include "support/CaptureTestSupport.hpp"
 
 using namespace tvm;
 using namespace capturetest;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "CaptureTestSupport.hpp"
 #include "platform/swiftui/UIHostingController.hpp"
+#include "support/CaptureTestSupport.hpp"
 
 using namespace tvm;
 using capturetest::EventRecorder;

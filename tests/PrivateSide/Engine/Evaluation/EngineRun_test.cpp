@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "EngineTestSupport.hpp"
 #include "PrivateSide/Common/EventStream/EventStream.hpp"
 #include "PrivateSide/Core/EventReporter.hpp"
 #include "PrivateSide/Engine/EvaluationEngineFactory.hpp"
+#include "support/EngineTestSupport.hpp"
 #include "support/RecordingLog.hpp"
 
 using namespace tvm;

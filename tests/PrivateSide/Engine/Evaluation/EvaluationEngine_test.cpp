@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "EngineTestSupport.hpp"
 #include "PrivateSide/Engine/EvaluationEngine.hpp"
 #include "PrivateSide/Engine/NodeManager.hpp"
+#include "support/EngineTestSupport.hpp"
 #include "support/RecordingLog.hpp"
 
 using namespace tvm;

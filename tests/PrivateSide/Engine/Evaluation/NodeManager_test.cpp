@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "EngineTestSupport.hpp"
 #include "PrivateSide/Engine/NodeManager.hpp"
 #include "PrivateSide/Engine/ResolverFactory.hpp"
+#include "support/EngineTestSupport.hpp"
 #include "support/RecordingLog.hpp"
 
 using namespace tvm;

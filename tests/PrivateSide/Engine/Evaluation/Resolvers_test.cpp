@@ -7,7 +7,6 @@
 #include <typeinfo>
 #include <vector>
 
-#include "EngineTestSupport.hpp"
 #include "PrivateSide/Common/EventStream/EventStream.hpp"
 #include "PrivateSide/Engine/ResolverFactory.hpp"
 #include "PrivateSide/Engine/Resolvers/ActionResolver.hpp"
@@ -20,6 +19,7 @@
 #include "PrivateSide/Engine/Resolvers/SamplingResolver.hpp"
 #include "PrivateSide/Engine/Resolvers/ScreenChangeResolver.hpp"
 #include "PrivateSide/Engine/Resolvers/SurveyTakenResolver.hpp"
+#include "support/EngineTestSupport.hpp"
 #include "support/RecordingLog.hpp"
 
 using namespace tvm;

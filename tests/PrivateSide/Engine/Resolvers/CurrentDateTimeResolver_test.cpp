@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "PrivateSide/Engine/Resolvers/CurrentDateTimeResolver.hpp"
-#include "ResolversTestSupport.hpp"
 #include "platform/foundation/Calendar.hpp"
+#include "support/ResolversTestSupport.hpp"
 
 using namespace tvm;
 using namespace resolvertest;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "PrivateSide/Engine/Resolvers/DateComparator.hpp"
-#include "ResolversTestSupport.hpp"
+#include "support/ResolversTestSupport.hpp"
 
 using namespace tvm;
 using namespace resolvertest;

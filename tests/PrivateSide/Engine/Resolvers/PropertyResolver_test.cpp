@@ -8,7 +8,7 @@
 #include "PrivateSide/Common/Properties/PropertyReader.hpp"
 #include "PrivateSide/Common/Session/SessionStorageImpl.hpp"
 #include "PrivateSide/Engine/Resolvers/PropertyResolver.hpp"
-#include "ResolversTestSupport.hpp"
+#include "support/ResolversTestSupport.hpp"
 
 using namespace tvm;
 using namespace resolvertest;

@@ -10,41 +10,15 @@
 
 #include "PrivateSide/Common/Session/SessionStorageImpl.hpp"
 #include "PrivateSide/Engine/Resolvers/SamplingResolver.hpp"
-#include "ResolversTestSupport.hpp"
+#include "support/ResolversTestSupport.hpp"
+#include "support/ScriptedDraws.hpp"
 
 using namespace tvm;
 using namespace resolvertest;
 
 namespace {
 
-// Answers scripted draws in order and counts them; callable from any thread.
-class ScriptedDraws {
-public:
-    explicit ScriptedDraws(std::deque<double> draws) : draws_(std::move(draws)) {}
-
-    std::function<double()> provider() {
-        return [this] {
-            std::lock_guard lock(mutex_);
-            ++count_;
-            if (draws_.empty()) {
-                ADD_FAILURE() << "more draws than scripted";
-                return 99.0;
-            }
-            const double draw = draws_.front();
-            draws_.pop_front();
-            return draw;
-        };
-    }
-    int count() const {
-        std::lock_guard lock(mutex_);
-        return count_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::deque<double> draws_;
-    int count_ = 0;
-};
+using ScriptedDraws = tvmtest::ScriptedDraws<double>;
 
 class SamplingResolverTest : public DeviceZoneTest {
 protected:
@@ -121,7 +95,7 @@ TEST_P(SamplingResolverTest, ConditionsResolvedAtOnceShareOneDraw) {
 }
 
 TEST_P(SamplingResolverTest, RefusesOtherOperatorsAndOperandsWithoutDrawing) {
-    ScriptedDraws draws({});
+    ScriptedDraws draws;  // no draw is expected
     EXPECT_EQ(resolve("I1", Operand::integer(50), draws, Operator::LT),
               invalid(ResolverError::unsupportedOperator(Operator::LT)));
     // The operator is checked first.

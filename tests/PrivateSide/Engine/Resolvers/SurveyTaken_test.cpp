@@ -8,7 +8,7 @@
 
 #include "PrivateSide/Engine/Resolvers/SurveyTakenParser.hpp"
 #include "PrivateSide/Engine/Resolvers/SurveyTakenResolver.hpp"
-#include "ResolversTestSupport.hpp"
+#include "support/ResolversTestSupport.hpp"
 
 using namespace tvm;
 using namespace resolvertest;

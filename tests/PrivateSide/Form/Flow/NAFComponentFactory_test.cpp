@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "FlowTestSupport.hpp"
 #include "PrivateSide/Form/Model/NAFTheme.hpp"
 #include "PrivateSide/Form/Views/FormEnvironment.hpp"
 #include "PrivateSide/Form/Views/Questions/IconChoiceQuestionViewModel.hpp"
@@ -19,6 +18,7 @@
 #include "platform/foundation/LocalizedString.hpp"
 #include "platform/objc/Runtime.hpp"
 #include "platform/swiftui/ViewGraph.hpp"
+#include "support/FlowTestSupport.hpp"
 
 using namespace tvm;
 using namespace flowtest;

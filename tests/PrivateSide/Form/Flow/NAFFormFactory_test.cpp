@@ -7,14 +7,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "FlowTestSupport.hpp"
 #include "PrivateSide/Common/Network/NetworkClient.hpp"
 #include "PrivateSide/Form/Flow/NAFFormFactoryImpl.hpp"
 #include "PrivateSide/Form/Flow/NAFFormViewModelImpl.hpp"
-#include "PrivateSide/Form/FormTestSupport.hpp"
 #include "PrivateSide/Form/Model/NAFDefinition.hpp"
 #include "platform/foundation/FakeURLSession.hpp"
 #include "platform/swiftui/ViewGraph.hpp"
+#include "support/FlowTestSupport.hpp"
+#include "support/FormTestSupport.hpp"
 #include "support/FrameworkRig.hpp"
 #include "support/RecordingLog.hpp"
 

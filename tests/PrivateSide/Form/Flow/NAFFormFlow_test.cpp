@@ -10,7 +10,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "FlowTestSupport.hpp"
 #include "PrivateSide/Form/Flow/NAFFormView.hpp"
 #include "PrivateSide/Form/Flow/NAFFormViewModelImpl.hpp"
 #include "PrivateSide/Form/Network/SurveyTakingModels.hpp"
@@ -22,6 +21,7 @@
 #include "PrivateSide/Form/Views/Questions/TextChoiceQuestionViewModel.hpp"
 #include "platform/concurrency/Clock.hpp"
 #include "platform/swiftui/ViewGraph.hpp"
+#include "support/FlowTestSupport.hpp"
 #include "support/RecordingLog.hpp"
 
 using namespace tvm;

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "FlowTestSupport.hpp"
 #include "PrivateSide/Form/Flow/NAFFormView.hpp"
 #include "PrivateSide/Form/Flow/NAFFormViewModelImpl.hpp"
 #include "PrivateSide/Form/Flow/NAFPageView.hpp"
 #include "PrivateSide/Form/Views/FormEnvironment.hpp"
 #include "PrivateSide/Form/Views/Questions/NAFUnsupportedElementViewModel.hpp"
 #include "platform/swiftui/ViewGraph.hpp"
+#include "support/FlowTestSupport.hpp"
 #include "support/RecordingLog.hpp"
 
 using namespace tvm;

@@ -12,17 +12,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "PresentationTestSupport.hpp"
 #include "PrivateSide/Core/Composition/CompositionRoot.hpp"
 #include "PrivateSide/Form/Flow/NAFFormFactoryImpl.hpp"
 #include "PrivateSide/Form/Flow/NAFPageView.hpp"
-#include "PrivateSide/Form/FormTestSupport.hpp"
 #include "PrivateSide/Form/Model/NAFDefinition.hpp"
 #include "platform/foundation/StringUnicode.hpp"
 #include "platform/swiftui/UIHostingController.hpp"
+#include "support/FormTestSupport.hpp"
 #include "support/FrameworkRig.hpp"
 #include "support/Pasting.hpp"
 #include "support/Paths.hpp"
+#include "support/PresentationTestSupport.hpp"
 #include "tools/emulator/Emulator.hpp"
 #include "tools/emulator/SurveySessionReplies.hpp"
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "PresentationTestSupport.hpp"
 #include "PrivateSide/Core/Composition/CompositionRoot.hpp"
 #include "PrivateSide/Form/Presentation/NAFEventReporter.hpp"
 #include "PrivateSide/Form/Presentation/NAFSheetHostingController.hpp"
 #include "platform/concurrency/MainLoop.hpp"
+#include "support/PresentationTestSupport.hpp"
 #include "support/RecordingLog.hpp"
 
 namespace {

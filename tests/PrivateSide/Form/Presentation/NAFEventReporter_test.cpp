@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "PresentationTestSupport.hpp"
+#include "support/PresentationTestSupport.hpp"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "PresentationTestSupport.hpp"
 #include "PrivateSide/Form/Presentation/NAFSheetHostingController.hpp"
 #include "PrivateSide/Form/Views/FormEnvironment.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/swiftui/ViewGraph.hpp"
 #include "platform/uikit/UIColor.hpp"
+#include "support/PresentationTestSupport.hpp"
 #include "support/RecordingLog.hpp"
 
 namespace {
@@ -27,7 +27,7 @@ struct PresenterRig {
     std::shared_ptr<FormFactoryDouble> factory = std::make_shared<FormFactoryDouble>(journal);
     std::shared_ptr<JournalReporter> reporter = std::make_shared<JournalReporter>(journal);
     std::vector<std::shared_ptr<NAFSheetViewModel>> sheetViewModels;
-    std::shared_ptr<JournalLog> log = std::make_shared<JournalLog>(journal);
+    std::shared_ptr<tvmtest::RecordingLog> log = journalLog(journal);
     NAFPresenter presenter{factory,
                            [this] {
                                sheetViewModels.push_back(std::make_shared<NAFSheetViewModel>(log));

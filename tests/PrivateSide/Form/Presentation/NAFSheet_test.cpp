@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "PresentationTestSupport.hpp"
 #include "PrivateSide/Form/Presentation/NAFSheetContentView.hpp"
 #include "PrivateSide/Form/Presentation/NAFSheetHostingController.hpp"
 #include "PrivateSide/Form/Presentation/NAFSheetViewModel.hpp"
@@ -19,6 +18,7 @@
 #include "platform/uikit/UIGestureRecognizer.hpp"
 #include "platform/uikit/UITextViews.hpp"
 #include "platform/uikit/UIView.hpp"
+#include "support/PresentationTestSupport.hpp"
 #include "support/RecordingLog.hpp"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include "PrivateSide/Form/Views/FormEnvironment.hpp"
 #include "PrivateSide/Form/Views/Questions/IconChoiceContentView.hpp"
-#include "QuestionsTestSupport.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/uikit/UIImage.hpp"
+#include "support/QuestionsTestSupport.hpp"
 
 using namespace tvm;
 using namespace questiontest;

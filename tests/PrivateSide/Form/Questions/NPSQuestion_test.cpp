@@ -6,7 +6,7 @@
 
 #include "PrivateSide/Form/Views/FormEnvironment.hpp"
 #include "PrivateSide/Form/Views/Questions/NPSQuestionContentView.hpp"
-#include "QuestionsTestSupport.hpp"
+#include "support/QuestionsTestSupport.hpp"
 
 using namespace tvm;
 using namespace questiontest;

@@ -5,7 +5,7 @@
 
 #include "PrivateSide/Form/Views/FormEnvironment.hpp"
 #include "PrivateSide/Form/Views/Questions/OpenTextContentView.hpp"
-#include "QuestionsTestSupport.hpp"
+#include "support/QuestionsTestSupport.hpp"
 
 using namespace tvm;
 using namespace questiontest;

@@ -6,12 +6,12 @@
 
 #include "PrivateSide/Form/Views/Questions/MultilineTextInputView.hpp"
 #include "PrivateSide/Form/Views/Questions/TextInputView.hpp"
-#include "QuestionsTestSupport.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/LocalizedString.hpp"
 #include "platform/swiftui/PlatformVersion.hpp"
 #include "platform/uikit/UIApplication.hpp"
 #include "platform/uikit/UIResponder.hpp"
+#include "support/QuestionsTestSupport.hpp"
 
 using namespace tvm;
 using namespace questiontest;

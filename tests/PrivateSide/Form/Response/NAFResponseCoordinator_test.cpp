@@ -9,8 +9,8 @@
 
 #include "PrivateSide/Form/Response/NAFResponseCoordinator.hpp"
 #include "PrivateSide/Form/Response/NAFSurveyResponseManager.hpp"
-#include "SurveyTestSupport.hpp"
 #include "support/RunTask.hpp"
+#include "support/SurveyTestSupport.hpp"
 
 using namespace tvm;
 using namespace std::chrono_literals;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "SurveyTestSupport.hpp"
 #include "support/RunTask.hpp"
+#include "support/SurveyTestSupport.hpp"
 
 using namespace tvm;
 using namespace std::chrono_literals;

@@ -6,7 +6,7 @@
 #include <functional>
 #include <limits>
 
-#include "ViewTree.hpp"
+#include "support/ViewTree.hpp"
 
 namespace {
 

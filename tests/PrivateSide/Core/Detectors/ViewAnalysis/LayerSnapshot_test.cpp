@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ViewTree.hpp"
 #include "platform/swiftui/UIHostingController.hpp"
 #include "platform/uikit/UIViewController.hpp"
+#include "support/ViewTree.hpp"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "ViewTree.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/ProcessInfo.hpp"
+#include "support/ViewTree.hpp"
 
 namespace {
 

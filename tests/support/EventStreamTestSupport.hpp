@@ -16,8 +16,6 @@
 
 namespace tvmtest {
 
-using RecordingLogger = RecordingLog;
-
 /// Collects what a subscriber receives: a custom event as its value, any other kind as its kind's name.
 class Received {
 public:

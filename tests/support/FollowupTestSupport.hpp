@@ -14,7 +14,6 @@
 #include "PrivateSide/EmbeddedFeedback/EmbeddedFeedbackFollowupQuestionViewController.hpp"
 #include "PrivateSide/Legacy/EmbeddedFeedbackCreativeDefinition.hpp"
 #include "PrivateSide/Legacy/LegacyNAFDefinition.hpp"
-#include "RecordingResponseManager.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/uikit/UIApplication.hpp"
 #include "platform/uikit/UIScreen.hpp"
@@ -22,6 +21,7 @@
 #include "platform/uikit/UIViewController.hpp"
 #include "platform/uikit/UIWindow.hpp"
 #include "platform/uikit/UIWindowScene.hpp"
+#include "support/RecordingResponseManager.hpp"
 
 namespace dialogtest {
 

@@ -17,6 +17,7 @@
 #include "platform/uikit/UIViewController.hpp"
 #include "platform/uikit/UIWindow.hpp"
 #include "support/RecordingInteractionReporter.hpp"
+#include "support/RecordingLog.hpp"
 #include "support/Wait.hpp"
 
 namespace presentationtest {
@@ -30,20 +31,11 @@ struct Journal {
 };
 
 /// A logger writing its lines into a journal as "info:<message>" or "error:<message>".
-class JournalLog final : public tvm::TovenmarkLogProtocol {
-public:
-    explicit JournalLog(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
-    void logInfo(tvm::LogTag, std::string_view message, const tvm::LogMetadata& = {}) override {
-        journal_->add("info:" + std::string(message));
-    }
-    void logError(tvm::LogTag, std::string_view message, const tvm::LogMetadata& = {}, bool = true) override {
-        journal_->add("error:" + std::string(message));
-    }
-    void logLifecycle(bool, std::string_view) override {}
-
-private:
-    std::shared_ptr<Journal> journal_;
-};
+inline std::shared_ptr<tvmtest::RecordingLog> journalLog(std::shared_ptr<Journal> journal) {
+    return std::make_shared<tvmtest::RecordingLog>([journal](const tvmtest::RecordedLine& line) {
+        journal->add((line.error ? "error:" : "info:") + line.message);
+    });
+}
 
 /// A form's reporter writing "report:<operation>" into a journal (no deduplication of its own).
 class JournalReporter final : public tvm::NAFEventReporting {

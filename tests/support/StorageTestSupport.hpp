@@ -47,7 +47,6 @@ private:
 };
 
 using LoggedLine = tvmtest::RecordedLine;
-using RecordingLogger = tvmtest::RecordingLog;
 
 using tvmtest::fromHex;
 

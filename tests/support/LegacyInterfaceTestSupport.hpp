@@ -1,9 +1,8 @@
 #pragma once
 
-// Doubles for the legacy interface's tests: a URL session that records what it is asked to send, a legacy
-// service that records its calls and a scripted random source.
+// Doubles for the legacy interface's tests: a URL session that records what it is asked to send and a
+// legacy service that records its calls.
 
-#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -15,7 +14,6 @@
 
 #include "Legacy/URLSessionProtocol.hpp"
 #include "Legacy/VistrelService.hpp"
-#include "platform/foundation/RandomSource.hpp"
 
 namespace tvmtest {
 
@@ -102,23 +100,6 @@ public:
 
     std::vector<Metric> metrics;
     std::vector<std::string> errors;
-};
-
-/// Answers the reals it is given, in order (then the last one again).
-class ScriptedRandom final : public foundation::RandomSource {
-public:
-    explicit ScriptedRandom(std::deque<double> reals) : reals_(std::move(reals)) {}
-    std::int64_t uniformInteger(std::int64_t low, std::int64_t) override { return low; }
-    double uniformReal(double, double) override {
-        ++draws;
-        const double value = reals_.front();
-        if (reals_.size() > 1) reals_.pop_front();
-        return value;
-    }
-    int draws = 0;
-
-private:
-    std::deque<double> reals_;
 };
 
 /// The text of a request body.
