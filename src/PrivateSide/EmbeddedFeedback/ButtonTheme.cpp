@@ -2,23 +2,13 @@
 
 #include <utility>
 
-#include "PrivateSide/EmbeddedFeedback/LegacyThemeRuntime.hpp"
-
 namespace tvm {
 
 using namespace legacytheme;
 
-const objc::Class& ButtonTheme::classObject() {
-    static const objc::Class& cls =
-        registerThemeClass<ButtonTheme, uikit::UIColorRef, uikit::UIColorRef, uikit::UIFontRef,
-                           uikit::UIColorRef, uikit::UIColorRef>(className, initializerSelector);
-    return cls;
-}
-
 ButtonTheme::ButtonTheme(uikit::UIColorRef textColor, uikit::UIColorRef linkColor, uikit::UIFontRef font,
                          uikit::UIColorRef backgroundColor, uikit::UIColorRef borderColor)
-    : objc::Object(classObject()),
-      textColor(std::move(textColor)),
+    : textColor(std::move(textColor)),
       font(std::move(font)),
       backgroundColor(std::move(backgroundColor)),
       borderColor(std::move(borderColor)),

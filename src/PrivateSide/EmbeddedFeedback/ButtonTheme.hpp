@@ -3,8 +3,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/objc/Object.hpp"
-#include "platform/swiftui/State.hpp"
+#include "PrivateSide/EmbeddedFeedback/LegacyThemeRuntime.hpp"
 #include "platform/uikit/UIColor.hpp"
 #include "platform/uikit/UIFont.hpp"
 
@@ -12,14 +11,13 @@ namespace tvm {
 
 /// One button of the mobile app prompt (pop-over). Known to the object runtime so that a host of the older
 /// interface can build one. Nothing reads it; its fields may be changed.
-class ButtonTheme final : public objc::Object, public swiftui::ObservableObject {
+class ButtonTheme final
+    : public legacytheme::RuntimeTheme<ButtonTheme, uikit::UIColorRef, uikit::UIColorRef, uikit::UIFontRef,
+                                       uikit::UIColorRef, uikit::UIColorRef> {
 public:
     static constexpr std::string_view className = "TovenmarkExperience.ButtonTheme";
     static constexpr std::string_view initializerSelector =
         "initWithTextColor:linkColor:font:backgroundColor:borderColor:";
-
-    /// The runtime class, registered on first use with the initialiser above.
-    static const objc::Class& classObject();
 
     /// The arguments come in the initialiser selector's order.
     ButtonTheme(uikit::UIColorRef textColor, uikit::UIColorRef linkColor, uikit::UIFontRef font,

@@ -2,22 +2,9 @@
 
 #include <utility>
 
-#include "PrivateSide/EmbeddedFeedback/LegacyThemeRuntime.hpp"
-
 namespace tvm {
 
 using namespace legacytheme;
-
-const objc::Class& EmbeddedAppFeedbackTheme::classObject() {
-    static const objc::Class& cls =
-        registerThemeClass<EmbeddedAppFeedbackTheme, uikit::UIColorRef, uikit::UIColorRef, uikit::UIColorRef,
-                           uikit::UIColorRef, uikit::UIFontRef, uikit::UIColorRef, uikit::UIFontRef,
-                           std::shared_ptr<FollowupQuestionTheme>, std::shared_ptr<ThumbButtonTheme>,
-                           std::shared_ptr<YesNoButtonTheme>, std::shared_ptr<StarButtonTheme>,
-                           std::shared_ptr<EmojiButtonTheme>, std::shared_ptr<SubmitButtonTheme>,
-                           std::shared_ptr<MultipleChoiceTheme>>(className, initializerSelector);
-    return cls;
-}
 
 EmbeddedAppFeedbackTheme::EmbeddedAppFeedbackTheme(
     uikit::UIColorRef dialogBackgroundColor, uikit::UIColorRef dialogShadowColor,
@@ -28,8 +15,7 @@ EmbeddedAppFeedbackTheme::EmbeddedAppFeedbackTheme(
     std::shared_ptr<StarButtonTheme> starTheme, std::shared_ptr<EmojiButtonTheme> emojiTheme,
     std::shared_ptr<SubmitButtonTheme> submitButtonTheme,
     std::shared_ptr<MultipleChoiceTheme> multipleChoiceTheme)
-    : objc::Object(classObject()),
-      dialogBackgroundColor(std::move(dialogBackgroundColor)),
+    : dialogBackgroundColor(std::move(dialogBackgroundColor)),
       dialogShadowColor(std::move(dialogShadowColor)),
       closeButtonColor(std::move(closeButtonColor)),
       initialQuestionColor(std::move(initialQuestionColor)),

@@ -5,13 +5,12 @@
 
 #include "PrivateSide/EmbeddedFeedback/EmojiButtonTheme.hpp"
 #include "PrivateSide/EmbeddedFeedback/FollowupQuestionTheme.hpp"
+#include "PrivateSide/EmbeddedFeedback/LegacyThemeRuntime.hpp"
 #include "PrivateSide/EmbeddedFeedback/MultipleChoiceTheme.hpp"
 #include "PrivateSide/EmbeddedFeedback/StarButtonTheme.hpp"
 #include "PrivateSide/EmbeddedFeedback/SubmitButtonTheme.hpp"
 #include "PrivateSide/EmbeddedFeedback/ThumbButtonTheme.hpp"
 #include "PrivateSide/EmbeddedFeedback/YesNoButtonTheme.hpp"
-#include "platform/objc/Object.hpp"
-#include "platform/swiftui/State.hpp"
 #include "platform/uikit/UIColor.hpp"
 #include "platform/uikit/UIFont.hpp"
 
@@ -20,16 +19,20 @@ namespace tvm {
 /// The whole embedded feedback dialog: its body, close button, question and thank-you texts, and the
 /// themes of its rating buttons, follow-up question, multiple choice and submit button. Known to the object
 /// runtime so that a host of the older interface can build one; its fields do not change after creation.
-class EmbeddedAppFeedbackTheme final : public objc::Object, public swiftui::ObservableObject {
+class EmbeddedAppFeedbackTheme final
+    : public legacytheme::RuntimeTheme<
+          EmbeddedAppFeedbackTheme, uikit::UIColorRef, uikit::UIColorRef, uikit::UIColorRef,
+          uikit::UIColorRef, uikit::UIFontRef, uikit::UIColorRef, uikit::UIFontRef,
+          std::shared_ptr<FollowupQuestionTheme>, std::shared_ptr<ThumbButtonTheme>,
+          std::shared_ptr<YesNoButtonTheme>, std::shared_ptr<StarButtonTheme>,
+          std::shared_ptr<EmojiButtonTheme>, std::shared_ptr<SubmitButtonTheme>,
+          std::shared_ptr<MultipleChoiceTheme>> {
 public:
     static constexpr std::string_view className = "TovenmarkExperience.EmbeddedAppFeedbackTheme";
     static constexpr std::string_view initializerSelector =
         "initWithDialogBackgroundColor:dialogShadowColor:closeButtonColor:initialQuestionColor:"
         "initialQuestionFont:thankYouTextColor:thankYouTextFont:followupQuestionTheme:thumbsButtonsTheme:"
         "yesNoButtonsTheme:starTheme:emojiTheme:submitButtonTheme:multipleChoiceTheme:";
-
-    /// The runtime class, registered on first use with the initialiser above.
-    static const objc::Class& classObject();
 
     /// The arguments come in the initialiser selector's order.
     EmbeddedAppFeedbackTheme(uikit::UIColorRef dialogBackgroundColor, uikit::UIColorRef dialogShadowColor,

@@ -3,8 +3,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/objc/Object.hpp"
-#include "platform/swiftui/State.hpp"
+#include "PrivateSide/EmbeddedFeedback/LegacyThemeRuntime.hpp"
 #include "platform/uikit/UIColor.hpp"
 #include "platform/uikit/UIFont.hpp"
 
@@ -12,13 +11,11 @@ namespace tvm {
 
 /// The emoji rating buttons. Known to the object runtime so
 /// that a host of the older interface can build one; its fields do not change after creation.
-class EmojiButtonTheme final : public objc::Object, public swiftui::ObservableObject {
+class EmojiButtonTheme final : public legacytheme::RuntimeTheme<EmojiButtonTheme, uikit::UIColorRef,
+                                                                uikit::UIColorRef, uikit::UIColorRef> {
 public:
     static constexpr std::string_view className = "TovenmarkExperience.EmojiButtonTheme";
     static constexpr std::string_view initializerSelector = "initWithBackgroundColor:borderColor:tintColor:";
-
-    /// The runtime class, registered on first use with the initialiser above.
-    static const objc::Class& classObject();
 
     /// The arguments come in the initialiser selector's order.
     EmojiButtonTheme(uikit::UIColorRef backgroundColor, uikit::UIColorRef borderColor,

@@ -3,8 +3,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/objc/Object.hpp"
-#include "platform/swiftui/State.hpp"
+#include "PrivateSide/EmbeddedFeedback/LegacyThemeRuntime.hpp"
 #include "platform/uikit/UIColor.hpp"
 #include "platform/uikit/UIFont.hpp"
 
@@ -12,14 +11,13 @@ namespace tvm {
 
 /// The follow-up question and its open-text input. Known to the object runtime so
 /// that a host of the older interface can build one; its fields do not change after creation.
-class FollowupQuestionTheme final : public objc::Object, public swiftui::ObservableObject {
+class FollowupQuestionTheme final
+    : public legacytheme::RuntimeTheme<FollowupQuestionTheme, uikit::UIColorRef, uikit::UIFontRef,
+                                       uikit::UIColorRef, uikit::UIFontRef, uikit::UIColorRef> {
 public:
     static constexpr std::string_view className = "TovenmarkExperience.FollowupQuestionTheme";
     static constexpr std::string_view initializerSelector =
         "initWithColor:font:textInputColor:textInputFont:textInputBackgroundcolor:";
-
-    /// The runtime class, registered on first use with the initialiser above.
-    static const objc::Class& classObject();
 
     /// The arguments come in the initialiser selector's order.
     FollowupQuestionTheme(uikit::UIColorRef color, uikit::UIFontRef font, uikit::UIColorRef textInputColor,

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the legacy creative themes share: their named colours and fonts, and how each theme class is made
-// known to the object runtime with its one initialiser.
+// What the legacy creative themes share: their named colours and fonts, and the base that makes each theme
+// class known to the object runtime with its one initialiser.
 
 #include <any>
 #include <cstddef>
@@ -15,6 +15,7 @@
 #include "platform/objc/Class.hpp"
 #include "platform/objc/Object.hpp"
 #include "platform/objc/Runtime.hpp"
+#include "platform/swiftui/State.hpp"
 #include "platform/uikit/UIColor.hpp"
 #include "platform/uikit/UIFont.hpp"
 
@@ -86,7 +87,7 @@ std::shared_ptr<objc::Object> makeFromArguments(const objc::Arguments& arguments
 /// `std::shared_ptr<objc::Object>`: null for "init" and for arguments of the wrong number or kind, so a
 /// host's mistake never ends the process. Without arguments only the plain "init" is registered.
 template <typename Theme, typename... Args>
-const objc::Class& registerThemeClass(std::string_view name, std::string_view initializerSelector) {
+objc::Class& registerThemeClass(std::string_view name, std::string_view initializerSelector) {
     auto& runtime = objc::Runtime::shared();
     objc::Class& cls = objc::classNamed(name, *runtime.lookUpClass(objc::Runtime::rootClassName));
     if constexpr (sizeof...(Args) > 0) {
@@ -101,5 +102,35 @@ const objc::Class& registerThemeClass(std::string_view name, std::string_view in
     });
     return cls;
 }
+
+/// The base of every legacy theme class: an object of the runtime class `Theme::className`, registered on
+/// first use with the initialiser `Theme::initializerSelector` whose arguments are `Args` (as
+/// `registerThemeClass` does), and with what `Theme::addRuntimeMethods(objc::Class&)` adds where a theme
+/// has one. A theme states only its names, its argument types here and its constructor, in one order.
+template <typename Theme, typename... Args>
+class RuntimeTheme : public objc::Object, public swiftui::ObservableObject {
+public:
+    static const objc::Class& classObject() {
+        static const objc::Class& cls = []() -> const objc::Class& {
+            objc::Class& made = registerThemeClass<Theme, Args...>(Theme::className, runtimeInitializer());
+            if constexpr (requires(objc::Class & c) { Theme::addRuntimeMethods(c); })
+                Theme::addRuntimeMethods(made);
+            return made;
+        }();
+        return cls;
+    }
+
+protected:
+    RuntimeTheme() : objc::Object(classObject()) {}
+
+private:
+    static constexpr std::string_view runtimeInitializer() {
+        if constexpr (sizeof...(Args) > 0) {
+            return Theme::initializerSelector;
+        } else {
+            return {};
+        }
+    }
+};
 
 }  // namespace tvm::legacytheme

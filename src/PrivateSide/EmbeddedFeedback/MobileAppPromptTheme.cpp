@@ -2,20 +2,9 @@
 
 #include <utility>
 
-#include "PrivateSide/EmbeddedFeedback/LegacyThemeRuntime.hpp"
-
 namespace tvm {
 
 using namespace legacytheme;
-
-const objc::Class& MobileAppPromptTheme::classObject() {
-    static const objc::Class& cls =
-        registerThemeClass<MobileAppPromptTheme, uikit::UIColorRef, uikit::UIColorRef, uikit::UIFontRef,
-                           uikit::UIColorRef, uikit::UIFontRef, uikit::UIColorRef,
-                           std::shared_ptr<ButtonTheme>, std::shared_ptr<ButtonTheme>>(className,
-                                                                                       initializerSelector);
-    return cls;
-}
 
 MobileAppPromptTheme::MobileAppPromptTheme(uikit::UIColorRef backgroundColor,
                                            uikit::UIColorRef headlineTextColor, uikit::UIFontRef headlineFont,
@@ -24,8 +13,7 @@ MobileAppPromptTheme::MobileAppPromptTheme(uikit::UIColorRef backgroundColor,
                                            uikit::UIColorRef closeButtonColor,
                                            std::shared_ptr<ButtonTheme> buttonOneTheme,
                                            std::shared_ptr<ButtonTheme> buttonTwoTheme)
-    : objc::Object(classObject()),
-      backgroundColor(std::move(backgroundColor)),
+    : backgroundColor(std::move(backgroundColor)),
       headlineTextColor(std::move(headlineTextColor)),
       descriptionTextColor(std::move(descriptionTextColor)),
       closeButtonColor(std::move(closeButtonColor)),

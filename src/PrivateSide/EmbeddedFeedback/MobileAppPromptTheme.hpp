@@ -4,8 +4,7 @@
 #include <string_view>
 
 #include "PrivateSide/EmbeddedFeedback/ButtonTheme.hpp"
-#include "platform/objc/Object.hpp"
-#include "platform/swiftui/State.hpp"
+#include "PrivateSide/EmbeddedFeedback/LegacyThemeRuntime.hpp"
 #include "platform/uikit/UIColor.hpp"
 #include "platform/uikit/UIFont.hpp"
 
@@ -14,15 +13,15 @@ namespace tvm {
 /// The mobile app prompt (pop-over): its background, texts, close button and two buttons. Known to the
 /// object runtime so that a host of the older interface can build one. Nothing reads it; its fields may
 /// be changed.
-class MobileAppPromptTheme final : public objc::Object, public swiftui::ObservableObject {
+class MobileAppPromptTheme final
+    : public legacytheme::RuntimeTheme<
+          MobileAppPromptTheme, uikit::UIColorRef, uikit::UIColorRef, uikit::UIFontRef, uikit::UIColorRef,
+          uikit::UIFontRef, uikit::UIColorRef, std::shared_ptr<ButtonTheme>, std::shared_ptr<ButtonTheme>> {
 public:
     static constexpr std::string_view className = "TovenmarkExperience.MobileAppPromptTheme";
     static constexpr std::string_view initializerSelector =
         "initWithBackgroundColor:headlineTextColor:headlineFont:descriptionTextColor:descriptionFont:"
         "closeButtonColor:buttonOneTheme:buttonTwoTheme:";
-
-    /// The runtime class, registered on first use with the initialiser above.
-    static const objc::Class& classObject();
 
     /// The arguments come in the initialiser selector's order.
     MobileAppPromptTheme(uikit::UIColorRef backgroundColor, uikit::UIColorRef headlineTextColor,

@@ -2,19 +2,9 @@
 
 #include <utility>
 
-#include "PrivateSide/EmbeddedFeedback/LegacyThemeRuntime.hpp"
-
 namespace tvm {
 
 using namespace legacytheme;
-
-const objc::Class& MultipleChoiceTheme::classObject() {
-    static const objc::Class& cls =
-        registerThemeClass<MultipleChoiceTheme, uikit::UIColorRef, uikit::UIFontRef, uikit::UIColorRef,
-                           uikit::UIFontRef, uikit::UIColorRef, std::shared_ptr<RadioButtonTheme>>(
-            className, initializerSelector);
-    return cls;
-}
 
 MultipleChoiceTheme::MultipleChoiceTheme(uikit::UIColorRef questionTextColor,
                                          uikit::UIFontRef questionTextFont,
@@ -22,8 +12,7 @@ MultipleChoiceTheme::MultipleChoiceTheme(uikit::UIColorRef questionTextColor,
                                          uikit::UIFontRef otherAnswerTextFont,
                                          uikit::UIColorRef otherAnswerBackgroundColor,
                                          std::shared_ptr<RadioButtonTheme> radioButtonsTheme)
-    : objc::Object(classObject()),
-      otherAnswerTextColor(std::move(otherAnswerTextColor)),
+    : otherAnswerTextColor(std::move(otherAnswerTextColor)),
       otherAnswerTextFont(std::move(otherAnswerTextFont)),
       otherAnswerBackgroundColor(std::move(otherAnswerBackgroundColor)),
       questionTextColor(std::move(questionTextColor)),

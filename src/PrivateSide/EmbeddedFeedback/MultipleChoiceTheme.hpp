@@ -3,9 +3,8 @@
 #include <memory>
 #include <string_view>
 
+#include "PrivateSide/EmbeddedFeedback/LegacyThemeRuntime.hpp"
 #include "PrivateSide/EmbeddedFeedback/RadioButtonTheme.hpp"
-#include "platform/objc/Object.hpp"
-#include "platform/swiftui/State.hpp"
 #include "platform/uikit/UIColor.hpp"
 #include "platform/uikit/UIFont.hpp"
 
@@ -14,15 +13,15 @@ namespace tvm {
 /// A multiple-choice question: its text, its "other" answer's text box and its radio buttons. Known to the
 /// object runtime so that a host of the older interface can build one; its fields do not change after
 /// creation.
-class MultipleChoiceTheme final : public objc::Object, public swiftui::ObservableObject {
+class MultipleChoiceTheme final
+    : public legacytheme::RuntimeTheme<MultipleChoiceTheme, uikit::UIColorRef, uikit::UIFontRef,
+                                       uikit::UIColorRef, uikit::UIFontRef, uikit::UIColorRef,
+                                       std::shared_ptr<RadioButtonTheme>> {
 public:
     static constexpr std::string_view className = "TovenmarkExperience.MultipleChoiceTheme";
     static constexpr std::string_view initializerSelector =
         "initWithQuestionTextColor:questionTextFont:otherAnswerTextColor:otherAnswerTextFont:"
         "otherAnswerBackgroundColor:radioButtonsTheme:";
-
-    /// The runtime class, registered on first use with the initialiser above.
-    static const objc::Class& classObject();
 
     /// The arguments come in the initialiser selector's order.
     MultipleChoiceTheme(uikit::UIColorRef questionTextColor, uikit::UIFontRef questionTextFont,

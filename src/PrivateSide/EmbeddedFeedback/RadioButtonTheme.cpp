@@ -2,27 +2,16 @@
 
 #include <utility>
 
-#include "PrivateSide/EmbeddedFeedback/LegacyThemeRuntime.hpp"
-
 namespace tvm {
 
 using namespace legacytheme;
-
-const objc::Class& RadioButtonTheme::classObject() {
-    static const objc::Class& cls =
-        registerThemeClass<RadioButtonTheme, uikit::UIColorRef, uikit::UIFontRef, uikit::UIColorRef,
-                           uikit::UIColorRef, uikit::UIColorRef, uikit::UIColorRef, uikit::UIColorRef,
-                           uikit::UIColorRef>(className, initializerSelector);
-    return cls;
-}
 
 RadioButtonTheme::RadioButtonTheme(uikit::UIColorRef textColor, uikit::UIFontRef font,
                                    uikit::UIColorRef borderColor, uikit::UIColorRef selectedBorderColor,
                                    uikit::UIColorRef backgroundColor,
                                    uikit::UIColorRef selectedBackgroundColor, uikit::UIColorRef fillColor,
                                    uikit::UIColorRef selectedFillColor)
-    : objc::Object(classObject()),
-      textColor(std::move(textColor)),
+    : textColor(std::move(textColor)),
       font(std::move(font)),
       backgroundColor(std::move(backgroundColor)),
       selectedBorderColor(std::move(selectedBorderColor)),

@@ -3,8 +3,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/objc/Object.hpp"
-#include "platform/swiftui/State.hpp"
+#include "PrivateSide/EmbeddedFeedback/LegacyThemeRuntime.hpp"
 #include "platform/uikit/UIColor.hpp"
 #include "platform/uikit/UIFont.hpp"
 
@@ -12,15 +11,15 @@ namespace tvm {
 
 /// The radio buttons of a multiple-choice question. Known to the object runtime so
 /// that a host of the older interface can build one; its fields do not change after creation.
-class RadioButtonTheme final : public objc::Object, public swiftui::ObservableObject {
+class RadioButtonTheme final
+    : public legacytheme::RuntimeTheme<RadioButtonTheme, uikit::UIColorRef, uikit::UIFontRef,
+                                       uikit::UIColorRef, uikit::UIColorRef, uikit::UIColorRef,
+                                       uikit::UIColorRef, uikit::UIColorRef, uikit::UIColorRef> {
 public:
     static constexpr std::string_view className = "TovenmarkExperience.RadioButtonTheme";
     static constexpr std::string_view initializerSelector =
         "initWithTextColor:font:borderColor:selectedBorderColor:backgroundColor:selectedBackgroundColor:"
         "fillColor:selectedFillColor:";
-
-    /// The runtime class, registered on first use with the initialiser above.
-    static const objc::Class& classObject();
 
     /// The arguments come in the initialiser selector's order.
     RadioButtonTheme(uikit::UIColorRef textColor, uikit::UIFontRef font, uikit::UIColorRef borderColor,

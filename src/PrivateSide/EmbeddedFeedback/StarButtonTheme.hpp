@@ -3,8 +3,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/objc/Object.hpp"
-#include "platform/swiftui/State.hpp"
+#include "PrivateSide/EmbeddedFeedback/LegacyThemeRuntime.hpp"
 #include "platform/uikit/UIColor.hpp"
 #include "platform/uikit/UIFont.hpp"
 
@@ -12,14 +11,13 @@ namespace tvm {
 
 /// The star rating buttons. Known to the object runtime so
 /// that a host of the older interface can build one; its fields do not change after creation.
-class StarButtonTheme final : public objc::Object, public swiftui::ObservableObject {
+class StarButtonTheme final
+    : public legacytheme::RuntimeTheme<StarButtonTheme, uikit::UIColorRef, uikit::UIColorRef,
+                                       uikit::UIColorRef, uikit::UIColorRef> {
 public:
     static constexpr std::string_view className = "TovenmarkExperience.StarButtonTheme";
     static constexpr std::string_view initializerSelector =
         "initWithBackgroundColor:tintColor:pressedTintColor:pressedBackgroundColor:";
-
-    /// The runtime class, registered on first use with the initialiser above.
-    static const objc::Class& classObject();
 
     /// The arguments come in the initialiser selector's order.
     StarButtonTheme(uikit::UIColorRef backgroundColor, uikit::UIColorRef tintColor,

@@ -3,8 +3,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/objc/Object.hpp"
-#include "platform/swiftui/State.hpp"
+#include "PrivateSide/EmbeddedFeedback/LegacyThemeRuntime.hpp"
 #include "platform/uikit/UIColor.hpp"
 #include "platform/uikit/UIFont.hpp"
 
@@ -12,14 +11,13 @@ namespace tvm {
 
 /// The submit button and the separator above it. Known to the object runtime so
 /// that a host of the older interface can build one; its fields do not change after creation.
-class SubmitButtonTheme final : public objc::Object, public swiftui::ObservableObject {
+class SubmitButtonTheme final
+    : public legacytheme::RuntimeTheme<SubmitButtonTheme, uikit::UIColorRef, uikit::UIFontRef,
+                                       uikit::UIColorRef, uikit::UIColorRef> {
 public:
     static constexpr std::string_view className = "TovenmarkExperience.SubmitButtonTheme";
     static constexpr std::string_view initializerSelector =
         "initWithTextColor:font:fillColor:separatorColor:";
-
-    /// The runtime class, registered on first use with the initialiser above.
-    static const objc::Class& classObject();
 
     /// The arguments come in the initialiser selector's order.
     SubmitButtonTheme(uikit::UIColorRef textColor, uikit::UIFontRef font, uikit::UIColorRef fillColor,

@@ -2,26 +2,15 @@
 
 #include <utility>
 
-#include "PrivateSide/EmbeddedFeedback/LegacyThemeRuntime.hpp"
-
 namespace tvm {
 
 using namespace legacytheme;
-
-const objc::Class& ThumbButtonTheme::classObject() {
-    static const objc::Class& cls =
-        registerThemeClass<ThumbButtonTheme, uikit::UIColorRef, uikit::UIColorRef, uikit::UIColorRef,
-                           uikit::UIColorRef, uikit::UIColorRef, uikit::UIColorRef>(className,
-                                                                                    initializerSelector);
-    return cls;
-}
 
 ThumbButtonTheme::ThumbButtonTheme(uikit::UIColorRef thumbUpColor, uikit::UIColorRef thumbUpBackground,
                                    uikit::UIColorRef thumbDownColor, uikit::UIColorRef thumbDownBackground,
                                    uikit::UIColorRef pressedThumbColor,
                                    uikit::UIColorRef pressedThumbBackground)
-    : objc::Object(classObject()),
-      thumbUpColor(std::move(thumbUpColor)),
+    : thumbUpColor(std::move(thumbUpColor)),
       thumbUpBackground(std::move(thumbUpBackground)),
       thumbDownColor(std::move(thumbDownColor)),
       thumbDownBackground(std::move(thumbDownBackground)),

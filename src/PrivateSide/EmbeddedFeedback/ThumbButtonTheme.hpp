@@ -3,8 +3,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/objc/Object.hpp"
-#include "platform/swiftui/State.hpp"
+#include "PrivateSide/EmbeddedFeedback/LegacyThemeRuntime.hpp"
 #include "platform/uikit/UIColor.hpp"
 #include "platform/uikit/UIFont.hpp"
 
@@ -12,15 +11,15 @@ namespace tvm {
 
 /// The thumb-up and thumb-down rating buttons. Known to the object runtime so
 /// that a host of the older interface can build one; its fields do not change after creation.
-class ThumbButtonTheme final : public objc::Object, public swiftui::ObservableObject {
+class ThumbButtonTheme final
+    : public legacytheme::RuntimeTheme<ThumbButtonTheme, uikit::UIColorRef, uikit::UIColorRef,
+                                       uikit::UIColorRef, uikit::UIColorRef, uikit::UIColorRef,
+                                       uikit::UIColorRef> {
 public:
     static constexpr std::string_view className = "TovenmarkExperience.ThumbButtonTheme";
     static constexpr std::string_view initializerSelector =
         "initWithThumbUpColor:thumbUpBackground:thumbDownColor:thumbDownBackground:pressedThumbColor:"
         "pressedThumbBackground:";
-
-    /// The runtime class, registered on first use with the initialiser above.
-    static const objc::Class& classObject();
 
     /// The arguments come in the initialiser selector's order.
     ThumbButtonTheme(uikit::UIColorRef thumbUpColor, uikit::UIColorRef thumbUpBackground,

@@ -4,15 +4,16 @@
 #include <string_view>
 
 #include "PrivateSide/EmbeddedFeedback/EmbeddedAppFeedbackTheme.hpp"
+#include "PrivateSide/EmbeddedFeedback/LegacyThemeRuntime.hpp"
 #include "PrivateSide/EmbeddedFeedback/MobileAppPromptTheme.hpp"
-#include "platform/objc/Object.hpp"
-#include "platform/swiftui/State.hpp"
 
 namespace tvm {
 
 /// The creative theme of the older interface: the mobile app prompt's and the embedded feedback dialog's.
 /// Both may be replaced, through the runtime's getter and setter selectors too. Used on the main thread.
-class TovenmarkTheme final : public objc::Object, public swiftui::ObservableObject {
+class TovenmarkTheme final
+    : public legacytheme::RuntimeTheme<TovenmarkTheme, std::shared_ptr<MobileAppPromptTheme>,
+                                       std::shared_ptr<EmbeddedAppFeedbackTheme>> {
 public:
     static constexpr std::string_view className = "TovenmarkExperience.TovenmarkTheme";
     static constexpr std::string_view initializerSelector =
@@ -21,10 +22,6 @@ public:
     static constexpr std::string_view setMobileAppPromptThemeSelector = "setMobileAppPromptTheme:";
     static constexpr std::string_view embeddedAppFeedbackThemeSelector = "embeddedAppFeedbackTheme";
     static constexpr std::string_view setEmbeddedAppFeedbackThemeSelector = "setEmbeddedAppFeedbackTheme:";
-
-    /// The runtime class, registered on first use with the initialiser and the four accessors. A setter
-    /// sent something other than a theme of the right class changes nothing.
-    static const objc::Class& classObject();
 
     TovenmarkTheme(std::shared_ptr<MobileAppPromptTheme> mobileAppPromptTheme,
                    std::shared_ptr<EmbeddedAppFeedbackTheme> embeddedAppFeedbackTheme);
@@ -42,6 +39,11 @@ public:
     void setEmbeddedAppFeedbackTheme(std::shared_ptr<EmbeddedAppFeedbackTheme> theme);
 
 private:
+    friend RuntimeTheme;
+    /// The four accessors, beside the initialiser. A setter sent something other than a theme of the right
+    /// class changes nothing.
+    static void addRuntimeMethods(objc::Class& cls);
+
     std::shared_ptr<MobileAppPromptTheme> mobileAppPromptTheme_;
     std::shared_ptr<EmbeddedAppFeedbackTheme> embeddedAppFeedbackTheme_;
 };

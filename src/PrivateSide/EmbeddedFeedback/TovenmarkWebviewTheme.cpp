@@ -2,21 +2,11 @@
 
 #include <utility>
 
-#include "PrivateSide/EmbeddedFeedback/LegacyThemeRuntime.hpp"
-
 namespace tvm {
-
-using namespace legacytheme;
-
-const objc::Class& TovenmarkWebviewTheme::classObject() {
-    static const objc::Class& cls = registerThemeClass<TovenmarkWebviewTheme>(className, {});
-    return cls;
-}
 
 TovenmarkWebviewTheme::TovenmarkWebviewTheme(uikit::UIImageRef closeButtonImage,
                                              uikit::UIColorRef topBarBackgroundColor)
-    : objc::Object(classObject()),
-      closeButtonImage(std::move(closeButtonImage)),
+    : closeButtonImage(std::move(closeButtonImage)),
       topBarBackgroundColor(std::move(topBarBackgroundColor)) {}
 
 std::shared_ptr<TovenmarkWebviewTheme> TovenmarkWebviewTheme::makeDefault(

@@ -3,9 +3,8 @@
 #include <memory>
 #include <string_view>
 
+#include "PrivateSide/EmbeddedFeedback/LegacyThemeRuntime.hpp"
 #include "platform/foundation/Bundle.hpp"
-#include "platform/objc/Object.hpp"
-#include "platform/swiftui/State.hpp"
 #include "platform/uikit/UIColor.hpp"
 #include "platform/uikit/UIImage.hpp"
 
@@ -13,13 +12,11 @@ namespace tvm {
 
 /// The top bar of the legacy survey web view. Built by the legacy facade only (the runtime offers no
 /// initialiser for it); the framework may change its fields. Used on the main thread.
-class TovenmarkWebviewTheme final : public objc::Object, public swiftui::ObservableObject {
+class TovenmarkWebviewTheme final : public legacytheme::RuntimeTheme<TovenmarkWebviewTheme> {
 public:
     static constexpr std::string_view className = "TovenmarkExperience.TovenmarkWebviewTheme";
     /// The image the default theme shows on the close button.
     static constexpr std::string_view closeImageName = "Close";
-
-    static const objc::Class& classObject();
 
     TovenmarkWebviewTheme(uikit::UIImageRef closeButtonImage, uikit::UIColorRef topBarBackgroundColor);
 

@@ -2,20 +2,9 @@
 
 #include <utility>
 
-#include "PrivateSide/EmbeddedFeedback/LegacyThemeRuntime.hpp"
-
 namespace tvm {
 
 using namespace legacytheme;
-
-const objc::Class& YesNoButtonTheme::classObject() {
-    static const objc::Class& cls =
-        registerThemeClass<YesNoButtonTheme, uikit::UIColorRef, uikit::UIFontRef, uikit::UIColorRef,
-                           uikit::UIColorRef, uikit::UIColorRef, uikit::UIFontRef, uikit::UIColorRef,
-                           uikit::UIColorRef, uikit::UIColorRef, uikit::UIColorRef>(className,
-                                                                                    initializerSelector);
-    return cls;
-}
 
 YesNoButtonTheme::YesNoButtonTheme(uikit::UIColorRef yesButtonTitleColor, uikit::UIFontRef yesButtonFont,
                                    uikit::UIColorRef yesButtonBackgroundColor,
@@ -25,8 +14,7 @@ YesNoButtonTheme::YesNoButtonTheme(uikit::UIColorRef yesButtonTitleColor, uikit:
                                    uikit::UIColorRef noButtonBorderColor,
                                    uikit::UIColorRef pressedButtonColor,
                                    uikit::UIColorRef pressedButtonBackground)
-    : objc::Object(classObject()),
-      yesButtonTitleColor(std::move(yesButtonTitleColor)),
+    : yesButtonTitleColor(std::move(yesButtonTitleColor)),
       yesButtonFont(std::move(yesButtonFont)),
       yesButtonBackgroundColor(std::move(yesButtonBackgroundColor)),
       yesButtonBorderColor(std::move(yesButtonBorderColor)),

@@ -3,8 +3,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/objc/Object.hpp"
-#include "platform/swiftui/State.hpp"
+#include "PrivateSide/EmbeddedFeedback/LegacyThemeRuntime.hpp"
 #include "platform/uikit/UIColor.hpp"
 #include "platform/uikit/UIFont.hpp"
 
@@ -12,16 +11,17 @@ namespace tvm {
 
 /// The yes and no rating buttons. Known to the object runtime so
 /// that a host of the older interface can build one; its fields do not change after creation.
-class YesNoButtonTheme final : public objc::Object, public swiftui::ObservableObject {
+class YesNoButtonTheme final
+    : public legacytheme::RuntimeTheme<YesNoButtonTheme, uikit::UIColorRef, uikit::UIFontRef,
+                                       uikit::UIColorRef, uikit::UIColorRef, uikit::UIColorRef,
+                                       uikit::UIFontRef, uikit::UIColorRef, uikit::UIColorRef,
+                                       uikit::UIColorRef, uikit::UIColorRef> {
 public:
     static constexpr std::string_view className = "TovenmarkExperience.YesNoButtonTheme";
     static constexpr std::string_view initializerSelector =
         "initWithYesButtonTitleColor:yesButtonFont:yesButtonBackgroundColor:yesButtonBorderColor:"
         "noButtonTitleColor:noButtonFont:noButtonBackgroundColor:noButtonBorderColor:pressedButtonColor:"
         "pressedButtonBackground:";
-
-    /// The runtime class, registered on first use with the initialiser above.
-    static const objc::Class& classObject();
 
     /// The arguments come in the initialiser selector's order.
     YesNoButtonTheme(uikit::UIColorRef yesButtonTitleColor, uikit::UIFontRef yesButtonFont,
