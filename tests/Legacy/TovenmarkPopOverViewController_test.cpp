@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Legacy/TovenmarkPopOverViewController.hpp"
-#include "Legacy/TovenmarkProperties.hpp"
+#include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/storekit/SKStoreReviewController.hpp"
 #include "platform/uikit/UIAccessibility.hpp"

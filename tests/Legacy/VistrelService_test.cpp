@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Legacy/VistrelService.hpp"
 #include "PrivateSide/Common/RemoteLog/RemoteLogClient.hpp"
+#include "PrivateSide/Legacy/Services/VistrelService.hpp"
 #include "platform/foundation/RandomSource.hpp"
 #include "support/LegacyInterfaceTestSupport.hpp"
 #include "support/RecordingLog.hpp"

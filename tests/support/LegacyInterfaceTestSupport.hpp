@@ -12,8 +12,8 @@
 #include <system_error>
 #include <vector>
 
-#include "Legacy/URLSessionProtocol.hpp"
-#include "Legacy/VistrelService.hpp"
+#include "PrivateSide/Legacy/Services/URLSessionProtocol.hpp"
+#include "PrivateSide/Legacy/Services/VistrelService.hpp"
 
 namespace tvmtest {
 

@@ -9,10 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Legacy/ClientCallbackUtils.hpp"
 #include "PrivateSide/Core/CoreOrchestrator.hpp"
 #include "PrivateSide/EmbeddedFeedback/EmbeddedFeedbackFollowupQuestionViewController.hpp"
 #include "PrivateSide/EmbeddedFeedback/TovenmarkEmbeddedFeedbackViewController.hpp"
+#include "PrivateSide/Legacy/Services/ClientCallbackUtils.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/uikit/UIViewOutline.hpp"
 #include "support/DefinitionsTestSupport.hpp"
