@@ -14,6 +14,7 @@
 #include "Legacy/TovenmarkProperties.hpp"
 #include "Legacy/ViewCounter.hpp"
 #include "Legacy/VistrelService.hpp"
+#include "PrivateSide/Common/Time/Clock.hpp"
 #include "PrivateSide/EmbeddedFeedback/DialogDrawingHelpers.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/Date.hpp"
@@ -222,7 +223,7 @@ void installSelectors(objc::Class& cls) {
         return {};
     });
     cls.addInstanceMethod("resetTimer", [](objc::Object&, const objc::Arguments&) -> std::any {
-        DurationTimer::shared()->setStartSeconds(foundation::Date::now().timeIntervalSince1970());
+        DurationTimer::shared()->setStartSeconds(SystemClock::shared()->date().timeIntervalSince1970());
         return {};
     });
     cls.addInstanceMethod("getTovenmarkContactIdWithInterceptId:",

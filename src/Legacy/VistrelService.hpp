@@ -11,7 +11,7 @@
 
 #include "Legacy/URLSessionProtocol.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
-#include "PrivateSide/Common/Time/WallClock.hpp"
+#include "PrivateSide/Common/Time/Clock.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/RandomSource.hpp"
 #include "platform/foundation/URLQueryItem.hpp"

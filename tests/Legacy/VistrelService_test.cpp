@@ -8,6 +8,7 @@
 #include "Legacy/LegacyTestSupport.hpp"
 #include "Legacy/VistrelService.hpp"
 #include "PrivateSide/Common/RemoteLog/RemoteLogClient.hpp"
+#include "support/FakeClock.hpp"
 #include "support/RecordingLog.hpp"
 
 using namespace tvm;
@@ -35,7 +36,7 @@ struct ServiceRig {
             .mainBundle = [this] { return main; },
             .device =
                 [] { return VistrelService::DeviceDescription{.systemVersion = "12", .model = "Linux"}; },
-            .clock = [] { return foundation::Date::fromTimeIntervalSince1970(kNow); },
+            .clock = std::make_shared<tvmtest::FakeClock>(foundation::Date::fromTimeIntervalSince1970(kNow)),
             .random = random,
             .errorLogSampling = sampling,
         });

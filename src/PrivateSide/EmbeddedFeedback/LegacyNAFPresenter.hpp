@@ -9,7 +9,7 @@
 #include "Legacy/URLSessionProtocol.hpp"
 #include "PrivateSide/Actions/ActionPresenters.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
-#include "PrivateSide/Common/Time/WallClock.hpp"
+#include "PrivateSide/Common/Time/Clock.hpp"
 #include "PrivateSide/EmbeddedFeedback/ResponsePostingSeams.hpp"
 #include "PrivateSide/EmbeddedFeedback/TovenmarkEmbeddedFeedbackViewController.hpp"
 #include "PrivateSide/Legacy/LegacyDisplayManager.hpp"

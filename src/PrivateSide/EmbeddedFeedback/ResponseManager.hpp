@@ -13,7 +13,7 @@
 
 #include "Legacy/URLSessionProtocol.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
-#include "PrivateSide/Common/Time/WallClock.hpp"
+#include "PrivateSide/Common/Time/Clock.hpp"
 #include "PrivateSide/EmbeddedFeedback/ResponsePostingSeams.hpp"
 #include "PrivateSide/EmbeddedFeedback/SurveyResponseValue.hpp"
 #include "PrivateSide/Reporting/BrevolaEventReporter.hpp"

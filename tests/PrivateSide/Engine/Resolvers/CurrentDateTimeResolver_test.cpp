@@ -7,6 +7,7 @@
 #include "PrivateSide/Engine/Resolvers/CurrentDateTimeResolver.hpp"
 #include "ResolversTestSupport.hpp"
 #include "platform/foundation/Calendar.hpp"
+#include "support/FakeClock.hpp"
 
 using namespace tvm;
 using namespace resolvertest;
@@ -80,7 +81,8 @@ TEST_P(CurrentDateTimeResolverTest, ComparesTheClockWithTheOperandInTheOperandsZ
     };
     for (const auto& c : cases) {
         const Date now = c.now;
-        CurrentDateTimeResolver resolver({"ignored", c.op, c.operand}, [now] { return now; });
+        CurrentDateTimeResolver resolver({"ignored", c.op, c.operand},
+                                         std::make_shared<tvmtest::FakeClock>(now));
         EXPECT_EQ(resolveNow(resolver), c.expected) << c.what;
     }
 }
@@ -89,7 +91,8 @@ TEST_P(CurrentDateTimeResolverTest, RefusesOperandsThatAreNoDateTimeOrWeekday) {
     for (const auto& operand : {Operand::string("2024-05-05"), Operand::integer(5), Operand::doubleValue(5),
                                 Operand::boolean(true)}) {
         for (const auto op : kAllOperators) {
-            CurrentDateTimeResolver resolver({"currentDateTime", op, operand}, [] { return Date(); });
+            CurrentDateTimeResolver resolver({"currentDateTime", op, operand},
+                                             std::make_shared<tvmtest::FakeClock>(Date()));
             EXPECT_EQ(resolveNow(resolver), invalid(ResolverError::unsupportedOperandType(operand)))
                 << operand.description() << " " << toRaw(op);
         }

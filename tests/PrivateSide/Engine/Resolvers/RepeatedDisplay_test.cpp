@@ -7,6 +7,7 @@
 
 #include "PrivateSide/Engine/Resolvers/RepeatedDisplayPreventionResolver.hpp"
 #include "ResolversTestSupport.hpp"
+#include "support/FakeClock.hpp"
 
 using namespace tvm;
 using namespace resolvertest;
@@ -20,8 +21,8 @@ class RepeatedDisplayTest : public DeviceZoneTest {
 protected:
     ResolverResult resolve(const std::string& property, Operator op, const Operand& threshold) {
         const Date now = clock;
-        RepeatedDisplayPreventionResolver resolver(
-            {property, op, threshold}, storages.internal, [now] { return now; }, storages.log);
+        RepeatedDisplayPreventionResolver resolver({property, op, threshold}, storages.internal,
+                                                   std::make_shared<tvmtest::FakeClock>(now), storages.log);
         return resolveNow(resolver);
     }
     void stamp(const std::string& interceptId, Date date) {
