@@ -104,9 +104,10 @@ TEST_P(CurrentDateTimeResolverTest, ReadsTheClockOncePerDecision) {
     // report another.
     auto readings = std::make_shared<std::atomic<int>>(0);
     const Date start = at("2024-05-05T10:15:00Z");
-    CurrentDateTimeResolver resolver({"", Operator::NE, Operand::dateTime(start)}, [readings, start] {
-        return start.addingTimeInterval(60.0 * readings->fetch_add(1));
-    });
+    CurrentDateTimeResolver resolver({"", Operator::NE, Operand::dateTime(start)},
+                                     tvmtest::readingClock([readings, start] {
+                                         return start.addingTimeInterval(60.0 * readings->fetch_add(1));
+                                     }));
     EXPECT_EQ(resolveNow(resolver), mismatchAt("2024-05-05T10:15:00Z", start));
     EXPECT_EQ(readings->load(), 1);
     // Decided afresh against the clock on the next cycle.
