@@ -2,18 +2,7 @@
 
 #include <vector>
 
-#include "platform/concurrency/Sleep.hpp"
-
 namespace concurrency {
-
-std::shared_ptr<SystemClock> SystemClock::shared() {
-    static auto* instance = new std::shared_ptr<SystemClock>(std::make_shared<SystemClock>());
-    return *instance;
-}
-
-Task<bool> SystemClock::sleep(std::chrono::nanoseconds duration) {
-    return sleepFor(duration);
-}
 
 std::chrono::steady_clock::time_point ManualClock::now() const {
     std::lock_guard lock(mutex_);

@@ -10,21 +10,14 @@
 
 namespace concurrency {
 
-/// The source of every delay, so tests advance time instead of sleeping.
+/// The source of every delay, so tests advance time instead of sleeping. The SDK's clock, which also
+/// tells the date, is one.
 class Clock {
 public:
     virtual ~Clock() = default;
     virtual std::chrono::steady_clock::time_point now() const = 0;
     /// As `sleepFor`: true when the time passed, false when the task was cancelled.
     virtual Task<bool> sleep(std::chrono::nanoseconds duration) = 0;
-};
-
-/// The real clock: steady time and the task's own timers.
-class SystemClock final : public Clock {
-public:
-    static std::shared_ptr<SystemClock> shared();
-    std::chrono::steady_clock::time_point now() const override { return std::chrono::steady_clock::now(); }
-    Task<bool> sleep(std::chrono::nanoseconds duration) override;
 };
 
 /// A clock that moves only when a test advances it; sleepers whose time has come resume then.

@@ -10,6 +10,7 @@
 #include "Legacy/TargetingResult.hpp"
 #include "Legacy/TargetingResultError.hpp"
 #include "Legacy/ViewCounter.hpp"
+#include "PrivateSide/Common/Time/Clock.hpp"
 #include "PrivateSide/EmbeddedFeedback/DialogDrawingHelpers.hpp"
 #include "PrivateSide/Legacy/Services/ClientCallbackUtils.hpp"
 #include "PrivateSide/Legacy/Services/LegacyRuntimeSupport.hpp"
@@ -222,7 +223,7 @@ void installSelectors(objc::Class& cls) {
         return {};
     });
     cls.addInstanceMethod("resetTimer", [](objc::Object&, const objc::Arguments&) -> std::any {
-        DurationTimer::shared()->setStartSeconds(foundation::Date::now().timeIntervalSince1970());
+        DurationTimer::shared()->setStartSeconds(SystemClock::shared()->date().timeIntervalSince1970());
         return {};
     });
     cls.addInstanceMethod("getTovenmarkContactIdWithInterceptId:",

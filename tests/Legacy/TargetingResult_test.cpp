@@ -13,6 +13,7 @@
 #include "Legacy/TargetingResult.hpp"
 #include "Legacy/ViewCounter.hpp"
 #include "platform/objc/Runtime.hpp"
+#include "support/FakeClock.hpp"
 #include "support/LegacyInterfaceTestSupport.hpp"
 #include "support/RecordingLog.hpp"
 
@@ -36,7 +37,8 @@ struct ResultRig {
     std::shared_ptr<foundation::UserDefaults> defaults =
         std::make_shared<foundation::UserDefaults>(std::filesystem::path{});
     std::shared_ptr<TovenmarkProperties> properties = std::make_shared<TovenmarkProperties>(
-        [this] { return defaults; }, [] { return foundation::Date::fromTimeIntervalSince1970(500.5); });
+        [this] { return defaults; },
+        std::make_shared<tvmtest::FakeClock>(foundation::Date::fromTimeIntervalSince1970(500.5)));
 };
 
 template <typename T>

@@ -11,6 +11,7 @@
 #include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
 #include "platform/foundation/UserDefaults.hpp"
 #include "platform/objc/Runtime.hpp"
+#include "support/FakeClock.hpp"
 
 using namespace tvm;
 using foundation::PropertyListDictionary;
@@ -39,7 +40,7 @@ struct TemporaryFolder {
 constexpr double kNow = 1'700'000'000.25;  // seconds since 1970, with a fraction
 
 WallClock fixedClock() {
-    return [] { return foundation::Date::fromTimeIntervalSince1970(kNow); };
+    return std::make_shared<tvmtest::FakeClock>(foundation::Date::fromTimeIntervalSince1970(kNow));
 }
 
 struct PropertiesFixture : ::testing::Test {
@@ -142,8 +143,9 @@ TEST_F(PropertiesFixture, AButtonActionWithAMissingPartFailsWithTheThreePartsAnd
 
 TEST_F(PropertiesFixture, TheLastWriteOfAKeyWinsAndEachStampReadsTheClockAtTheCall) {
     double clock = 100.5;
-    TovenmarkProperties ticking([this] { return defaults; },
-                                [&clock] { return foundation::Date::fromTimeIntervalSince1970(clock); });
+    TovenmarkProperties ticking([this] { return defaults; }, tvmtest::readingClock([&clock] {
+                                    return foundation::Date::fromTimeIntervalSince1970(clock);
+                                }));
     ticking.setString("first", "k");
     ticking.setNumber(3, "k");
     ticking.setSurveyTaken("sv1");

@@ -8,6 +8,7 @@
 #include "PrivateSide/Common/RemoteLog/RemoteLogClient.hpp"
 #include "PrivateSide/Legacy/Services/VistrelService.hpp"
 #include "platform/foundation/RandomSource.hpp"
+#include "support/FakeClock.hpp"
 #include "support/LegacyInterfaceTestSupport.hpp"
 #include "support/RecordingLog.hpp"
 
@@ -37,7 +38,7 @@ struct ServiceRig {
             .mainBundle = [this] { return main; },
             .device =
                 [] { return VistrelService::DeviceDescription{.systemVersion = "12", .model = "Linux"}; },
-            .clock = [] { return foundation::Date::fromTimeIntervalSince1970(kNow); },
+            .clock = std::make_shared<tvmtest::FakeClock>(foundation::Date::fromTimeIntervalSince1970(kNow)),
             .random = random,
             .errorLogSampling = sampling,
         });

@@ -21,6 +21,7 @@
 #include "platform/concurrency/Task.hpp"
 #include "platform/uikit/UIViewController.hpp"
 #include "platform/uikit/UIWindow.hpp"
+#include "support/FakeClock.hpp"
 #include "support/RecordingLog.hpp"
 
 namespace actionstest {
@@ -288,7 +289,7 @@ struct FeatureRig {
         made.languageProvider = std::make_shared<FixedLanguage>("DE");
         made.internalPersistedStorage = storage;
         made.embeddedDataProcessor = processor;
-        made.wallClock = [] { return foundation::Date(kNow); };
+        made.wallClock = std::make_shared<tvmtest::FakeClock>(foundation::Date(kNow));
         made.window = window;
         made.logger = log;
         return made;

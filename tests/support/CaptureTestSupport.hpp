@@ -20,6 +20,7 @@
 #include "platform/uikit/UIApplication.hpp"
 #include "platform/uikit/UIViewController.hpp"
 #include "platform/uikit/UIWindow.hpp"
+#include "support/FakeClock.hpp"
 #include "support/RecordingLog.hpp"
 #include "support/RunTask.hpp"
 
@@ -131,7 +132,8 @@ inline ProcessCapture& processCapture() {
         auto* made = new ProcessCapture();  // lives as long as the exchanges it started
         made->stream = std::make_shared<tvm::EventStream>(std::make_shared<tvmtest::RecordingLog>());
         tvmtest::runTask(made->stream->flush(0));
-        auto now = [made] { return foundation::Date::fromTimeIntervalSince1970(made->nowSeconds); };
+        tvm::WallClock now = tvmtest::readingClock(
+            [made] { return foundation::Date::fromTimeIntervalSince1970(made->nowSeconds); });
         const TovenmarkConfiguration everything(true, true, true);
 
         // First a start whose method lookups fail: nothing is exchanged, so the real start below works.

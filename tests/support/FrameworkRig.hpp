@@ -80,9 +80,8 @@ inline tvm::Environment makeTestEnvironment(const std::string& baseUrl, std::sha
     };
     return tvm::Environment{
         .logger = log,
-        .eventStream = std::make_shared<tvm::EventStream>(log, concurrency::SystemClock::shared()),
-        .wallClock = tvm::systemWallClock(),
-        .delayClock = concurrency::SystemClock::shared(),
+        .eventStream = std::make_shared<tvm::EventStream>(log, tvm::SystemClock::shared()),
+        .clock = tvm::SystemClock::shared(),
         .random = foundation::RandomSource::system(),
         .customStorage = std::make_shared<tvm::PersistedStorageImpl>(
             std::string(tvm::PersistedStorageImpl::customPrefix), defaults, std::set<std::string>{}),
@@ -126,7 +125,7 @@ inline tvm::CoreOrchestrator::Services makeTestServices(
     auto services = tvm::makeCoreServices(environment);
     services.detectorsOrchestrator = std::make_shared<tvm::NoDetectorsOrchestrator>();
     services.appLifecycleObserver =
-        std::make_shared<tvm::CoreAppLifecycleObserverImpl>(environment.wallClock, std::move(center));
+        std::make_shared<tvm::CoreAppLifecycleObserverImpl>(environment.clock, std::move(center));
     services.makeRunServices = [run = std::move(run)] { return run; };
     return services;
 }

@@ -19,7 +19,7 @@
 #include "PrivateSide/Common/Language/LanguageProvider.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Storage/PersistedStorage.hpp"
-#include "PrivateSide/Common/Time/WallClock.hpp"
+#include "PrivateSide/Common/Time/Clock.hpp"
 #include "platform/concurrency/CriticalSection.hpp"
 #include "platform/concurrency/Task.hpp"
 

@@ -11,7 +11,7 @@
 #include "PrivateSide/Common/Properties/AutomaticPropertiesDetector.hpp"
 #include "PrivateSide/Common/Session/SessionStorage.hpp"
 #include "PrivateSide/Common/Storage/PersistedStorage.hpp"
-#include "PrivateSide/Common/Time/WallClock.hpp"
+#include "PrivateSide/Common/Time/Clock.hpp"
 #include "PrivateSide/Core/CoreAppLifecycleObserver.hpp"
 #include "PrivateSide/Core/DetectorsOrchestrator.hpp"
 #include "PrivateSide/Core/EventReporter.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PrivateSide/Common/Time/WallClock.hpp"
+#include "PrivateSide/Common/Time/Clock.hpp"
 
 #include <memory>
 #include <string>

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
-#include "PrivateSide/Common/Time/WallClock.hpp"
+#include "PrivateSide/Common/Time/Clock.hpp"
 #include "PrivateSide/EmbeddedFeedback/SurveyResponseValue.hpp"
 #include "PrivateSide/Legacy/Services/ResponsePostingSeams.hpp"
 #include "PrivateSide/Legacy/Services/URLSessionProtocol.hpp"

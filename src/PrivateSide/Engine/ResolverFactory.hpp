@@ -9,7 +9,7 @@
 #include "PrivateSide/Common/Properties/PropertyReader.hpp"
 #include "PrivateSide/Common/Session/SessionStorage.hpp"
 #include "PrivateSide/Common/Storage/PersistedStorage.hpp"
-#include "PrivateSide/Common/Time/WallClock.hpp"
+#include "PrivateSide/Common/Time/Clock.hpp"
 #include "PrivateSide/Engine/ResolverFactoryProtocol.hpp"
 #include "platform/foundation/RandomSource.hpp"
 

@@ -12,12 +12,11 @@
 namespace tvm {
 
 BrevolaEventReporterImpl::BrevolaEventReporterImpl(std::shared_ptr<TovenmarkLogProtocol> logger)
-    : BrevolaEventReporterImpl(std::move(logger), Limits{}, concurrency::SystemClock::shared()) {}
+    : BrevolaEventReporterImpl(std::move(logger), Limits{}, SystemClock::shared()) {}
 
 BrevolaEventReporterImpl::BrevolaEventReporterImpl(std::shared_ptr<TovenmarkLogProtocol> logger,
                                                    concurrency::Executor executor)
-    : BrevolaEventReporterImpl(std::move(logger), Limits{}, concurrency::SystemClock::shared(),
-                               std::move(executor)) {}
+    : BrevolaEventReporterImpl(std::move(logger), Limits{}, SystemClock::shared(), std::move(executor)) {}
 
 BrevolaEventReporterImpl::BrevolaEventReporterImpl(std::shared_ptr<TovenmarkLogProtocol> logger,
                                                    Limits limits, std::shared_ptr<concurrency::Clock> clock,

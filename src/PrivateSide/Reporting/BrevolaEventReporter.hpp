@@ -10,9 +10,9 @@
 #include "PrivateSide/Common/Logger/DropOldestQueue.hpp"
 #include "PrivateSide/Common/Logger/DropSummary.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
+#include "PrivateSide/Common/Time/Clock.hpp"
 #include "PrivateSide/Reporting/BrevolaEventReportingApiClient.hpp"
 #include "PrivateSide/Reporting/ReportingEvent.hpp"
-#include "platform/concurrency/Clock.hpp"
 #include "platform/concurrency/CriticalSection.hpp"
 #include "platform/concurrency/Executor.hpp"
 

@@ -11,7 +11,7 @@
 #include "PrivateSide/Common/Events/EventKey.hpp"
 #include "PrivateSide/Common/Events/ScreenChangeEvent.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
-#include "PrivateSide/Common/Time/WallClock.hpp"
+#include "PrivateSide/Common/Time/Clock.hpp"
 #include "PrivateSide/Reporting/BrevolaEventReporter.hpp"
 #include "PrivateSide/Reporting/ReportingEvent.hpp"
 #include "platform/combine/AnyCancellable.hpp"

@@ -9,7 +9,7 @@ BTSEventReporter::BTSEventReporter(std::string btsId, std::string interceptId,
     : btsId_(std::move(btsId)),
       interceptId_(std::move(interceptId)),
       eventReporter_(std::move(eventReporter)),
-      wallClock_(std::move(wallClock)) {}
+      wallClock_(wallClock ? std::move(wallClock) : systemWallClock()) {}
 
 namespace {
 
@@ -36,8 +36,7 @@ bool BTSEventReporter::reportDismissOnce() {
 
 void BTSEventReporter::report(OperationCategory operation) {
     if (!eventReporter_) return;
-    const auto timestamp =
-        wallClock_ ? wallClock_().millisecondsSince1970() : foundation::Date::now().millisecondsSince1970();
+    const auto timestamp = wallClock_().millisecondsSince1970();
     eventReporter_->report(
         ReportingEvent{operation,
                        {LocationSegment::intercept(interceptId_),

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "PrivateSide/Common/Time/WallClock.hpp"
+#include "PrivateSide/Common/Time/Clock.hpp"
 #include "PrivateSide/Reporting/BrevolaEventReporter.hpp"
 #include "PrivateSide/Reporting/ReportingEvent.hpp"
 

@@ -10,7 +10,7 @@
 #include "PrivateSide/Actions/BTSDefinition.hpp"
 #include "PrivateSide/Actions/PromptTransition.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
-#include "PrivateSide/Common/Time/WallClock.hpp"
+#include "PrivateSide/Common/Time/Clock.hpp"
 #include "PrivateSide/Reporting/BrevolaEventReporter.hpp"
 #include "PrivateSide/WebSurvey/BTSViewModel.hpp"
 #include "platform/concurrency/Task.hpp"

@@ -8,6 +8,7 @@
 #include "PrivateSide/Common/Storage/PersistedStorageImpl.hpp"
 #include "platform/foundation/UserDefaults.hpp"
 #include "platform/oslog/LogSink.hpp"
+#include "support/FakeClock.hpp"
 
 using namespace tvm;
 namespace fs = std::filesystem;
@@ -51,7 +52,8 @@ TEST(DisplayStamps, WriteTheCurrentDateUnderEachKeyAndOverwrite) {
     auto internal = std::make_shared<PersistedStorageImpl>(std::string(PersistedStorageImpl::internalPrefix),
                                                            defaults, std::set<std::string>{});
     double now = 1000;
-    DisplayStamps stamps(internal, TovenmarkLog::shared(), [&] { return foundation::Date(now); });
+    DisplayStamps stamps(internal, TovenmarkLog::shared(),
+                         tvmtest::readingClock([&] { return foundation::Date(now); }));
 
     stamps.stampImpression("I1");
     stamps.stampSurveyTaken("S1");

@@ -17,6 +17,7 @@
 #include "platform/uikit/UITextViews.hpp"
 #include "platform/uikit/UIWindow.hpp"
 #include "support/ActionsTestSupport.hpp"
+#include "support/FakeClock.hpp"
 #include "support/RecordingLog.hpp"
 
 namespace {
@@ -279,7 +280,8 @@ TEST(NativeAlertEventReporter, EachReportCarriesTheInterceptThenThePromptAndAMil
     };
     auto recorder = std::make_shared<Recorder>();
     NativeAlertEventReporter reporter(
-        recorder, [] { return foundation::Date::fromTimeIntervalSince1970(1700000000.1239); });
+        recorder,
+        std::make_shared<tvmtest::FakeClock>(foundation::Date::fromTimeIntervalSince1970(1700000000.1239)));
     reporter.reportDisplay("I1");
     reporter.reportEngage("I1");
     reporter.reportDismiss("I2");

@@ -16,6 +16,7 @@
 #include "platform/uikit/UIWindow.hpp"
 #include "platform/uikit/UIWindowScene.hpp"
 #include "support/EngineTestSupport.hpp"
+#include "support/FakeClock.hpp"
 #include "support/FrameworkRig.hpp"
 #include "support/Wait.hpp"
 
@@ -35,7 +36,7 @@ TEST(Composition, AnEvaluationWaitsOnTheEnvironmentsStreamAndDrawsFromItsRandomS
                                                                      std::vector<double>{12.5});
     environment.eventStream = stream;
     environment.random = random;
-    environment.wallClock = [] { return foundation::Date(5000); };
+    environment.clock = std::make_shared<tvmtest::FakeClock>(foundation::Date(5000));
     const auto services = makeRunServices(environment);
 
     auto feature = std::make_shared<tvmtest::FakeVoCFeature>();

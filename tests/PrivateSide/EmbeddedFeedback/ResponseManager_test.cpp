@@ -11,6 +11,7 @@
 #include "PrivateSide/EmbeddedFeedback/HeadlessStartResponse.hpp"
 #include "platform/foundation/URLComponents.hpp"
 #include "platform/foundation/URLSession.hpp"
+#include "support/FakeClock.hpp"
 #include "support/Paths.hpp"
 #include "support/RecordingInteractionReporter.hpp"
 #include "support/RecordingLog.hpp"
@@ -115,7 +116,8 @@ protected:
         config.langCode = "de";
         config.logger = log_;
         config.eventReporter = reporter_;
-        config.wallClock = [] { return foundation::Date::fromTimeIntervalSince1970(1'700'000'000.5); };
+        config.wallClock = std::make_shared<tvmtest::FakeClock>(
+            foundation::Date::fromTimeIntervalSince1970(1'700'000'000.5));
         return config;
     }
 

@@ -12,6 +12,7 @@
 #include "platform/concurrency/Task.hpp"
 #include "platform/swiftui/UIHostingController.hpp"
 #include "platform/webkit/WKWebView.hpp"
+#include "support/FakeClock.hpp"
 #include "support/FrameworkRig.hpp"
 #include "support/Paths.hpp"
 #include "support/WebSurveyTestSupport.hpp"
@@ -58,8 +59,8 @@ protected:
 
     std::shared_ptr<tvmtest::RecordingLog> log = std::make_shared<tvmtest::RecordingLog>();
     std::shared_ptr<RecordingReporter> reporter = std::make_shared<RecordingReporter>();
-    std::shared_ptr<BTSPresenter> presenter =
-        std::make_shared<BTSPresenter>(reporter, log, [] { return foundation::Date(1000); });
+    std::shared_ptr<BTSPresenter> presenter = std::make_shared<BTSPresenter>(
+        reporter, log, std::make_shared<tvmtest::FakeClock>(foundation::Date(1000)));
 };
 
 }  // namespace

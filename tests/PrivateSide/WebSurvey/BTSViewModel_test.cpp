@@ -12,6 +12,7 @@
 #include "platform/uikit/UIAccessibility.hpp"
 #include "platform/uikit/UIApplication.hpp"
 #include "platform/webkit/WKWebView.hpp"
+#include "support/FakeClock.hpp"
 #include "support/WebSurveyTestSupport.hpp"
 
 using namespace tvm;
@@ -40,8 +41,8 @@ struct ModelRig {
 
     std::shared_ptr<tvmtest::RecordingLog> log = std::make_shared<tvmtest::RecordingLog>();
     std::shared_ptr<RecordingReporter> reporter = std::make_shared<RecordingReporter>();
-    std::shared_ptr<BTSEventReporter> eventReporter =
-        std::make_shared<BTSEventReporter>("BTS_1", "SI_1", reporter, [] { return foundation::Date(1.5); });
+    std::shared_ptr<BTSEventReporter> eventReporter = std::make_shared<BTSEventReporter>(
+        "BTS_1", "SI_1", reporter, std::make_shared<tvmtest::FakeClock>(foundation::Date(1.5)));
     std::shared_ptr<BTSJavaScriptBridge> bridge =
         BTSJavaScriptBridge::make(url("https://survey.example.com/s/1"), log);
     std::shared_ptr<BTSWebViewNavigationCoordinator> coordinator =
@@ -59,7 +60,8 @@ const swiftui::Node* representableIn(const swiftui::Node& root) {
 
 TEST(BTSEventReporter, SendsEachOperationOnceWithTheInterceptAndSurveySegments) {
     auto reporter = std::make_shared<RecordingReporter>();
-    BTSEventReporter survey("BTS_1", "SI_1", reporter, [] { return foundation::Date(1.5); });
+    BTSEventReporter survey("BTS_1", "SI_1", reporter,
+                            std::make_shared<tvmtest::FakeClock>(foundation::Date(1.5)));
     EXPECT_TRUE(survey.reportDisplayOnce());
     EXPECT_FALSE(survey.reportDisplayOnce());
     EXPECT_TRUE(survey.reportEngageOnce());

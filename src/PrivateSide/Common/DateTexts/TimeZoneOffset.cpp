@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "PrivateSide/Common/Time/Clock.hpp"
+
 namespace tvm {
 
 namespace {
@@ -31,7 +33,7 @@ std::optional<std::int64_t> parseInteger(std::string_view text) {
 }  // namespace
 
 std::string timeZoneOffsetText(const foundation::TimeZone& zone) {
-    return timeZoneOffsetText(zone, foundation::Date::now());
+    return timeZoneOffsetText(zone, SystemClock::shared()->date());
 }
 
 std::string timeZoneOffsetText(const foundation::TimeZone& zone, foundation::Date date) {

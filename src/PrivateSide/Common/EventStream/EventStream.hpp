@@ -8,8 +8,8 @@
 
 #include "PrivateSide/Common/EventStream/EventStreaming.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
+#include "PrivateSide/Common/Time/Clock.hpp"
 #include "platform/combine/PassthroughSubject.hpp"
-#include "platform/concurrency/Clock.hpp"
 #include "platform/concurrency/CriticalSection.hpp"
 
 namespace tvm {
@@ -31,7 +31,7 @@ public:
     static constexpr std::size_t defaultBufferCapacity = 1000;
 
     explicit EventStream(std::shared_ptr<TovenmarkLogProtocol> logger,
-                         std::shared_ptr<concurrency::Clock> clock = concurrency::SystemClock::shared(),
+                         std::shared_ptr<concurrency::Clock> clock = SystemClock::shared(),
                          std::size_t bufferCapacity = defaultBufferCapacity);
 
     /// The process-wide stream, on the shared logger; created on first use, never destroyed.

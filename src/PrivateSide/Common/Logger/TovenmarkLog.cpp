@@ -185,7 +185,7 @@ void TovenmarkLog::offerToRemote(LogTag tag, std::string_view message, const Log
                 made = std::make_unique<DropSummary>(
                     std::make_shared<WeakLogger>(weak_from_this()),
                     DropSummary::Line{LogTag::network, std::string(droppedForwardsMessage), false},
-                    clock_ ? clock_ : concurrency::SystemClock::shared(), forwardingLimits_.summaryInterval,
+                    clock_ ? clock_ : SystemClock::shared(), forwardingLimits_.summaryInterval,
                     forwardingExecutor_);
             }
             return made.get();

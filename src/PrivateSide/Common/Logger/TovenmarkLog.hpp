@@ -14,8 +14,8 @@
 #include "PrivateSide/Common/Logger/OSLoggers.hpp"
 #include "PrivateSide/Common/Logger/RemoteErrorLogging.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
+#include "PrivateSide/Common/Time/Clock.hpp"
 #include "TovenmarkExperience/LogLevel.hpp"
-#include "platform/concurrency/Clock.hpp"
 #include "platform/concurrency/CriticalSection.hpp"
 #include "platform/concurrency/Executor.hpp"
 

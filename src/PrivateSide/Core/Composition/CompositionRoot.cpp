@@ -49,14 +49,14 @@ namespace tvm {
 std::shared_ptr<DetectorsOrchestrator> makeDetectorsOrchestrator(const Environment& environment) {
     const auto& logger = environment.logger;
     const auto& eventStream = environment.eventStream;
-    const auto& wallClock = environment.wallClock;
+    const WallClock wallClock(environment.clock);
     auto screenChangeDetector = std::make_shared<ScreenChangeDetectorImpl>(
         std::make_shared<UIViewControllerSourceType>(logger), eventStream, wallClock, logger);
     auto buttonTapDetector = std::make_shared<ButtonTapDetectorImpl>(eventStream, wallClock);
     auto deadTapListener = std::make_shared<DeadTapSignalListenerImpl>(eventStream, logger);
     auto rageTapListener = std::make_shared<RageTapSignalListenerImpl>(eventStream);
     auto tapInteractionListener = std::make_shared<TapInteractionListenerImpl>(eventStream);
-    auto dispatcher = ViewAnalyzerImpl::clockDispatcher(environment.delayClock, environment.mainExecutor);
+    auto dispatcher = ViewAnalyzerImpl::clockDispatcher(environment.clock, environment.mainExecutor);
     auto viewAnalyzerProvider =
         [dispatcher](std::shared_ptr<uikit::UIWindow> window) -> std::shared_ptr<ViewAnalyzer> {
         return std::make_shared<ViewAnalyzerImpl>(ViewContentComparator(window), LayerComparator(window),
@@ -82,23 +82,23 @@ FeatureServices makeFeatureServices(const Environment& environment,
         .surveyBaseUrl = [settings = environment.serviceSettings] { return settings().surveyBaseUrl; },
         .logger = environment.logger,
         .eventReporter = environment.interactionReporter,
-        .wallClock = environment.wallClock,
+        .wallClock = environment.clock,
     });
     return FeatureServices{
         .languageProvider = std::move(languageProvider),
         .embeddedDataProcessor = std::move(embeddedDataProcessor),
         .presenters = {{ActionType::bigTovenmarkSurvey,
                         std::make_shared<BTSPresenter>(environment.interactionReporter, environment.logger,
-                                                       environment.wallClock)},
+                                                       environment.clock)},
                        {ActionType::legacyNativeAppFeedback, std::move(legacyPresenter)}},
         .nativeAlertPresenter = std::make_shared<NativeAlertPresenter>(environment.logger),
-        .nativeAlertEventReporter = std::make_shared<NativeAlertEventReporter>(
-            environment.interactionReporter, environment.wallClock),
+        .nativeAlertEventReporter =
+            std::make_shared<NativeAlertEventReporter>(environment.interactionReporter, environment.clock),
         .nafFormFactoryProvider = [environment](const std::string& brandId, const std::string& projectId)
             -> std::shared_ptr<NAFFormFactory> {
             return std::make_shared<NAFFormFactoryImpl>(
                 brandId, projectId, environment.logger,
-                [environment] { return environment.makeServiceClientBase(); }, environment.delayClock,
+                [environment] { return environment.makeServiceClientBase(); }, environment.clock,
                 environment.mainExecutor);
         },
         .sdkUtils = std::move(sdkUtils),
@@ -120,7 +120,7 @@ void addNAFPresenter(std::map<ActionType, std::shared_ptr<ActionPresenting>>& pr
 }
 
 VoCFeatureImpl::NAFEventReporterProvider makeNAFEventReporterProvider(const Environment& environment) {
-    return [reporter = environment.interactionReporter, wallClock = environment.wallClock](
+    return [reporter = environment.interactionReporter, wallClock = environment.clock](
                const std::string& interceptId,
                const std::string& actionId) -> std::shared_ptr<NAFEventReporting> {
         return std::make_shared<NAFEventReporter>(reporter, interceptId, actionId, wallClock);
@@ -150,7 +150,7 @@ std::shared_ptr<VoCFeatureImpl> makeVoCFeature(const Environment& environment, s
     services.embeddedDataProcessor = featureServices.embeddedDataProcessor;
     services.nativeAlertPresenter = featureServices.nativeAlertPresenter;
     services.nativeAlertEventReporter = featureServices.nativeAlertEventReporter;
-    services.wallClock = environment.wallClock;
+    services.wallClock = environment.clock;
     services.window = std::move(window);
     services.logger = environment.logger;
     return std::make_shared<VoCFeatureImpl>(std::move(services));
@@ -162,14 +162,14 @@ CoreOrchestrator::Services makeCoreServices(const Environment& environment) {
     services.internalStorage = environment.internalStorage;
     services.sessionStorage = environment.sessionStorage;
     services.eventStream = environment.eventStream;
-    services.eventReporter = std::make_shared<EventReporter>(environment.eventStream, environment.wallClock);
+    services.eventReporter = std::make_shared<EventReporter>(environment.eventStream, environment.clock);
     services.logger = environment.logger;
-    services.wallClock = environment.wallClock;
+    services.wallClock = environment.clock;
     services.mainExecutor = environment.mainExecutor;
     services.application = &uikit::UIApplication::shared();
     services.detectorsOrchestrator = makeDetectorsOrchestrator(environment);
     services.appLifecycleObserver = std::make_shared<CoreAppLifecycleObserverImpl>(
-        environment.wallClock, foundation::NotificationCenter::defaultCenter());
+        environment.clock, foundation::NotificationCenter::defaultCenter());
     services.makeRunServices = [environment] { return makeRunServices(environment); };
     return services;
 }
@@ -193,7 +193,7 @@ CoreOrchestrator::RunServices makeRunServices(const Environment& environment) {
         .internalPersistedStorage = environment.internalStorage,
         .sessionStorage = environment.sessionStorage,
         .eventStream = eventStream,
-        .wallClock = environment.wallClock,
+        .wallClock = environment.clock,
         .random = environment.random,
         .logger = logger,
     });
@@ -202,9 +202,9 @@ CoreOrchestrator::RunServices makeRunServices(const Environment& environment) {
     const auto& interactionReporter = environment.interactionReporter;
     services.brevolaEventReporter = interactionReporter;
     services.screenChangeReporter =
-        makeScreenChangeReporter(interactionReporter, eventStream, logger, environment.wallClock);
+        makeScreenChangeReporter(interactionReporter, eventStream, logger, environment.clock);
     services.buttonTapReporter =
-        makeButtonTapReporter(interactionReporter, eventStream, logger, environment.wallClock);
+        makeButtonTapReporter(interactionReporter, eventStream, logger, environment.clock);
     services.sdkConfigApiClientProvider =
         [environment](const std::string& sdkKey) -> std::shared_ptr<SdkConfigApiClientProtocol> {
         return std::make_shared<SdkConfigApiClient>(sdkKey, environment.makeServiceClientBase());
@@ -240,7 +240,7 @@ CoreOrchestrator::RunServices makeRunServices(const Environment& environment) {
             std::make_shared<RemoteLogClient>(brandId, projectId, environment.makeServiceClientBase()),
             {projectId, brandId}, makeNetworkStateProvider());
     };
-    services.evaluationPacing.clock = environment.delayClock;
+    services.evaluationPacing.clock = environment.clock;
     return services;
 }
 

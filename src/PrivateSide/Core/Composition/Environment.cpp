@@ -25,8 +25,7 @@ Environment makeProductionEnvironment() {
     return Environment{
         .logger = logger,
         .eventStream = EventStream::shared(),
-        .wallClock = systemWallClock(),
-        .delayClock = concurrency::SystemClock::shared(),
+        .clock = SystemClock::shared(),
         .random = foundation::RandomSource::system(),
         .customStorage = PersistedStorageImpl::custom(),
         .internalStorage = PersistedStorageImpl::internal(),

@@ -11,9 +11,8 @@
 #include "PrivateSide/Common/Session/SessionStorage.hpp"
 #include "PrivateSide/Common/Settings/ServiceSettings.hpp"
 #include "PrivateSide/Common/Storage/PersistedStorage.hpp"
-#include "PrivateSide/Common/Time/WallClock.hpp"
+#include "PrivateSide/Common/Time/Clock.hpp"
 #include "PrivateSide/Reporting/BrevolaEventReporter.hpp"
-#include "platform/concurrency/Clock.hpp"
 #include "platform/concurrency/Executor.hpp"
 #include "platform/foundation/RandomSource.hpp"
 
@@ -26,8 +25,9 @@ namespace tvm {
 struct Environment {
     std::shared_ptr<TovenmarkLogProtocol> logger;
     std::shared_ptr<EventStreaming> eventStream;
-    WallClock wallClock;                             // dates: stamps, reports, events, conditions
-    std::shared_ptr<concurrency::Clock> delayClock;  // pauses, flush delays, the view analysis delay
+    /// Dates (stamps, reports, events, conditions, zone offsets) and delays (pauses, flush delays, the
+    /// view analysis delay): whoever reads time reads it here.
+    std::shared_ptr<Clock> clock;
     std::shared_ptr<foundation::RandomSource> random;
     std::shared_ptr<PersistedStorage> customStorage;    // the host's properties
     std::shared_ptr<PersistedStorage> internalStorage;  // language, display stamps
@@ -53,7 +53,7 @@ struct Environment {
 };
 
 /// The process-wide services as the host's framework uses them: the shared logger, event stream,
-/// storages and interaction reporter, the system clocks and random source, the framework bundle's
+/// storages and interaction reporter, the system clock and random source, the framework bundle's
 /// settings, network clients on the shared URL session, and the main loop.
 Environment makeProductionEnvironment();
 

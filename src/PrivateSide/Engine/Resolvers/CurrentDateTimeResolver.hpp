@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "PrivateSide/Common/Time/WallClock.hpp"
+#include "PrivateSide/Common/Time/Clock.hpp"
 #include "PrivateSide/Engine/Model/Condition.hpp"
 #include "PrivateSide/Engine/Resolvers/Resolver.hpp"
 

@@ -7,8 +7,8 @@
 
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Network/ServiceClient.hpp"
+#include "PrivateSide/Common/Time/Clock.hpp"
 #include "PrivateSide/Form/Flow/NAFFormViewModel.hpp"
-#include "platform/concurrency/Clock.hpp"
 #include "platform/concurrency/Executor.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 
@@ -27,7 +27,7 @@ public:
     NAFFormFactoryImpl(std::string brandId, std::string projectId,
                        std::shared_ptr<TovenmarkLogProtocol> logger,
                        std::function<ServiceClientBase()> makeClientBase,
-                       std::shared_ptr<concurrency::Clock> delayClock = concurrency::SystemClock::shared(),
+                       std::shared_ptr<concurrency::Clock> delayClock = SystemClock::shared(),
                        concurrency::Executor mainExecutor = concurrency::MainLoop::shared().executor());
 
     /// A mapping that leaves no page fails with `emptyForm` and the form id, as building the view model

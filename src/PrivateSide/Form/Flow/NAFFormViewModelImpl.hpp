@@ -9,12 +9,12 @@
 
 #include "PrivateSide/Actions/ActionPresenters.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
+#include "PrivateSide/Common/Time/Clock.hpp"
 #include "PrivateSide/Form/Flow/NAFAdvanceTrigger.hpp"
 #include "PrivateSide/Form/Flow/NAFFormViewModel.hpp"
 #include "PrivateSide/Form/Flow/NAFPageViewModel.hpp"
 #include "PrivateSide/Form/Model/NAFPage.hpp"
 #include "PrivateSide/Form/Response/NAFResponseCoordinator.hpp"
-#include "platform/concurrency/Clock.hpp"
 #include "platform/concurrency/Executor.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/concurrency/Task.hpp"
@@ -35,7 +35,7 @@ public:
         std::shared_ptr<TovenmarkLogProtocol> logger;
         std::uint64_t autoAdvanceDelayNanoseconds = 0;
         /// The automatic advance's wait.
-        std::shared_ptr<concurrency::Clock> delayClock = concurrency::SystemClock::shared();
+        std::shared_ptr<concurrency::Clock> delayClock = SystemClock::shared();
         /// Where the automatic advance's task runs: the main actor.
         concurrency::Executor mainExecutor = concurrency::MainLoop::shared().executor();
     };

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "PrivateSide/Actions/ActionPresenters.hpp"
-#include "PrivateSide/Common/Time/WallClock.hpp"
+#include "PrivateSide/Common/Time/Clock.hpp"
 #include "PrivateSide/Reporting/BrevolaEventReporter.hpp"
 #include "PrivateSide/Reporting/ReportingEvent.hpp"
 #include "platform/concurrency/CriticalSection.hpp"

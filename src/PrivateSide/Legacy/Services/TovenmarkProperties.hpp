@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "PrivateSide/Common/Time/WallClock.hpp"
+#include "PrivateSide/Common/Time/Clock.hpp"
 #include "PrivateSide/Legacy/Services/ResponsePostingSeams.hpp"
 #include "platform/foundation/UserDefaults.hpp"
 #include "platform/objc/Object.hpp"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
-#include "PrivateSide/Common/Time/WallClock.hpp"
+#include "PrivateSide/Common/Time/Clock.hpp"
 #include "PrivateSide/Legacy/Services/URLSessionProtocol.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/RandomSource.hpp"

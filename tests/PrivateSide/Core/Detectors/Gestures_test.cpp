@@ -13,6 +13,7 @@
 #include "PrivateSide/Core/Detectors/Gestures/TapInteractionListenerImpl.hpp"
 #include "platform/uikit/UIControl.hpp"
 #include "platform/uikit/UIWindow.hpp"
+#include "support/FakeClock.hpp"
 #include "support/RecordingLog.hpp"
 #include "support/RunTask.hpp"
 
@@ -51,9 +52,8 @@ protected:
         subscription =
             stream->eventSubject().sink([this](const Event& event) { published.push_back(event); });
         window->setHidden(false);
-        auto clock = [this] {
-            return foundation::Date::fromTimeIntervalSince1970(static_cast<double>(now) / 1000);
-        };
+        auto clock = tvmtest::readingClock(
+            [this] { return foundation::Date::fromTimeIntervalSince1970(static_cast<double>(now) / 1000); });
         singleTap = std::make_shared<SingleTapGestureRecognizer>(1, clock);
         quadrupleTap = std::make_shared<QuadrupleTapGestureRecognizer>(4, clock);
         detector = GestureDetectorImpl::make(singleTap, quadrupleTap);

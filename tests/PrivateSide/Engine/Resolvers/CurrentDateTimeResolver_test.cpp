@@ -6,6 +6,7 @@
 
 #include "PrivateSide/Engine/Resolvers/CurrentDateTimeResolver.hpp"
 #include "platform/foundation/Calendar.hpp"
+#include "support/FakeClock.hpp"
 #include "support/ResolversTestSupport.hpp"
 
 using namespace tvm;
@@ -80,7 +81,8 @@ TEST_P(CurrentDateTimeResolverTest, ComparesTheClockWithTheOperandInTheOperandsZ
     };
     for (const auto& c : cases) {
         const Date now = c.now;
-        CurrentDateTimeResolver resolver({"ignored", c.op, c.operand}, [now] { return now; });
+        CurrentDateTimeResolver resolver({"ignored", c.op, c.operand},
+                                         std::make_shared<tvmtest::FakeClock>(now));
         EXPECT_EQ(resolveNow(resolver), c.expected) << c.what;
     }
 }
@@ -89,7 +91,8 @@ TEST_P(CurrentDateTimeResolverTest, RefusesOperandsThatAreNoDateTimeOrWeekday) {
     for (const auto& operand : {Operand::string("2024-05-05"), Operand::integer(5), Operand::doubleValue(5),
                                 Operand::boolean(true)}) {
         for (const auto op : kAllOperators) {
-            CurrentDateTimeResolver resolver({"currentDateTime", op, operand}, [] { return Date(); });
+            CurrentDateTimeResolver resolver({"currentDateTime", op, operand},
+                                             std::make_shared<tvmtest::FakeClock>(Date()));
             EXPECT_EQ(resolveNow(resolver), invalid(ResolverError::unsupportedOperandType(operand)))
                 << operand.description() << " " << toRaw(op);
         }
@@ -101,9 +104,10 @@ TEST_P(CurrentDateTimeResolverTest, ReadsTheClockOncePerDecision) {
     // report another.
     auto readings = std::make_shared<std::atomic<int>>(0);
     const Date start = at("2024-05-05T10:15:00Z");
-    CurrentDateTimeResolver resolver({"", Operator::NE, Operand::dateTime(start)}, [readings, start] {
-        return start.addingTimeInterval(60.0 * readings->fetch_add(1));
-    });
+    CurrentDateTimeResolver resolver({"", Operator::NE, Operand::dateTime(start)},
+                                     tvmtest::readingClock([readings, start] {
+                                         return start.addingTimeInterval(60.0 * readings->fetch_add(1));
+                                     }));
     EXPECT_EQ(resolveNow(resolver), mismatchAt("2024-05-05T10:15:00Z", start));
     EXPECT_EQ(readings->load(), 1);
     // Decided afresh against the clock on the next cycle.

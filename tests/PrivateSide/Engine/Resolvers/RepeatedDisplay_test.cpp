@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PrivateSide/Engine/Resolvers/RepeatedDisplayPreventionResolver.hpp"
+#include "support/FakeClock.hpp"
 #include "support/ResolversTestSupport.hpp"
 
 using namespace tvm;
@@ -20,8 +21,8 @@ class RepeatedDisplayTest : public DeviceZoneTest {
 protected:
     ResolverResult resolve(const std::string& property, Operator op, const Operand& threshold) {
         const Date now = clock;
-        RepeatedDisplayPreventionResolver resolver(
-            {property, op, threshold}, storages.internal, [now] { return now; }, storages.log);
+        RepeatedDisplayPreventionResolver resolver({property, op, threshold}, storages.internal,
+                                                   std::make_shared<tvmtest::FakeClock>(now), storages.log);
         return resolveNow(resolver);
     }
     void stamp(const std::string& interceptId, Date date) {

@@ -132,7 +132,7 @@ TEST_F(FormFlow, AnAutomaticAdvanceOnTheLastPageFinishesAfterTheDelay) {
 
 TEST_F(FormFlow, TheRealClockWaitsTheInjectedDelay) {
     auto only = question("Q1");
-    build({page({}, {only}), page(footer(), {question("Q2")})}, concurrency::SystemClock::shared());
+    build({page({}, {only}), page(footer(), {question("Q2")})}, tvm::SystemClock::shared());
     const auto start = std::chrono::steady_clock::now();
     only->answer(1);
     ASSERT_TRUE(pumpUntil([&] { return form->currentPageIndex() == 1; }));

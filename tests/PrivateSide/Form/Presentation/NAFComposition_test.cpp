@@ -9,6 +9,7 @@
 #include "PrivateSide/Form/Presentation/NAFEventReporter.hpp"
 #include "PrivateSide/Form/Presentation/NAFSheetHostingController.hpp"
 #include "platform/concurrency/MainLoop.hpp"
+#include "support/FakeClock.hpp"
 #include "support/PresentationTestSupport.hpp"
 #include "support/RecordingLog.hpp"
 
@@ -22,7 +23,7 @@ Environment presentationEnvironment(const std::shared_ptr<RecordingInteractionRe
     Environment environment;
     environment.logger = log;
     environment.interactionReporter = reporter;
-    environment.wallClock = [] { return foundation::Date(500); };
+    environment.clock = std::make_shared<tvmtest::FakeClock>(foundation::Date(500));
     return environment;
 }
 

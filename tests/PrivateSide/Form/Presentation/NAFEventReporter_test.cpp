@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/FakeClock.hpp"
 #include "support/PresentationTestSupport.hpp"
 
 namespace {
@@ -19,7 +20,8 @@ using presentationtest::RecordingInteractionReporter;
 using Op = OperationCategory;
 
 std::shared_ptr<NAFEventReporter> makeReporter(const std::shared_ptr<RecordingInteractionReporter>& sink) {
-    return std::make_shared<NAFEventReporter>(sink, "I1", "A1", [] { return foundation::Date(1000.25); });
+    return std::make_shared<NAFEventReporter>(
+        sink, "I1", "A1", std::make_shared<tvmtest::FakeClock>(foundation::Date(1000.25)));
 }
 
 TEST(NAFEventReporter, EachOperationOnceAndDismissBlockedByEngageOrSubmit) {
