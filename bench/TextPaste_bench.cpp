@@ -157,7 +157,8 @@ void BM_PasteIntoDialogTextBoxes(benchmark::State& state) {
             auto controller = Controller::make(stage.root, dialogtest::creative(definition), responses,
                                                dialogtest::indexOf(definition, dialogtest::kFollowUp), "en",
                                                uikit::UIDeviceOrientation::portrait,
-                                               std::make_shared<tvm::ClientCallbackUtils>());
+                                               std::make_shared<tvm::ClientCallbackUtils>(
+                                                   concurrency::MainLoop::shared().executor()));
             stage.show(controller);
             auto& view = *controller->followupQuestionView();
             longestLaterSlice();

@@ -17,9 +17,4 @@ const objc::Class& DurationTimer::classObject() {
 
 DurationTimer::DurationTimer() : objc::Object(classObject()) {}
 
-std::shared_ptr<DurationTimer> DurationTimer::shared() {
-    static const auto* instance = new std::shared_ptr<DurationTimer>(std::make_shared<DurationTimer>());
-    return *instance;
-}
-
 }  // namespace tvm

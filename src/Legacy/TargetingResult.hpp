@@ -42,8 +42,7 @@ public:
                     std::optional<std::string> creativeID, std::optional<std::string> actionSetID,
                     std::optional<CreativeType> creativeType,
                     std::shared_ptr<VistrelServiceProtocol> vistrelService,
-                    PropertiesProvider properties = {},
-                    std::shared_ptr<TovenmarkLogProtocol> logger = nullptr);
+                    PropertiesProvider properties, std::shared_ptr<TovenmarkLogProtocol> logger);
 
     /// Whether the status is 0.
     bool passed() const noexcept { return targetingResult == targetingResultStatus::passed; }

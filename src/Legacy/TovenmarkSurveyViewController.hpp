@@ -40,8 +40,8 @@ struct TovenmarkSurveyServices {
     std::shared_ptr<foundation::NotificationCenter> notificationCenter{};
 
     /// The live wiring: `TovenmarkProperties::shared()`'s stamp, `VistrelService::shared()`'s metrics,
-    /// the web-view theme of `LegacyTovenmark::shared()` as it is now, `currentKeyWindow()`, the shared
-    /// logger and the default notification centre.
+    /// the web-view theme of `LegacyTovenmark::shared()` as it is now, `currentKeyWindow()`, and the
+    /// production environment's logger and notification centre.
     static TovenmarkSurveyServices standard();
 };
 

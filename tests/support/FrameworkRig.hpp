@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Legacy/TovenmarkProperties.hpp"
 #include "PrivateSide/Actions/VoCFeature.hpp"
 #include "PrivateSide/Common/EventStream/EventStream.hpp"
 #include "PrivateSide/Common/Network/NetworkClient.hpp"
@@ -68,7 +69,8 @@ private:
 /// An environment of the test's own: `log`, a new event stream on it, the system clocks and random
 /// source, storages and session in memory, client type "TvmSdkIOS", version "1.0", every service
 /// address at `baseUrl` (the emulator's), network clients on the shared URL session (reports: the bulk one)
-/// logging to `log`, the main loop, and an interaction reporter of its own.
+/// logging to `log`, the main loop, and an interaction reporter of its own; the process's application,
+/// device, main bundle, notification centre, remote error log and the older interface's shared parts.
 inline tvm::Environment makeTestEnvironment(const std::string& baseUrl, std::shared_ptr<RecordingLog> log) {
     auto defaults = std::make_shared<foundation::UserDefaults>(std::filesystem::path{});
     tvm::ServiceSettings settings{
@@ -99,6 +101,17 @@ inline tvm::Environment makeTestEnvironment(const std::string& baseUrl, std::sha
         },
         .mainExecutor = concurrency::MainLoop::shared().executor(),
         .interactionReporter = std::make_shared<tvm::BrevolaEventReporterImpl>(log),
+        .application = &uikit::UIApplication::shared(),
+        .notificationCenter = foundation::NotificationCenter::defaultCenter(),
+        .mainBundle = [] { return foundation::Bundle::main(); },
+        .userDefaults = [defaults] { return defaults; },
+        .device = []() -> const uikit::UIDevice& { return uikit::UIDevice::current(); },
+        .remoteLog = [] { return tvm::RemoteLog::shared(); },
+        .legacyUtilities = []() -> std::shared_ptr<tvm::SDKUtilsProtocol> { return tvm::SDKUtils::shared(); },
+        .legacyUrlSession = [] { return tvm::URLSessionProtocol::shared(); },
+        .surveyTakenStamps = []() -> std::shared_ptr<tvm::SurveyTakenStamping> {
+            return tvm::TovenmarkProperties::shared();
+        },
     };
 }
 

@@ -7,6 +7,7 @@
 #include "FollowupTestSupport.hpp"
 #include "PrivateSide/EmbeddedFeedback/EmbeddedFeedbackFollowupQuestionViewController.hpp"
 #include "RecordingResponseManager.hpp"
+#include "platform/concurrency/MainLoop.hpp"
 #include "platform/uikit/UIDevice.hpp"
 #include "platform/uikit/UIKeyboard.hpp"
 #include "platform/uikit/UIViewOutline.hpp"
@@ -20,7 +21,7 @@ struct FollowupScreen {
     explicit FollowupScreen(Shape shape = {}, std::string_view qid = kFollowUp,
                             uikit::CGSize size = {390, 800})
         : stage(size), definition(options(shape)) {
-        listener = std::make_shared<tvm::ClientCallbackUtils>();
+        listener = std::make_shared<tvm::ClientCallbackUtils>(concurrency::MainLoop::shared().executor());
         listener->setEmbeddedFeedbackDialogCloseListener([closes = closes] { ++*closes; });
         controller = Controller::make(stage.root, creative(definition), responses, indexOf(definition, qid),
                                       "en", uikit::UIDeviceOrientation::landscapeLeft, listener);

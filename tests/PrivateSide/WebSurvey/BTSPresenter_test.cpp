@@ -10,6 +10,7 @@
 #include "PrivateSide/WebSurvey/BTSContentView.hpp"
 #include "PrivateSide/WebSurvey/BTSPresenter.hpp"
 #include "PrivateSide/WebSurvey/WebSurveyTestSupport.hpp"
+#include "platform/concurrency/MainLoop.hpp"
 #include "platform/concurrency/Task.hpp"
 #include "platform/swiftui/UIHostingController.hpp"
 #include "platform/webkit/WKWebView.hpp"
@@ -59,7 +60,8 @@ protected:
     std::shared_ptr<tvmtest::RecordingLog> log = std::make_shared<tvmtest::RecordingLog>();
     std::shared_ptr<RecordingReporter> reporter = std::make_shared<RecordingReporter>();
     std::shared_ptr<BTSPresenter> presenter =
-        std::make_shared<BTSPresenter>(reporter, log, [] { return foundation::Date(1000); });
+        std::make_shared<BTSPresenter>(reporter, log, [] { return foundation::Date(1000); },
+                                       concurrency::MainLoop::shared().executor());
 };
 
 }  // namespace

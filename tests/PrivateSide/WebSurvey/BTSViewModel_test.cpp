@@ -7,6 +7,7 @@
 #include "PrivateSide/WebSurvey/BTSContentView.hpp"
 #include "PrivateSide/WebSurvey/BTSViewModel.hpp"
 #include "PrivateSide/WebSurvey/WebSurveyTestSupport.hpp"
+#include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/LocalizedString.hpp"
 #include "platform/swiftui/ViewGraph.hpp"
@@ -45,7 +46,7 @@ struct ModelRig {
     std::shared_ptr<BTSJavaScriptBridge> bridge =
         BTSJavaScriptBridge::make(url("https://survey.example.com/s/1"), log);
     std::shared_ptr<BTSWebViewNavigationCoordinator> coordinator =
-        std::make_shared<BTSWebViewNavigationCoordinator>(log);
+        std::make_shared<BTSWebViewNavigationCoordinator>(log, concurrency::MainLoop::shared().executor());
     std::shared_ptr<BTSViewModel> model;
     std::vector<std::string> opened;
     int dismissals = 0;

@@ -75,11 +75,13 @@ std::shared_ptr<DetectorsOrchestrator> makeDetectorsOrchestrator(const Environme
 FeatureServices makeFeatureServices(const Environment& environment,
                                     std::shared_ptr<LanguageProvider> languageProvider,
                                     std::shared_ptr<EmbeddedDataProcessor> embeddedDataProcessor) {
-    auto sdkUtils = SDKUtils::shared();
+    auto sdkUtils = environment.legacyUtilities();
     auto legacyPresenter = std::make_shared<LegacyNAFPresenter>(LegacyNAFPresenter::Services{
         .displayManager = std::make_shared<LegacyDisplayManager>(),
         .sdkUtils = sdkUtils,
         .surveyBaseUrl = [settings = environment.serviceSettings] { return settings().surveyBaseUrl; },
+        .urlSession = environment.legacyUrlSession(),
+        .tovenmarkProperties = environment.surveyTakenStamps(),
         .logger = environment.logger,
         .eventReporter = environment.interactionReporter,
         .wallClock = environment.wallClock,
@@ -89,9 +91,9 @@ FeatureServices makeFeatureServices(const Environment& environment,
         .embeddedDataProcessor = std::move(embeddedDataProcessor),
         .presenters = {{ActionType::bigTovenmarkSurvey,
                         std::make_shared<BTSPresenter>(environment.interactionReporter, environment.logger,
-                                                       environment.wallClock)},
+                                                       environment.wallClock, environment.mainExecutor)},
                        {ActionType::legacyNativeAppFeedback, std::move(legacyPresenter)}},
-        .nativeAlertPresenter = std::make_shared<NativeAlertPresenter>(environment.logger),
+        .nativeAlertPresenter = std::make_shared<NativeAlertPresenter>(environment.logger, environment.mainExecutor),
         .nativeAlertEventReporter = std::make_shared<NativeAlertEventReporter>(
             environment.interactionReporter, environment.wallClock),
         .nafFormFactoryProvider = [environment](const std::string& brandId, const std::string& projectId)
@@ -166,10 +168,10 @@ CoreOrchestrator::Services makeCoreServices(const Environment& environment) {
     services.logger = environment.logger;
     services.wallClock = environment.wallClock;
     services.mainExecutor = environment.mainExecutor;
-    services.application = &uikit::UIApplication::shared();
+    services.application = environment.application;
     services.detectorsOrchestrator = makeDetectorsOrchestrator(environment);
     services.appLifecycleObserver = std::make_shared<CoreAppLifecycleObserverImpl>(
-        environment.wallClock, foundation::NotificationCenter::defaultCenter());
+        environment.wallClock, environment.notificationCenter);
     services.makeRunServices = [environment] { return makeRunServices(environment); };
     return services;
 }
@@ -180,11 +182,11 @@ CoreOrchestrator::RunServices makeRunServices(const Environment& environment) {
     CoreOrchestrator::RunServices services;
     services.automaticPropertiesDetector = std::make_shared<AutomaticPropertiesDetector>(
         std::string(AutomaticPropertiesDetector::defaultUnknown), environment.clientDetails,
-        foundation::Bundle::main(), []() -> const uikit::UIDevice& { return uikit::UIDevice::current(); },
+        environment.mainBundle(), environment.device,
         [] { return frameworkSdkVersion(); }, logger);
     std::shared_ptr<LanguageProvider> languageProvider = std::make_shared<LanguageProviderImpl>(
         "default", environment.internalStorage, LanguageMapper(), logger, environment.clientDetails,
-        std::make_shared<SystemLanguageDetectorImpl>());
+        std::make_shared<SystemLanguageDetectorImpl>(environment.mainBundle));
     auto propertyReader = std::make_shared<PropertyReader>(
         environment.customStorage, environment.sessionStorage,
         [languageProvider] { return languageProvider->currentLanguage(); }, logger);
@@ -236,7 +238,7 @@ CoreOrchestrator::RunServices makeRunServices(const Environment& environment) {
         return makeVoCFeature(environment, brandId, projectId, window, *lazy->services);
     };
     services.remoteLogInstaller = [environment](const std::string& brandId, const std::string& projectId) {
-        RemoteLog::shared()->install(
+        environment.remoteLog()->install(
             std::make_shared<RemoteLogClient>(brandId, projectId, environment.makeServiceClientBase()),
             {projectId, brandId}, makeNetworkStateProvider());
     };
@@ -249,7 +251,7 @@ std::shared_ptr<CoreOrchestrator> makeCoreOrchestrator(const Environment& enviro
 }
 
 std::shared_ptr<CoreOrchestratorProtocol> makeCoreOrchestrator() {
-    return makeCoreOrchestrator(makeProductionEnvironment());
+    return makeCoreOrchestrator(productionEnvironment());
 }
 
 }  // namespace tvm

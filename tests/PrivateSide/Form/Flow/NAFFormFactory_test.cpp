@@ -13,6 +13,8 @@
 #include "PrivateSide/Form/Flow/NAFFormViewModelImpl.hpp"
 #include "PrivateSide/Form/FormTestSupport.hpp"
 #include "PrivateSide/Form/Model/NAFDefinition.hpp"
+#include "platform/concurrency/Clock.hpp"
+#include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/FakeURLSession.hpp"
 #include "platform/swiftui/ViewGraph.hpp"
 #include "support/FrameworkRig.hpp"
@@ -49,7 +51,7 @@ protected:
                                                      .surveyBaseUrl = "https://survey.example",
                                                      .legacyServiceDomain = ""},
                                      log};
-        });
+        }, concurrency::SystemClock::shared(), concurrency::MainLoop::shared().executor());
     }
 
     std::shared_ptr<tvmtest::RecordingLog> log = std::make_shared<tvmtest::RecordingLog>();
