@@ -8,7 +8,8 @@
 
 namespace tvm {
 
-ClientCallbackUtils::ClientCallbackUtils(concurrency::Executor mainQueue) : mainQueue_(std::move(mainQueue)) {}
+ClientCallbackUtils::ClientCallbackUtils(concurrency::Executor mainQueue)
+    : mainQueue_(std::move(mainQueue)) {}
 
 void ClientCallbackUtils::setEmbeddedFeedbackDialogCloseListener(Listener listener) {
     std::lock_guard lock(mutex_);

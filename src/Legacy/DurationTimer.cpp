@@ -17,4 +17,9 @@ const objc::Class& DurationTimer::classObject() {
 
 DurationTimer::DurationTimer() : objc::Object(classObject()) {}
 
+std::shared_ptr<DurationTimer> DurationTimer::shared() {
+    static const auto* instance = new std::shared_ptr<DurationTimer>(std::make_shared<DurationTimer>());
+    return *instance;
+}
+
 }  // namespace tvm

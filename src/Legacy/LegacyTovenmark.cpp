@@ -32,6 +32,12 @@ LegacyTovenmark::LegacyTovenmark(Required<TovenmarkProperties> properties,
       webviewTheme_(webviewTheme ? std::move(webviewTheme) : TovenmarkWebviewTheme::makeDefault()),
       tovenmarkTheme_(tovenmarkTheme ? std::move(tovenmarkTheme) : TovenmarkTheme::makeDefault()) {}
 
+std::shared_ptr<LegacyTovenmark> LegacyTovenmark::shared() {
+    static const auto* instance = new std::shared_ptr<LegacyTovenmark>(
+        std::make_shared<LegacyTovenmark>(TovenmarkProperties::shared()));
+    return *instance;
+}
+
 const objc::Class& LegacyTovenmark::classObject() {
     using namespace legacyruntime;
     static const objc::Class& cls = []() -> const objc::Class& {

@@ -179,7 +179,8 @@ void installSelectors(objc::Class& cls) {
             auto target = stringArgument(arguments, 1);
             auto autoClose = legacyruntime::flagArgument(arguments, 2);
             boost::asio::post(
-                productionEnvironment().mainExecutor, [presenter = std::move(presenter), target = std::move(target), autoClose] {
+                productionEnvironment().mainExecutor,
+                [presenter = std::move(presenter), target = std::move(target), autoClose] {
                     if (!target || !presenter) return;  // nothing to show it on: no screen, no load
                     auto screen =
                         makeSurveyScreen(NotificationSurvey{.target = *target, .autoCloseSurvey = autoClose});

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "PrivateSide/Common/Required.hpp"
 #include "PrivateSide/Common/Network/FormEncoding.hpp"
+#include "PrivateSide/Common/Required.hpp"
 #include "PrivateSide/Common/Settings/LegacyServiceAddress.hpp"
 #include "platform/foundation/URL.hpp"
 #include "platform/foundation/URLComponents.hpp"
@@ -36,7 +36,8 @@ VistrelService::VistrelService(Dependencies dependencies)
     : dependencies_(std::move(dependencies)), errorLogSampling_(dependencies_.errorLogSampling) {
     auto& d = dependencies_;
     if (!d.urlSession || !d.logger || !d.mainBundle || !d.device || !d.random)
-        missingCollaborator("the legacy service needs its session, logger, main bundle, device and random source");
+        missingCollaborator(
+            "the legacy service needs its session, logger, main bundle, device and random source");
     if (!d.frameworkBundle) {
         d.frameworkBundle = [] {
             return foundation::Bundle::withIdentifier(foundation::Bundle::frameworkIdentifier);

@@ -9,8 +9,8 @@
 #include "Legacy/LegacyTovenmark.hpp"
 #include "Legacy/SDKUtils.hpp"
 #include "Legacy/TovenmarkProperties.hpp"
-#include "platform/foundation/RandomSource.hpp"
 #include "PrivateSide/Core/Composition/CompositionRoot.hpp"
+#include "platform/foundation/RandomSource.hpp"
 #include "support/FrameworkRig.hpp"
 #include "support/RecordingLog.hpp"
 

@@ -112,6 +112,7 @@ inline tvm::Environment makeTestEnvironment(const std::string& baseUrl, std::sha
         .surveyTakenStamps = []() -> std::shared_ptr<tvm::SurveyTakenStamping> {
             return tvm::TovenmarkProperties::shared();
         },
+        .dialogCloseListener = [] { return tvm::ClientCallbackUtils::shared(); },
     };
 }
 

@@ -39,8 +39,7 @@ public:
 
     SwiftAutoInit(TovenmarkProvider tovenmarkProvider,
                   std::shared_ptr<const AutoInitConfigReaderProtocol> configReader,
-                  std::shared_ptr<OnceExecutor> executor,
-                  Required<TovenmarkLogProtocol> logger);
+                  std::shared_ptr<OnceExecutor> executor, Required<TovenmarkLogProtocol> logger);
 
     /// The process's instance: the facade, the main bundle's settings and a fresh once-executor. Created
     /// on first use and never destroyed.

@@ -26,9 +26,8 @@ template <typename T>
 class Required {
 public:
     template <typename U>
-        requires std::convertible_to<std::shared_ptr<U>, std::shared_ptr<T>>
-    Required(std::shared_ptr<U> pointer) noexcept
-        : pointer_(std::move(pointer)) {
+    requires std::convertible_to<std::shared_ptr<U>, std::shared_ptr<T>> Required(std::shared_ptr<U> pointer)
+    noexcept : pointer_(std::move(pointer)) {
         if (!pointer_) missingCollaborator("a required collaborator is missing");
     }
     Required(std::nullptr_t) = delete;

@@ -44,7 +44,8 @@ public:
     static const objc::Class& classObject();
 
     /// `mainExecutor`: the main actor, where navigation decisions are answered.
-    BTSWebViewNavigationCoordinator(Required<TovenmarkLogProtocol> logger, concurrency::Executor mainExecutor);
+    BTSWebViewNavigationCoordinator(Required<TovenmarkLogProtocol> logger,
+                                    concurrency::Executor mainExecutor);
 
     /// Whether `url` names the document `webView` shows: the same scheme, host and path (exact text, a
     /// missing part equal only to a missing part); query and fragment do not count. False while the web

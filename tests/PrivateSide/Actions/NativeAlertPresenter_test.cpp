@@ -125,7 +125,8 @@ struct AlertRig {
     std::shared_ptr<uikit::UIWindow> window = rig.window;
     std::shared_ptr<VoCFeatureImpl> feature = [this] {
         auto services = rig.services();
-        services.nativeAlertPresenter = std::make_shared<NativeAlertPresenter>(rig.log, concurrency::MainLoop::shared().executor());
+        services.nativeAlertPresenter =
+            std::make_shared<NativeAlertPresenter>(rig.log, concurrency::MainLoop::shared().executor());
         return std::make_shared<VoCFeatureImpl>(std::move(services));
     }();
 };

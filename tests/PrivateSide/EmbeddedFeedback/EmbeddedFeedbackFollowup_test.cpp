@@ -109,8 +109,9 @@ TEST(FollowupCardHeight, The800PointExamplesAndTheCap) {
         });
         auto definition = options(Shape{.openText = true, .multipleChoice = false, .thankYou = true});
         auto responses = std::make_shared<RecordingResponseManager>();
-        auto controller = Controller::make(stage.root, creative(definition), responses, 1, "en",
-                                           uikit::UIDeviceOrientation::portrait);
+        auto controller = Controller::make(
+            stage.root, creative(definition), responses, 1, "en", uikit::UIDeviceOrientation::portrait,
+            std::make_shared<tvm::ClientCallbackUtils>(concurrency::MainLoop::shared().executor()));
         stage.show(controller);
         auto& view = *controller->followupQuestionView();
         EXPECT_EQ(view.contentHeight + 150, 2 * lineHeight + 293);

@@ -4,9 +4,9 @@
 #include "PrivateSide/EmbeddedFeedback/TovenmarkEmbeddedFeedbackViewController.hpp"
 #include "PrivateSide/Legacy/LegacyDisplayManager.hpp"
 #include "RecordingResponseManager.hpp"
+#include "platform/concurrency/MainLoop.hpp"
 #include "support/RecordingInteractionReporter.hpp"
 #include "support/RecordingLog.hpp"
-#include "platform/concurrency/MainLoop.hpp"
 
 namespace {
 using namespace dialogtest;

@@ -59,9 +59,8 @@ protected:
 
     std::shared_ptr<tvmtest::RecordingLog> log = std::make_shared<tvmtest::RecordingLog>();
     std::shared_ptr<RecordingReporter> reporter = std::make_shared<RecordingReporter>();
-    std::shared_ptr<BTSPresenter> presenter =
-        std::make_shared<BTSPresenter>(reporter, log, [] { return foundation::Date(1000); },
-                                       concurrency::MainLoop::shared().executor());
+    std::shared_ptr<BTSPresenter> presenter = std::make_shared<BTSPresenter>(
+        reporter, log, [] { return foundation::Date(1000); }, concurrency::MainLoop::shared().executor());
 };
 
 }  // namespace

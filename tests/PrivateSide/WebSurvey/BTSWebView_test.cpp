@@ -298,7 +298,8 @@ TEST(BTSWebViewRepresentable, DismantlingLetsGoOfEverythingAndReleasesTheBridge)
 
 TEST(BTSWebViewNavigationCoordinator, DetachLeavesDelegatesThatAreNotItsOwn) {
     WebViewRig rig;
-    auto other = std::make_shared<BTSWebViewNavigationCoordinator>(rig.log, concurrency::MainLoop::shared().executor());
+    auto other = std::make_shared<BTSWebViewNavigationCoordinator>(
+        rig.log, concurrency::MainLoop::shared().executor());
     rig.webView->setUIDelegate(other);
     rig.coordinator->detach(*rig.webView);
     EXPECT_EQ(rig.webView->navigationDelegate(), nullptr);

@@ -15,7 +15,8 @@ namespace tvm {
 class SystemLanguageDetectorImpl final : public SystemLanguageDetector {
 public:
     /// `mainBundle` answers the host's main bundle at each call.
-    explicit SystemLanguageDetectorImpl(std::function<std::shared_ptr<const foundation::Bundle>()> mainBundle);
+    explicit SystemLanguageDetectorImpl(
+        std::function<std::shared_ptr<const foundation::Bundle>()> mainBundle);
 
     /// The main bundle's `preferredLocalizations()`.
     std::vector<std::string> preferredLocalizations() const override;

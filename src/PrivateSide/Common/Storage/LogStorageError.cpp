@@ -2,7 +2,6 @@
 
 #include <exception>
 
-
 namespace tvm {
 
 void logStorageError(const PersistedStorageError& error, std::string_view key, StorageOperation operation,

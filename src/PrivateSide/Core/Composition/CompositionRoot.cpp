@@ -85,6 +85,7 @@ FeatureServices makeFeatureServices(const Environment& environment,
         .logger = environment.logger,
         .eventReporter = environment.interactionReporter,
         .wallClock = environment.wallClock,
+        .clientCallbackUtils = environment.dialogCloseListener(),
     });
     return FeatureServices{
         .languageProvider = std::move(languageProvider),
@@ -93,7 +94,8 @@ FeatureServices makeFeatureServices(const Environment& environment,
                         std::make_shared<BTSPresenter>(environment.interactionReporter, environment.logger,
                                                        environment.wallClock, environment.mainExecutor)},
                        {ActionType::legacyNativeAppFeedback, std::move(legacyPresenter)}},
-        .nativeAlertPresenter = std::make_shared<NativeAlertPresenter>(environment.logger, environment.mainExecutor),
+        .nativeAlertPresenter =
+            std::make_shared<NativeAlertPresenter>(environment.logger, environment.mainExecutor),
         .nativeAlertEventReporter = std::make_shared<NativeAlertEventReporter>(
             environment.interactionReporter, environment.wallClock),
         .nafFormFactoryProvider = [environment](const std::string& brandId, const std::string& projectId)
@@ -170,8 +172,8 @@ CoreOrchestrator::Services makeCoreServices(const Environment& environment) {
     services.mainExecutor = environment.mainExecutor;
     services.application = environment.application;
     services.detectorsOrchestrator = makeDetectorsOrchestrator(environment);
-    services.appLifecycleObserver = std::make_shared<CoreAppLifecycleObserverImpl>(
-        environment.wallClock, environment.notificationCenter);
+    services.appLifecycleObserver =
+        std::make_shared<CoreAppLifecycleObserverImpl>(environment.wallClock, environment.notificationCenter);
     services.makeRunServices = [environment] { return makeRunServices(environment); };
     return services;
 }
@@ -182,8 +184,7 @@ CoreOrchestrator::RunServices makeRunServices(const Environment& environment) {
     CoreOrchestrator::RunServices services;
     services.automaticPropertiesDetector = std::make_shared<AutomaticPropertiesDetector>(
         std::string(AutomaticPropertiesDetector::defaultUnknown), environment.clientDetails,
-        environment.mainBundle(), environment.device,
-        [] { return frameworkSdkVersion(); }, logger);
+        environment.mainBundle(), environment.device, [] { return frameworkSdkVersion(); }, logger);
     std::shared_ptr<LanguageProvider> languageProvider = std::make_shared<LanguageProviderImpl>(
         "default", environment.internalStorage, LanguageMapper(), logger, environment.clientDetails,
         std::make_shared<SystemLanguageDetectorImpl>(environment.mainBundle));

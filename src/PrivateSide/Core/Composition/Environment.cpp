@@ -1,17 +1,15 @@
 #include "PrivateSide/Core/Composition/Environment.hpp"
 
+#include "Legacy/ClientCallbackUtils.hpp"
+#include "Legacy/TovenmarkProperties.hpp"
+#include "Legacy/VistrelService.hpp"
 #include "PrivateSide/Common/EventStream/EventStream.hpp"
-#include "PrivateSide/Common/Settings/FrameworkSettings.hpp"
-#include "PrivateSide/Kelvo/LegacyPublicSide/TovenmarkSR.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
 #include "PrivateSide/Common/Network/NetworkClient.hpp"
 #include "PrivateSide/Common/Session/SessionStorageImpl.hpp"
+#include "PrivateSide/Common/Settings/FrameworkSettings.hpp"
 #include "PrivateSide/Common/Storage/PersistedStorageImpl.hpp"
-#include "Legacy/ClientCallbackUtils.hpp"
-#include "Legacy/DurationTimer.hpp"
-#include "Legacy/LegacyTovenmark.hpp"
-#include "Legacy/TovenmarkProperties.hpp"
-#include "Legacy/VistrelService.hpp"
+#include "PrivateSide/Kelvo/LegacyPublicSide/TovenmarkSR.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/URLSession.hpp"
 #include "platform/foundation/UserDefaults.hpp"
@@ -54,7 +52,8 @@ std::shared_ptr<PersistedStorageImpl> PersistedStorageImpl::internal() {
 std::shared_ptr<RemoteLog> RemoteLog::shared() {
     static auto* instance = [] {
         auto* created = new std::shared_ptr<RemoteLog>(std::make_shared<RemoteLog>(
-            std::make_shared<ClientDetailsProvider>(foundation::UserDefaults::standard()), frameworkSdkVersion()));
+            std::make_shared<ClientDetailsProvider>(foundation::UserDefaults::standard()),
+            frameworkSdkVersion()));
         TovenmarkLog::shared()->setRemoteErrorLog(*created);
         return created;
     }();
@@ -67,7 +66,8 @@ std::shared_ptr<TovenmarkSR> TovenmarkSR::shared() {
     return *instance;
 }
 
-std::shared_ptr<NetworkClientProtocol> makeDefaultNetworkClient(std::shared_ptr<TovenmarkLogProtocol> logger) {
+std::shared_ptr<NetworkClientProtocol> makeDefaultNetworkClient(
+    std::shared_ptr<TovenmarkLogProtocol> logger) {
     return std::make_shared<NetworkClient>(foundation::URLSession::shared(), std::move(logger));
 }
 
@@ -109,7 +109,10 @@ Environment makeProductionEnvironment() {
         .remoteLog = [] { return RemoteLog::shared(); },
         .legacyUtilities = []() -> std::shared_ptr<SDKUtilsProtocol> { return SDKUtils::shared(); },
         .legacyUrlSession = [] { return URLSessionProtocol::shared(); },
-        .surveyTakenStamps = []() -> std::shared_ptr<SurveyTakenStamping> { return TovenmarkProperties::shared(); },
+        .surveyTakenStamps = []() -> std::shared_ptr<SurveyTakenStamping> {
+            return TovenmarkProperties::shared();
+        },
+        .dialogCloseListener = [] { return ClientCallbackUtils::shared(); },
     };
 }
 
@@ -120,19 +123,14 @@ const Environment& productionEnvironment() {
     return *environment;
 }
 
-// The older interface's process-wide parts. The host reaches them by name through the object runtime,
-// so each is made on first use, wired from the production environment and never destroyed.
+// The older interface's process-wide services. The host reaches them by name through the object runtime,
+// so each is made on first use, wired from the production environment and never destroyed. (The older
+// interface's own object and timer, above the private side, make theirs from these.)
 
 std::shared_ptr<TovenmarkProperties> TovenmarkProperties::shared() {
     static const auto* instance =
         new std::shared_ptr<TovenmarkProperties>(std::make_shared<TovenmarkProperties>(
             productionEnvironment().userDefaults, productionEnvironment().wallClock));
-    return *instance;
-}
-
-std::shared_ptr<LegacyTovenmark> LegacyTovenmark::shared() {
-    static const auto* instance =
-        new std::shared_ptr<LegacyTovenmark>(std::make_shared<LegacyTovenmark>(TovenmarkProperties::shared()));
     return *instance;
 }
 
@@ -152,7 +150,8 @@ std::shared_ptr<VistrelService> VistrelService::shared() {
             .device =
                 [device = environment.device] {
                     const auto& current = device();
-                    return DeviceDescription{.systemVersion = current.systemVersion(), .model = current.model()};
+                    return DeviceDescription{.systemVersion = current.systemVersion(),
+                                             .model = current.model()};
                 },
             .clock = environment.wallClock,
             .random = environment.random,
@@ -167,7 +166,7 @@ std::shared_ptr<SDKUtils> SDKUtils::shared() {
         return new std::shared_ptr<SDKUtils>(std::make_shared<SDKUtils>(
             VistrelService::shared(), Sources{
                                           .mainBundle = environment.mainBundle,
-                                          .properties = [] { return LegacyTovenmark::shared()->properties(); },
+                                          .properties = [] { return TovenmarkProperties::shared(); },
                                           .logger = environment.logger,
                                       }));
     }();
@@ -175,13 +174,8 @@ std::shared_ptr<SDKUtils> SDKUtils::shared() {
 }
 
 std::shared_ptr<ClientCallbackUtils> ClientCallbackUtils::shared() {
-    static const auto* instance =
-        new std::shared_ptr<ClientCallbackUtils>(std::make_shared<ClientCallbackUtils>(productionEnvironment().mainExecutor));
-    return *instance;
-}
-
-std::shared_ptr<DurationTimer> DurationTimer::shared() {
-    static const auto* instance = new std::shared_ptr<DurationTimer>(std::make_shared<DurationTimer>());
+    static const auto* instance = new std::shared_ptr<ClientCallbackUtils>(
+        std::make_shared<ClientCallbackUtils>(productionEnvironment().mainExecutor));
     return *instance;
 }
 

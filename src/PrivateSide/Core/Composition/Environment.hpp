@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "Legacy/ClientCallbackUtils.hpp"
 #include "Legacy/SDKUtils.hpp"
 #include "Legacy/URLSessionProtocol.hpp"
 #include "PrivateSide/Common/RemoteLog/RemoteLog.hpp"
@@ -69,10 +70,12 @@ struct Environment {
     /// The remote error log each start-up run installs its client on.
     std::function<std::shared_ptr<RemoteLog>()> remoteLog;
     /// The older interface's utilities, which each feedback run configures for its project; its URL
-    /// session and its store of surveys taken, which legacy-format forms post and stamp with.
+    /// session and its store of surveys taken, which legacy-format forms post and stamp with; and where
+    /// the host's dialog close listener lives.
     std::function<std::shared_ptr<SDKUtilsProtocol>()> legacyUtilities;
     std::function<std::shared_ptr<URLSessionProtocol>()> legacyUrlSession;
     std::function<std::shared_ptr<SurveyTakenStamping>()> surveyTakenStamps;
+    std::function<std::shared_ptr<ClientCallbackUtils>()> dialogCloseListener;
 
     /// What a new service client holds: the client type, a network client of its own, the settings and
     /// the logger.

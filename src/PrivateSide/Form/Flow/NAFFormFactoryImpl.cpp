@@ -19,7 +19,8 @@ NAFFormFactoryImpl::NAFFormFactoryImpl(std::string brandId, std::string projectI
       projectId_(std::move(projectId)),
       logger_(std::move(logger)),
       // Every form talks to the service through a client of its own: there is no form without one.
-      makeClientBase_(requiredCallable(std::move(makeClientBase), "a form factory needs its service clients")),
+      makeClientBase_(
+          requiredCallable(std::move(makeClientBase), "a form factory needs its service clients")),
       delayClock_(std::move(delayClock)),
       mainExecutor_(std::move(mainExecutor)) {}
 

@@ -26,8 +26,7 @@ public:
     /// form is built; `delayClock` times the automatic advance; the forms work on `mainExecutor`.
     NAFFormFactoryImpl(std::string brandId, std::string projectId, Required<TovenmarkLogProtocol> logger,
                        std::function<ServiceClientBase()> makeClientBase,
-                       std::shared_ptr<concurrency::Clock> delayClock,
-                       concurrency::Executor mainExecutor);
+                       std::shared_ptr<concurrency::Clock> delayClock, concurrency::Executor mainExecutor);
 
     /// A mapping that leaves no page fails with `emptyForm` and the form id, as building the view model
     /// over no page does.

@@ -191,13 +191,13 @@ TEST_F(Page, TheFirstQuestionTakesTheFocusAfterThePageAppears) {
 
 TEST_F(Page, ANewPageStartsWithFreshViewState) {
     auto log = std::make_shared<tvmtest::RecordingLog>();
-    auto made = NAFFormViewModelImpl::make("F1",
-                                           std::vector<std::shared_ptr<NAFPageViewModel>>{
-                                               NAFPageViewModel::make(footer(), {descriptive("P0")}, log),
-                                               NAFPageViewModel::make(footer(), {unsupported("P1")}, log)},
-                                           {nullptr, std::make_shared<FakeEventReporter>(), log, 0,
-                                            concurrency::SystemClock::shared(),
-                                            concurrency::MainLoop::shared().executor()});
+    auto made = NAFFormViewModelImpl::make(
+        "F1",
+        std::vector<std::shared_ptr<NAFPageViewModel>>{
+            NAFPageViewModel::make(footer(), {descriptive("P0")}, log),
+            NAFPageViewModel::make(footer(), {unsupported("P1")}, log)},
+        {nullptr, std::make_shared<FakeEventReporter>(), log, 0, concurrency::SystemClock::shared(),
+         concurrency::MainLoop::shared().executor()});
     ASSERT_TRUE(made.has_value());
     auto form = *made;
     ViewGraph graph(NAFFormView{form}.view());
