@@ -122,8 +122,15 @@ const objc::Class& TovenmarkSurveyViewController::classObject() {
                                    const auto url = legacyruntime::stringArgument(arguments, 0);
                                    if (!url) return std::shared_ptr<objc::Object>();
                                    try {
+                                       // The runtime hands in no services: the environment's logger and
+                                       // centre, nothing else.
+                                       const Environment& environment = productionEnvironment();
+                                       Services services;
+                                       services.logger = environment.logger;
+                                       services.notificationCenter = environment.notificationCenter;
                                        return std::shared_ptr<objc::Object>(
-                                           make(*url, legacyruntime::flagArgument(arguments, 1)));
+                                           make(*url, legacyruntime::flagArgument(arguments, 1),
+                                                std::move(services)));
                                    } catch (...) {
                                        concurrency::reportFault("the survey screen could not be made");
                                        return std::shared_ptr<objc::Object>();
