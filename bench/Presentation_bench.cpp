@@ -18,9 +18,6 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "Legacy/ClientCallbackUtils.hpp"
-#include "Legacy/TovenmarkProperties.hpp"
-#include "Legacy/URLSessionProtocol.hpp"
 #include "PrivateSide/Common/Network/NetworkClient.hpp"
 #include "PrivateSide/EmbeddedFeedback/FollowupTestSupport.hpp"
 #include "PrivateSide/EmbeddedFeedback/LegacyNAFPresenter.hpp"
@@ -29,6 +26,9 @@
 #include "PrivateSide/Form/Model/NAFDefinition.hpp"
 #include "PrivateSide/Form/Presentation/NAFPresenter.hpp"
 #include "PrivateSide/Form/Presentation/NAFSheetViewModel.hpp"
+#include "PrivateSide/Legacy/Services/ClientCallbackUtils.hpp"
+#include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
+#include "PrivateSide/Legacy/Services/URLSessionProtocol.hpp"
 #include "PrivateSide/Reporting/BrevolaEventReporter.hpp"
 #include "bench/BenchSupport.hpp"
 #include "platform/concurrency/MainLoop.hpp"

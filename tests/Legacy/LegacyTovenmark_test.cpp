@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "Legacy/LegacyTovenmark.hpp"
-#include "Legacy/TovenmarkProperties.hpp"
 #include "PrivateSide/EmbeddedFeedback/DialogTheme.hpp"
+#include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
 #include "platform/objc/Runtime.hpp"
 
 using namespace tvm;

@@ -14,8 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "Legacy/TovenmarkProperties.hpp"
-#include "PrivateSide/Actions/VoCFeature.hpp"
+#include "PrivateSide/ActionModel/VoCFeature.hpp"
 #include "PrivateSide/Common/EventStream/EventStream.hpp"
 #include "PrivateSide/Common/Network/NetworkClient.hpp"
 #include "PrivateSide/Common/Properties/AutomaticPropertiesDetector.hpp"
@@ -23,6 +22,8 @@
 #include "PrivateSide/Common/Storage/PersistedStorageImpl.hpp"
 #include "PrivateSide/Core/Composition/CompositionRoot.hpp"
 #include "PrivateSide/Core/CoreAppLifecycleObserver.hpp"
+#include "PrivateSide/Legacy/Services/ClientCallbackUtils.hpp"
+#include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
 #include "PrivateSide/Reporting/BrevolaEventReporter.hpp"
 #include "platform/concurrency/Clock.hpp"
 #include "platform/concurrency/MainLoop.hpp"

@@ -7,6 +7,7 @@
 #include "PrivateSide/EmbeddedFeedback/ResponseManager.hpp"
 #include "PrivateSide/Legacy/EmbeddedFeedbackCreativeDefinition.hpp"
 #include "PrivateSide/Legacy/LegacyNAFDefinition.hpp"
+#include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
 #include "platform/uikit/UIViewController.hpp"
 
 namespace tvm {

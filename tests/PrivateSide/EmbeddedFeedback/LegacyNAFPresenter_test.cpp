@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "FollowupTestSupport.hpp"
-#include "Legacy/ClientCallbackUtils.hpp"
-#include "Legacy/TovenmarkProperties.hpp"
-#include "Legacy/URLSessionProtocol.hpp"
 #include "PrivateSide/EmbeddedFeedback/LegacyNAFPresenter.hpp"
+#include "PrivateSide/Legacy/Services/ClientCallbackUtils.hpp"
+#include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
+#include "PrivateSide/Legacy/Services/URLSessionProtocol.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/UserDefaults.hpp"
 #include "support/RecordingInteractionReporter.hpp"

@@ -1,8 +1,5 @@
 #include "PrivateSide/Core/Composition/Environment.hpp"
 
-#include "Legacy/ClientCallbackUtils.hpp"
-#include "Legacy/TovenmarkProperties.hpp"
-#include "Legacy/VistrelService.hpp"
 #include "PrivateSide/Common/EventStream/EventStream.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
 #include "PrivateSide/Common/Network/NetworkClient.hpp"
@@ -10,6 +7,9 @@
 #include "PrivateSide/Common/Settings/FrameworkSettings.hpp"
 #include "PrivateSide/Common/Storage/PersistedStorageImpl.hpp"
 #include "PrivateSide/Kelvo/LegacyPublicSide/TovenmarkSR.hpp"
+#include "PrivateSide/Legacy/Services/ClientCallbackUtils.hpp"
+#include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
+#include "PrivateSide/Legacy/Services/VistrelService.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/URLSession.hpp"
 #include "platform/foundation/UserDefaults.hpp"

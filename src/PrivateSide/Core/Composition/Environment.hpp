@@ -3,21 +3,20 @@
 #include <functional>
 #include <memory>
 
-#include "Legacy/ClientCallbackUtils.hpp"
-#include "Legacy/SDKUtils.hpp"
-#include "Legacy/URLSessionProtocol.hpp"
-#include "PrivateSide/Common/RemoteLog/RemoteLog.hpp"
-#include "PrivateSide/EmbeddedFeedback/ResponsePostingSeams.hpp"
-
 #include "PrivateSide/Common/EventStream/EventStreaming.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Network/NetworkClient.hpp"
 #include "PrivateSide/Common/Network/ServiceClient.hpp"
 #include "PrivateSide/Common/Properties/ClientDetailsProvider.hpp"
+#include "PrivateSide/Common/RemoteLog/RemoteLog.hpp"
 #include "PrivateSide/Common/Session/SessionStorage.hpp"
 #include "PrivateSide/Common/Settings/ServiceSettings.hpp"
 #include "PrivateSide/Common/Storage/PersistedStorage.hpp"
 #include "PrivateSide/Common/Time/WallClock.hpp"
+#include "PrivateSide/Legacy/Services/ClientCallbackUtils.hpp"
+#include "PrivateSide/Legacy/Services/ResponsePostingSeams.hpp"
+#include "PrivateSide/Legacy/Services/SDKUtils.hpp"
+#include "PrivateSide/Legacy/Services/URLSessionProtocol.hpp"
 #include "PrivateSide/Reporting/BrevolaEventReporter.hpp"
 #include "platform/concurrency/Clock.hpp"
 #include "platform/concurrency/Executor.hpp"

@@ -1,11 +1,11 @@
-#include "Legacy/SDKUtils.hpp"
+#include "PrivateSide/Legacy/Services/SDKUtils.hpp"
 
 #include <array>
 #include <charconv>
 #include <utility>
 
-#include "Legacy/TovenmarkProperties.hpp"
 #include "PrivateSide/Common/Required.hpp"
+#include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
 
 namespace tvm {
 

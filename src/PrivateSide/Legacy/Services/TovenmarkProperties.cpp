@@ -1,4 +1,4 @@
-#include "Legacy/TovenmarkProperties.hpp"
+#include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
 
 #include "PrivateSide/Common/Required.hpp"
 #include "PrivateSide/Core/Composition/Environment.hpp"
@@ -7,7 +7,7 @@
 #include <charconv>
 #include <utility>
 
-#include "Legacy/LegacyRuntimeSupport.hpp"
+#include "PrivateSide/Legacy/Services/LegacyRuntimeSupport.hpp"
 
 namespace tvm {
 
