@@ -15,6 +15,8 @@
 #include "PrivateSide/Form/Flow/NAFFormFactoryImpl.hpp"
 #include "PrivateSide/Form/Presentation/NAFPresenter.hpp"
 #include "PrivateSide/Form/Presentation/NAFSheetViewModel.hpp"
+#include "platform/concurrency/Clock.hpp"
+#include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/FakeURLSession.hpp"
 #include "platform/uikit/UIViewController.hpp"
 #include "platform/uikit/UIWindow.hpp"
@@ -54,7 +56,9 @@ inline std::shared_ptr<tvm::NAFPresenter> formPresenter(
                                                            .legacyServiceDomain = ""},
                                       log};
     };
-    auto factory = std::make_shared<tvm::NAFFormFactoryImpl>("brand", "project", log, makeBase);
+    auto factory = std::make_shared<tvm::NAFFormFactoryImpl>("brand", "project", log, makeBase,
+                                                             concurrency::SystemClock::shared(),
+                                                             concurrency::MainLoop::shared().executor());
     auto sheetViewModels = [log] { return std::make_shared<tvm::NAFSheetViewModel>(log); };
     return std::make_shared<tvm::NAFPresenter>(factory, sheetViewModels, log);
 }

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -23,10 +24,15 @@
 #include "PrivateSide/Form/Model/NAFDefinition.hpp"
 #include "PrivateSide/Form/Presentation/NAFPresenter.hpp"
 #include "PrivateSide/Form/Presentation/NAFSheetViewModel.hpp"
+#include "PrivateSide/Legacy/Services/ClientCallbackUtils.hpp"
+#include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
+#include "PrivateSide/Legacy/Services/URLSessionProtocol.hpp"
+#include "PrivateSide/Reporting/BrevolaEventReporter.hpp"
 #include "bench/BenchSupport.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/concurrency/Task.hpp"
 #include "platform/foundation/FakeURLSession.hpp"
+#include "platform/foundation/UserDefaults.hpp"
 #include "platform/swiftui/UIHostingController.hpp"
 #include "platform/uikit/UIViewController.hpp"
 #include "platform/uikit/UIWindow.hpp"
@@ -292,9 +298,18 @@ void BM_LegacyDialogFirstScreen(benchmark::State& state) {
     FormRig formRig;
     const auto one = formOf(1);
     const tvm::ActionDefinitionResult legacyForm = dialogtest::legacyRatingForm();
+    const auto log = std::make_shared<QuietLog>();
     auto presenter = std::make_shared<tvm::LegacyNAFPresenter>(tvm::LegacyNAFPresenter::Services{
         .surveyBaseUrl = [] { return std::optional<std::string>("https://survey.example"); },
-        .logger = std::make_shared<QuietLog>(),
+        .urlSession = tvm::URLSessionProtocol::shared(),
+        .tovenmarkProperties = std::make_shared<tvm::TovenmarkProperties>(
+            [defaults = std::make_shared<foundation::UserDefaults>(std::filesystem::path{})] {
+                return defaults;
+            }),
+        .logger = log,
+        .eventReporter = std::make_shared<tvm::BrevolaEventReporterImpl>(log),
+        .clientCallbackUtils =
+            std::make_shared<tvm::ClientCallbackUtils>(concurrency::MainLoop::shared().executor()),
     });
     auto showDialog = [&presenter, &legacyForm](const Stage& stage) {
         auto body = [presenter, legacyForm, root = stage.root]() -> concurrency::Task<bool> {

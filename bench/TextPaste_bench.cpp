@@ -154,10 +154,11 @@ void BM_PasteIntoDialogTextBoxes(benchmark::State& state) {
             uikit::UITextMeasurement::setMeasurer(nullptr);  // the platform's own measurer
             const auto definition = dialogtest::options();
             auto responses = std::make_shared<dialogtest::RecordingResponseManager>();
-            auto controller = Controller::make(stage.root, dialogtest::creative(definition), responses,
-                                               dialogtest::indexOf(definition, dialogtest::kFollowUp), "en",
-                                               uikit::UIDeviceOrientation::portrait,
-                                               std::make_shared<tvm::ClientCallbackUtils>());
+            auto controller = Controller::make(
+                stage.root, dialogtest::creative(definition), responses,
+                dialogtest::indexOf(definition, dialogtest::kFollowUp), "en",
+                uikit::UIDeviceOrientation::portrait,
+                std::make_shared<tvm::ClientCallbackUtils>(concurrency::MainLoop::shared().executor()));
             stage.show(controller);
             auto& view = *controller->followupQuestionView();
             longestLaterSlice();

@@ -24,16 +24,17 @@ LegacyTovenmark* facadeReceiver(objc::Object& self) {
 
 }  // namespace
 
-LegacyTovenmark::LegacyTovenmark(std::shared_ptr<TovenmarkProperties> properties,
+LegacyTovenmark::LegacyTovenmark(Required<TovenmarkProperties> properties,
                                  std::shared_ptr<TovenmarkWebviewTheme> webviewTheme,
                                  std::shared_ptr<TovenmarkTheme> tovenmarkTheme)
     : objc::Object(classObject()),
-      properties_(properties ? std::move(properties) : TovenmarkProperties::shared()),
+      properties_(std::move(properties)),
       webviewTheme_(webviewTheme ? std::move(webviewTheme) : TovenmarkWebviewTheme::makeDefault()),
       tovenmarkTheme_(tovenmarkTheme ? std::move(tovenmarkTheme) : TovenmarkTheme::makeDefault()) {}
 
 std::shared_ptr<LegacyTovenmark> LegacyTovenmark::shared() {
-    static const auto* instance = new std::shared_ptr<LegacyTovenmark>(std::make_shared<LegacyTovenmark>());
+    static const auto* instance = new std::shared_ptr<LegacyTovenmark>(
+        std::make_shared<LegacyTovenmark>(TovenmarkProperties::shared()));
     return *instance;
 }
 
@@ -45,7 +46,7 @@ const objc::Class& LegacyTovenmark::classObject() {
             return objectAnswer(LegacyTovenmark::shared());
         });
         created.addClassMethod("init", [](const objc::Class&, const objc::Arguments&) -> std::any {
-            return objectAnswer(std::make_shared<LegacyTovenmark>());
+            return objectAnswer(std::make_shared<LegacyTovenmark>(TovenmarkProperties::shared()));
         });
         created.addInstanceMethod("properties", [](objc::Object& self, const objc::Arguments&) -> std::any {
             auto* facade = facadeReceiver(self);

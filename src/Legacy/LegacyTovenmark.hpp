@@ -3,6 +3,7 @@
 #include <memory>
 #include <string_view>
 
+#include "PrivateSide/Common/Required.hpp"
 #include "PrivateSide/EmbeddedFeedback/TovenmarkTheme.hpp"
 #include "PrivateSide/EmbeddedFeedback/TovenmarkWebviewTheme.hpp"
 #include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
@@ -18,14 +19,13 @@ class LegacyTovenmark final : public objc::Object {
 public:
     static constexpr std::string_view className = "TovenmarkExperience.LegacyTovenmark";
 
-    /// The shared properties store, the default web-view theme from the framework bundle and the default
-    /// creative theme unless given.
-    explicit LegacyTovenmark(std::shared_ptr<TovenmarkProperties> properties = nullptr,
+    /// The default web-view theme from the framework bundle and the default creative theme unless given.
+    explicit LegacyTovenmark(Required<TovenmarkProperties> properties,
                              std::shared_ptr<TovenmarkWebviewTheme> webviewTheme = nullptr,
                              std::shared_ptr<TovenmarkTheme> tovenmarkTheme = nullptr);
 
-    /// The instance the framework uses, created on first use (by the host or the framework) and never
-    /// destroyed.
+    /// The instance the framework uses, on the shared properties store, created on first use (by the host
+    /// or the framework) and never destroyed.
     static std::shared_ptr<LegacyTovenmark> shared();
 
     /// The runtime class with the class selectors "shared" and "init" and the instance selectors
@@ -33,7 +33,7 @@ public:
     /// "setCreativeThemeTo:". A setter sent anything but a theme of the right class changes nothing.
     static const objc::Class& classObject();
 
-    const std::shared_ptr<TovenmarkProperties>& properties() const { return properties_; }
+    const std::shared_ptr<TovenmarkProperties>& properties() const { return properties_.pointer(); }
     const std::shared_ptr<TovenmarkWebviewTheme>& webviewTheme() const { return webviewTheme_; }
     void setWebviewTheme(std::shared_ptr<TovenmarkWebviewTheme> theme);
     const std::shared_ptr<TovenmarkTheme>& tovenmarkTheme() const { return tovenmarkTheme_; }
@@ -42,7 +42,7 @@ public:
     void setCreativeThemeTo(std::shared_ptr<TovenmarkTheme> theme);
 
 private:
-    const std::shared_ptr<TovenmarkProperties> properties_;
+    const Required<TovenmarkProperties> properties_;
     std::shared_ptr<TovenmarkWebviewTheme> webviewTheme_;
     std::shared_ptr<TovenmarkTheme> tovenmarkTheme_;
 };

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <utility>
 
+#include <boost/asio/post.hpp>
+
 #include "Legacy/DurationTimer.hpp"
 #include "Legacy/LegacyInitializationResult.hpp"
 #include "Legacy/LegacyTovenmark.hpp"
@@ -11,12 +13,12 @@
 #include "Legacy/TargetingResultError.hpp"
 #include "Legacy/ViewCounter.hpp"
 #include "PrivateSide/Common/Time/Clock.hpp"
+#include "PrivateSide/Core/Composition/Environment.hpp"
 #include "PrivateSide/EmbeddedFeedback/DialogDrawingHelpers.hpp"
 #include "PrivateSide/Legacy/Services/ClientCallbackUtils.hpp"
 #include "PrivateSide/Legacy/Services/LegacyRuntimeSupport.hpp"
 #include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
 #include "PrivateSide/Legacy/Services/VistrelService.hpp"
-#include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/Date.hpp"
 #include "platform/uikit/UILocalNotification.hpp"
 #include "platform/uikit/UIViewController.hpp"
@@ -45,24 +47,6 @@ std::optional<bool> autoCloseEntry(const foundation::PropertyListDictionary& use
     return std::nullopt;
 }
 
-TovenmarkSurveyViewController::Services defaultSurveyServices() {
-    TovenmarkSurveyViewController::Services services;
-    services.setSurveyTaken = [](const std::string& surveyId) {
-        TovenmarkProperties::shared()->setSurveyTaken(surveyId);
-    };
-    services.recordMetric = [](const std::string& metric, const std::string& id,
-                               const std::optional<std::string>& creativeId,
-                               const std::optional<std::string>& actionSetId) {
-        VistrelService::shared()->recordMetric(metric, id, creativeId, actionSetId);
-    };
-    if (const auto& theme = LegacyTovenmark::shared()->webviewTheme()) {
-        services.closeButtonImage = theme->closeButtonImage;
-        services.topBarBackgroundColor = theme->topBarBackgroundColor;
-    }
-    services.currentKeyWindow = [] { return currentKeyWindow(); };
-    return services;
-}
-
 std::mutex providerMutex;
 SurveyServicesProvider& providerSlot() {
     static auto* slot = new SurveyServicesProvider();
@@ -75,7 +59,7 @@ TovenmarkSurveyViewController::Services surveyServices() {
         std::lock_guard lock(providerMutex);
         provider = providerSlot();
     }
-    return provider ? provider() : defaultSurveyServices();
+    return provider ? provider() : TovenmarkSurveyServices::standard();
 }
 
 std::shared_ptr<TovenmarkSurveyViewController> makeSurveyScreen(const NotificationSurvey& survey) {
@@ -106,7 +90,8 @@ std::shared_ptr<objc::Object> removedTargetingResult() {
         targetingResultStatus::legacyApiRemoved, std::nullopt,
         std::make_shared<TargetingResultError>(std::string(removedMessage),
                                                TargetingResultError::ErrorType::uninitializedError),
-        std::nullopt, std::nullopt, std::nullopt, std::nullopt, VistrelService::shared());
+        std::nullopt, std::nullopt, std::nullopt, std::nullopt, VistrelService::shared(),
+        [] { return LegacyTovenmark::shared()->properties(); }, productionEnvironment().logger);
 }
 
 template <typename Function>
@@ -194,7 +179,8 @@ void installSelectors(objc::Class& cls) {
             auto presenter = objectArgument<uikit::UIViewController>(arguments, 0);
             auto target = stringArgument(arguments, 1);
             auto autoClose = legacyruntime::flagArgument(arguments, 2);
-            concurrency::MainLoop::shared().post(
+            boost::asio::post(
+                productionEnvironment().mainExecutor,
                 [presenter = std::move(presenter), target = std::move(target), autoClose] {
                     if (!target || !presenter) return;  // nothing to show it on: no screen, no load
                     auto screen =

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "Legacy/LegacyTovenmark.hpp"
-#include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
+#include "PrivateSide/Common/Required.hpp"
 #include "PrivateSide/Legacy/Services/LegacyRuntimeSupport.hpp"
 
 namespace tvm {
@@ -88,8 +88,7 @@ TargetingResult::TargetingResult(targetingResultStatus targetingResult, std::opt
       vistrelService(std::move(vistrelService)),
       properties_(std::move(properties)),
       logger_(std::move(logger)) {
-    if (!properties_) properties_ = [] { return LegacyTovenmark::shared()->properties(); };
-    if (!logger_) logger_ = TovenmarkLog::shared();
+    if (!properties_ || !logger_) missingCollaborator("a targeting result needs the properties and a logger");
 }
 
 std::optional<std::string> TargetingResult::getCreativeType() const {

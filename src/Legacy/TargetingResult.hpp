@@ -41,9 +41,8 @@ public:
                     std::shared_ptr<TargetingResultError> error, std::optional<std::string> interceptID,
                     std::optional<std::string> creativeID, std::optional<std::string> actionSetID,
                     std::optional<CreativeType> creativeType,
-                    std::shared_ptr<VistrelServiceProtocol> vistrelService,
-                    PropertiesProvider properties = {},
-                    std::shared_ptr<TovenmarkLogProtocol> logger = nullptr);
+                    std::shared_ptr<VistrelServiceProtocol> vistrelService, PropertiesProvider properties,
+                    std::shared_ptr<TovenmarkLogProtocol> logger);
 
     /// Whether the status is 0.
     bool passed() const noexcept { return targetingResult == targetingResultStatus::passed; }

@@ -3,7 +3,7 @@
 #include <any>
 #include <utility>
 
-#include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
+#include "PrivateSide/Common/Required.hpp"
 #include "PrivateSide/Common/Settings/FrameworkSettings.hpp"
 #include "PrivateSide/EmbeddedFeedback/DialogDrawingHelpers.hpp"
 #include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
@@ -26,13 +26,9 @@ namespace tvm {
 namespace {
 
 TovenmarkPopOverViewController::Services withDefaults(TovenmarkPopOverViewController::Services services) {
-    if (!services.properties) services.properties = TovenmarkProperties::shared();
-    if (!services.clickMetricService) services.clickMetricService = VistrelService::shared();
-    if (!services.userDefaults) services.userDefaults = foundation::UserDefaults::standard();
-    if (!services.mainBundle) services.mainBundle = foundation::Bundle::main();
-    if (!services.logger) services.logger = TovenmarkLog::shared();
-    if (!services.notificationCenter)
-        services.notificationCenter = foundation::NotificationCenter::defaultCenter();
+    if (!services.properties || !services.clickMetricService || !services.userDefaults ||
+        !services.mainBundle || !services.logger || !services.notificationCenter)
+        missingCollaborator("a pop-over needs its properties, metrics, defaults, bundle, logger and centre");
     if (!services.appStoreAppUrl) {
         services.appStoreAppUrl =
             FrameworkSettings::shared().value(FrameworkSettings::Setting::appStoreAppUrl).value_or("");

@@ -5,7 +5,8 @@
 #include <utility>
 
 #include "Legacy/LegacyTovenmark.hpp"
-#include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
+#include "PrivateSide/Common/Required.hpp"
+#include "PrivateSide/Core/Composition/Environment.hpp"
 #include "PrivateSide/EmbeddedFeedback/DialogDrawingHelpers.hpp"
 #include "PrivateSide/EmbeddedFeedback/TovenmarkWebviewTheme.hpp"
 #include "PrivateSide/Legacy/Services/LegacyRuntimeSupport.hpp"
@@ -46,9 +47,8 @@ namespace {
 
 TovenmarkSurveyViewController::Services withDefaults(TovenmarkSurveyViewController::Services services) {
     if (!services.topBarBackgroundColor) services.topBarBackgroundColor = uikit::UIColor::white();
-    if (!services.logger) services.logger = TovenmarkLog::shared();
-    if (!services.notificationCenter)
-        services.notificationCenter = foundation::NotificationCenter::defaultCenter();
+    if (!services.logger || !services.notificationCenter)
+        missingCollaborator("a survey screen needs a logger and a notification centre");
     return services;
 }
 
@@ -79,6 +79,7 @@ std::optional<foundation::URL> surveyURL(const std::string& text) {
 }  // namespace
 
 TovenmarkSurveyServices TovenmarkSurveyServices::standard() {
+    const Environment& environment = productionEnvironment();
     TovenmarkSurveyServices services;
     services.setSurveyTaken = [properties = TovenmarkProperties::shared()](const std::string& surveyId) {
         properties->setSurveyTaken(surveyId);
@@ -94,8 +95,8 @@ TovenmarkSurveyServices TovenmarkSurveyServices::standard() {
         services.topBarBackgroundColor = theme->topBarBackgroundColor;
     }
     services.currentKeyWindow = [] { return tvm::currentKeyWindow(); };
-    services.logger = TovenmarkLog::shared();
-    services.notificationCenter = foundation::NotificationCenter::defaultCenter();
+    services.logger = environment.logger;
+    services.notificationCenter = environment.notificationCenter;
     return services;
 }
 
@@ -121,8 +122,15 @@ const objc::Class& TovenmarkSurveyViewController::classObject() {
                                    const auto url = legacyruntime::stringArgument(arguments, 0);
                                    if (!url) return std::shared_ptr<objc::Object>();
                                    try {
+                                       // The runtime hands in no services: the environment's logger and
+                                       // centre, nothing else.
+                                       const Environment& environment = productionEnvironment();
+                                       Services services;
+                                       services.logger = environment.logger;
+                                       services.notificationCenter = environment.notificationCenter;
                                        return std::shared_ptr<objc::Object>(
-                                           make(*url, legacyruntime::flagArgument(arguments, 1)));
+                                           make(*url, legacyruntime::flagArgument(arguments, 1),
+                                                std::move(services)));
                                    } catch (...) {
                                        concurrency::reportFault("the survey screen could not be made");
                                        return std::shared_ptr<objc::Object>();

@@ -40,8 +40,8 @@ struct TovenmarkSurveyServices {
     std::shared_ptr<foundation::NotificationCenter> notificationCenter{};
 
     /// The live wiring: `TovenmarkProperties::shared()`'s stamp, `VistrelService::shared()`'s metrics,
-    /// the web-view theme of `LegacyTovenmark::shared()` as it is now, `currentKeyWindow()`, the shared
-    /// logger and the default notification centre.
+    /// the web-view theme of `LegacyTovenmark::shared()` as it is now, `currentKeyWindow()`, and the
+    /// production environment's logger and notification centre.
     static TovenmarkSurveyServices standard();
 };
 
@@ -76,11 +76,11 @@ public:
     /// `initWithUrl:autoCloseSurvey:`: the screen for `url`, without ids (so it records no click).
     static std::shared_ptr<TovenmarkSurveyViewController> make(const std::string& url,
                                                                std::optional<bool> autoCloseSurvey,
-                                                               Services services = {});
+                                                               Services services);
     /// `init(url:interceptID:creativeID:actionSetID:autoCloseSurvey:)`.
     static std::shared_ptr<TovenmarkSurveyViewController> make(
         const std::string& url, std::optional<std::string> interceptID, std::optional<std::string> creativeID,
-        std::optional<std::string> actionSetID, std::optional<bool> autoCloseSurvey, Services services = {});
+        std::optional<std::string> actionSetID, std::optional<bool> autoCloseSurvey, Services services);
 
     /// The end-of-survey script injected into every frame of the page.
     static const std::string& endOfSurveyScriptSource();

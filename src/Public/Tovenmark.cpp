@@ -68,7 +68,7 @@ template <typename Setter>
 void setProperty(const std::string& key, Setter setter) {
     auto storage = sharedOrchestrator()->persistedStorage();
     if (auto stored = setter(*storage); !stored)
-        tvm::logStorageError(stored.error(), key, StorageOperation::set);
+        tvm::logStorageError(stored.error(), key, StorageOperation::set, *tvm::TovenmarkLog::shared());
 }
 
 template <typename Getter>
@@ -77,7 +77,7 @@ auto getProperty(const std::string& key, Getter getter) ->
     auto storage = sharedOrchestrator()->persistedStorage();
     auto value = getter(*storage);
     if (!value) {
-        tvm::logStorageError(value.error(), key, StorageOperation::get);
+        tvm::logStorageError(value.error(), key, StorageOperation::get, *tvm::TovenmarkLog::shared());
         return std::nullopt;
     }
     return *value;

@@ -21,7 +21,7 @@ auto& mainLoop() {
 }  // namespace
 
 TEST(ClientCallbackUtils, AListenerRunsOnceOnTheMainQueueAndIsForgotten) {
-    ClientCallbackUtils utils;
+    ClientCallbackUtils utils(concurrency::MainLoop::shared().executor());
     std::vector<bool> runsOnMain;
     utils.setEmbeddedFeedbackDialogCloseListener(
         [&] { runsOnMain.push_back(concurrency::MainLoop::isMainThread()); });
@@ -36,7 +36,7 @@ TEST(ClientCallbackUtils, AListenerRunsOnceOnTheMainQueueAndIsForgotten) {
 }
 
 TEST(ClientCallbackUtils, AListenerThatRegistersTheNextOneKeepsIt) {
-    ClientCallbackUtils utils;
+    ClientCallbackUtils utils(concurrency::MainLoop::shared().executor());
     int first = 0, second = 0;
     utils.setEmbeddedFeedbackDialogCloseListener([&] {
         ++first;
@@ -54,7 +54,7 @@ TEST(ClientCallbackUtils, AListenerThatRegistersTheNextOneKeepsIt) {
 }
 
 TEST(ClientCallbackUtils, ListenersSetAndCalledFromOtherThreadsRunOnceEachOnTheMainThread) {
-    ClientCallbackUtils utils;
+    ClientCallbackUtils utils(concurrency::MainLoop::shared().executor());
     constexpr int kRounds = 200;
     std::atomic<int> runs{0};
     std::atomic<int> offMain{0};
@@ -78,7 +78,7 @@ TEST(ClientCallbackUtils, ListenersSetAndCalledFromOtherThreadsRunOnceEachOnTheM
 }
 
 TEST(ClientCallbackUtils, AnEmptyListenerClearsAndARaisingOneDoesNotReachTheLoop) {
-    ClientCallbackUtils utils;
+    ClientCallbackUtils utils(concurrency::MainLoop::shared().executor());
     int runs = 0;
     utils.setEmbeddedFeedbackDialogCloseListener([&] { ++runs; });
     utils.setEmbeddedFeedbackDialogCloseListener(nullptr);

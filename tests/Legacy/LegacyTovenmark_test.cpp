@@ -5,6 +5,7 @@
 
 #include "Legacy/LegacyTovenmark.hpp"
 #include "PrivateSide/EmbeddedFeedback/DialogTheme.hpp"
+#include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
 #include "platform/objc/Runtime.hpp"
 
 using namespace tvm;
@@ -50,7 +51,7 @@ TEST(LegacyTovenmark, AHostFindsTheSharedInstanceByNameWithTheStoreAndDefaultThe
 }
 
 TEST(LegacyTovenmark, BothThemeSettersReplaceTheSameField) {
-    LegacyTovenmark facade;
+    LegacyTovenmark facade(TovenmarkProperties::shared());
     const auto first = TovenmarkTheme::makeDefault();
     const auto second = TovenmarkTheme::makeDefault();
     ASSERT_TRUE(objc::send(facade, "setTovenmarkTheme:", {std::shared_ptr<objc::Object>(first)}));
@@ -93,7 +94,7 @@ TEST(LegacyTovenmark, TheDialogDrawsWithTheCreativeThemeTheHostSetOnTheSharedIns
     EXPECT_EQ(currentEmbeddedAppFeedbackTheme(), hosts->embeddedAppFeedbackTheme());
 
     // A theme set on another instance is not what the dialog reads.
-    LegacyTovenmark other;
+    LegacyTovenmark other(TovenmarkProperties::shared());
     other.setTovenmarkTheme(TovenmarkTheme::makeDefault());
     EXPECT_EQ(currentEmbeddedAppFeedbackTheme(), hosts->embeddedAppFeedbackTheme());
 

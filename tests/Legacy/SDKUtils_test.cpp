@@ -9,6 +9,7 @@
 #include "PrivateSide/Core/Composition/CompositionRoot.hpp"
 #include "PrivateSide/Legacy/Services/SDKUtils.hpp"
 #include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
+#include "platform/foundation/RandomSource.hpp"
 #include "support/FrameworkRig.hpp"
 #include "support/LegacyInterfaceTestSupport.hpp"
 #include "support/RecordingLog.hpp"
@@ -38,6 +39,9 @@ struct UtilsRig {
     std::shared_ptr<VistrelService> service = std::make_shared<VistrelService>(VistrelService::Dependencies{
         .urlSession = std::make_shared<tvmtest::RecordingURLSession>(),
         .logger = log,
+        .mainBundle = [this] { return main; },
+        .device = [] { return VistrelService::DeviceDescription{.systemVersion = "12", .model = "Linux"}; },
+        .random = foundation::RandomSource::system(),
     });
     std::shared_ptr<foundation::UserDefaults> defaults =
         std::make_shared<foundation::UserDefaults>(std::filesystem::path{});
@@ -204,6 +208,6 @@ TEST(SDKUtils, EachRunsFeatureSwitchesToHeadlessSessionsThenConfiguresTheProject
               (std::vector<std::string>{"headless on", "configure BR_1 PRJ_1 (none) headless", "headless on",
                                         "configure BR_2 PRJ_2 (none) headless"}));
 
-    // The framework's own feature services use the shared utilities.
-    EXPECT_EQ(makeFeatureServices(environment, nullptr, nullptr).sdkUtils, SDKUtils::shared());
+    // The framework's own feature services use the environment's utilities.
+    EXPECT_EQ(makeFeatureServices(environment, nullptr, nullptr).sdkUtils, environment.legacyUtilities());
 }

@@ -114,8 +114,9 @@ TEST(TargetingResult, TheSelectorsAnswerTheFieldsAsTheHostReadsThem) {
 
     auto error = std::make_shared<TargetingResultError>("Legacy API has been removed",
                                                         TargetingResultError::ErrorType::uninitializedError);
-    TargetingResult host(targetingResultStatus::legacyApiRemoved, std::nullopt, error, std::nullopt,
-                         std::nullopt, std::nullopt, std::nullopt, rig.service);
+    TargetingResult host(
+        targetingResultStatus::legacyApiRemoved, std::nullopt, error, std::nullopt, std::nullopt,
+        std::nullopt, std::nullopt, rig.service, [&rig] { return rig.properties; }, rig.log);
     EXPECT_EQ(answer<bool>(objc::send(host, "passed")), false);
     EXPECT_EQ(answer<int>(objc::send(host, "getTargetingResult")), 4);
     EXPECT_FALSE(objc::send(host, "getSurveyUrl")->has_value());

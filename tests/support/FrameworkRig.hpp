@@ -22,6 +22,8 @@
 #include "PrivateSide/Common/Storage/PersistedStorageImpl.hpp"
 #include "PrivateSide/Core/Composition/CompositionRoot.hpp"
 #include "PrivateSide/Core/CoreAppLifecycleObserver.hpp"
+#include "PrivateSide/Legacy/Services/ClientCallbackUtils.hpp"
+#include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
 #include "PrivateSide/Reporting/BrevolaEventReporter.hpp"
 #include "platform/concurrency/Clock.hpp"
 #include "platform/concurrency/MainLoop.hpp"
@@ -68,7 +70,8 @@ private:
 /// An environment of the test's own: `log`, a new event stream on it, the system clocks and random
 /// source, storages and session in memory, client type "TvmSdkIOS", version "1.0", every service
 /// address at `baseUrl` (the emulator's), network clients on the shared URL session (reports: the bulk one)
-/// logging to `log`, the main loop, and an interaction reporter of its own.
+/// logging to `log`, the main loop, and an interaction reporter of its own; the process's application,
+/// device, main bundle, notification centre, remote error log and the older interface's shared parts.
 inline tvm::Environment makeTestEnvironment(const std::string& baseUrl, std::shared_ptr<RecordingLog> log) {
     auto defaults = std::make_shared<foundation::UserDefaults>(std::filesystem::path{});
     tvm::ServiceSettings settings{
@@ -98,6 +101,18 @@ inline tvm::Environment makeTestEnvironment(const std::string& baseUrl, std::sha
         },
         .mainExecutor = concurrency::MainLoop::shared().executor(),
         .interactionReporter = std::make_shared<tvm::BrevolaEventReporterImpl>(log),
+        .application = &uikit::UIApplication::shared(),
+        .notificationCenter = foundation::NotificationCenter::defaultCenter(),
+        .mainBundle = [] { return foundation::Bundle::main(); },
+        .userDefaults = [defaults] { return defaults; },
+        .device = []() -> const uikit::UIDevice& { return uikit::UIDevice::current(); },
+        .remoteLog = [] { return tvm::RemoteLog::shared(); },
+        .legacyUtilities = []() -> std::shared_ptr<tvm::SDKUtilsProtocol> { return tvm::SDKUtils::shared(); },
+        .legacyUrlSession = [] { return tvm::URLSessionProtocol::shared(); },
+        .surveyTakenStamps = []() -> std::shared_ptr<tvm::SurveyTakenStamping> {
+            return tvm::TovenmarkProperties::shared();
+        },
+        .dialogCloseListener = [] { return tvm::ClientCallbackUtils::shared(); },
     };
 }
 

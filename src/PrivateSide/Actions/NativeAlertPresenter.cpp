@@ -6,7 +6,6 @@
 #include "PrivateSide/Actions/PromptTransition.hpp"
 #include "platform/concurrency/Continuation.hpp"
 #include "platform/concurrency/CriticalSection.hpp"
-#include "platform/concurrency/MainLoop.hpp"
 #include "platform/concurrency/TaskContext.hpp"
 #include "platform/foundation/Scanner.hpp"
 #include "platform/foundation/StringUnicode.hpp"
@@ -96,8 +95,9 @@ std::optional<std::array<double, 3>> preferredTintColor(const std::vector<Native
     return color;
 }
 
-NativeAlertPresenter::NativeAlertPresenter(std::shared_ptr<TovenmarkLogProtocol> logger)
-    : logger_(std::move(logger)) {}
+NativeAlertPresenter::NativeAlertPresenter(Required<TovenmarkLogProtocol> logger,
+                                           concurrency::Executor mainExecutor)
+    : logger_(std::move(logger)), mainExecutor_(std::move(mainExecutor)) {}
 
 std::shared_ptr<uikit::UIAlertController> NativeAlertPresenter::makeAlertController(
     const NativeAlertConfig& config, std::function<void(NativeAlertInteraction)> resolve) {
@@ -178,9 +178,9 @@ concurrency::Task<std::optional<NativeAlertInteraction>> NativeAlertPresenter::p
     };
     // Runs on the cancelling thread: it only settles the box and leaves the alert to the main actor,
     // which removes it once its presentation has completed (a dismissal before that would be refused).
-    auto onCancel = [box, alert, transition] {
+    auto onCancel = [box, alert, transition, mainExecutor = mainExecutor_] {
         box->resolve(std::nullopt);
-        boost::asio::post(concurrency::MainLoop::shared().executor(), [alert, transition] {
+        boost::asio::post(mainExecutor, [alert, transition] {
             transition->afterPresentation([alert] { PromptTransition::removeScreen(alert, false); });
         });
     };

@@ -10,9 +10,11 @@
 #include "PrivateSide/ActionModel/NativeAlertConfigBuilder.hpp"
 #include "PrivateSide/Actions/ActionPresenters.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
+#include "PrivateSide/Common/Required.hpp"
 #include "PrivateSide/Common/Time/Clock.hpp"
 #include "PrivateSide/Reporting/BrevolaEventReporter.hpp"
 #include "PrivateSide/Reporting/ReportingEvent.hpp"
+#include "platform/concurrency/Executor.hpp"
 
 namespace uikit {
 class UIAlertController;
@@ -31,7 +33,8 @@ std::optional<std::array<double, 3>> preferredTintColor(const std::vector<Native
 /// Shows a native alert over a controller and waits for the user. Keeps no state between calls.
 class NativeAlertPresenter final : public NativeAlertPresenting {
 public:
-    explicit NativeAlertPresenter(std::shared_ptr<TovenmarkLogProtocol> logger);
+    /// `mainExecutor`: the main actor, where a cancelled alert is taken away.
+    NativeAlertPresenter(Required<TovenmarkLogProtocol> logger, concurrency::Executor mainExecutor);
 
     /// Main actor. Refuses (none, one error line) when `root` is already presenting, being presented or
     /// being dismissed. Otherwise presents the alert and answers the tapped button; none when the task is
@@ -52,7 +55,8 @@ public:
     static void assignAccessibilityIdentifiers(uikit::UIView& alertView, const NativeAlertConfig& config);
 
 private:
-    std::shared_ptr<TovenmarkLogProtocol> logger_;
+    Required<TovenmarkLogProtocol> logger_;
+    concurrency::Executor mainExecutor_;
 };
 
 /// Reports an alert's display, engage and dismiss through the interaction reporter, each with the

@@ -4,7 +4,7 @@
 
 namespace tvm {
 
-OnceExecutor::OnceExecutor(std::shared_ptr<TovenmarkLogProtocol> logger) : logger_(std::move(logger)) {}
+OnceExecutor::OnceExecutor(Required<TovenmarkLogProtocol> logger) : logger_(std::move(logger)) {}
 
 concurrency::Task<void> OnceExecutor::run(Body body) {
     if (hasBeenCalled_.exchange(true)) {

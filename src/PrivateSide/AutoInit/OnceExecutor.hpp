@@ -6,6 +6,7 @@
 
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
+#include "PrivateSide/Common/Required.hpp"
 #include "platform/concurrency/Task.hpp"
 
 namespace tvm {
@@ -17,7 +18,7 @@ class OnceExecutor {
 public:
     using Body = std::function<concurrency::Task<void>()>;
 
-    explicit OnceExecutor(std::shared_ptr<TovenmarkLogProtocol> logger = TovenmarkLog::shared());
+    explicit OnceExecutor(Required<TovenmarkLogProtocol> logger);
 
     concurrency::Task<void> run(Body body);
 
@@ -25,7 +26,7 @@ public:
 
 private:
     std::atomic<bool> hasBeenCalled_{false};
-    std::shared_ptr<TovenmarkLogProtocol> logger_;
+    Required<TovenmarkLogProtocol> logger_;
 };
 
 }  // namespace tvm

@@ -28,8 +28,7 @@ std::string_view truthText(bool value) {
 
 SwiftAutoInit::SwiftAutoInit(TovenmarkProvider tovenmarkProvider,
                              std::shared_ptr<const AutoInitConfigReaderProtocol> configReader,
-                             std::shared_ptr<OnceExecutor> executor,
-                             std::shared_ptr<TovenmarkLogProtocol> logger)
+                             std::shared_ptr<OnceExecutor> executor, Required<TovenmarkLogProtocol> logger)
     : tovenmarkProvider_(std::move(tovenmarkProvider)),
       configReader_(std::move(configReader)),
       executor_(std::move(executor)),

@@ -9,6 +9,7 @@
 #include "PrivateSide/AutoInit/OnceExecutor.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
+#include "PrivateSide/Common/Required.hpp"
 #include "TovenmarkExperience/TovenmarkConfiguration.hpp"
 #include "platform/concurrency/Task.hpp"
 
@@ -38,8 +39,7 @@ public:
 
     SwiftAutoInit(TovenmarkProvider tovenmarkProvider,
                   std::shared_ptr<const AutoInitConfigReaderProtocol> configReader,
-                  std::shared_ptr<OnceExecutor> executor,
-                  std::shared_ptr<TovenmarkLogProtocol> logger = TovenmarkLog::shared());
+                  std::shared_ptr<OnceExecutor> executor, Required<TovenmarkLogProtocol> logger);
 
     /// The process's instance: the facade, the main bundle's settings and a fresh once-executor. Created
     /// on first use and never destroyed.
@@ -67,7 +67,7 @@ private:
     TovenmarkProvider tovenmarkProvider_;
     std::shared_ptr<const AutoInitConfigReaderProtocol> configReader_;
     std::shared_ptr<OnceExecutor> executor_;
-    std::shared_ptr<TovenmarkLogProtocol> logger_;
+    Required<TovenmarkLogProtocol> logger_;
 };
 
 /// Registers "TovenmarkExperience.SwiftAutoInit" with its class method "performAutoInitFromObjC" in

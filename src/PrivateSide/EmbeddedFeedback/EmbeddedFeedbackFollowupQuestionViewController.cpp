@@ -55,11 +55,10 @@ Controller::EmbeddedFeedbackFollowupQuestionViewController(
     std::shared_ptr<const EmbeddedFeedbackCreativeDefinition> creative,
     std::shared_ptr<ResponseManagerProtocol> responseManager, std::int64_t questionIndex,
     std::string currentLanguageCode, uikit::UIDeviceOrientation originalDeviceOrientation,
-    std::shared_ptr<ClientCallbackUtils> clientCallbackUtils)
+    Required<ClientCallbackUtils> clientCallbackUtils)
     : TovenmarkEmbeddedFeedbackViewControllerBase(classObject(), rootViewController),
       followupQuestionView_(std::make_shared<EmbeddedFeedbackFollowupQuestionView>()),
-      clientCallbackUtils_(clientCallbackUtils ? std::move(clientCallbackUtils)
-                                               : ClientCallbackUtils::shared()),
+      clientCallbackUtils_(std::move(clientCallbackUtils)),
       creative_(std::move(creative)),
       responseManager_(std::move(responseManager)),
       questionIndex_(questionIndex),
@@ -71,7 +70,7 @@ std::shared_ptr<Controller> Controller::make(
     std::shared_ptr<const EmbeddedFeedbackCreativeDefinition> creative,
     std::shared_ptr<ResponseManagerProtocol> responseManager, std::int64_t questionIndex,
     std::string currentLanguageCode, uikit::UIDeviceOrientation originalDeviceOrientation,
-    std::shared_ptr<ClientCallbackUtils> clientCallbackUtils) {
+    Required<ClientCallbackUtils> clientCallbackUtils) {
     auto controller = std::make_shared<Controller>(Token{}, std::move(rootViewController),
                                                    std::move(creative), std::move(responseManager),
                                                    questionIndex, std::move(currentLanguageCode),

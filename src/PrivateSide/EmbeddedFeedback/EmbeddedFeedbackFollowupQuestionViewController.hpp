@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "PrivateSide/Common/Required.hpp"
 #include "PrivateSide/EmbeddedFeedback/EmbeddedFeedbackFlow.hpp"
 #include "PrivateSide/EmbeddedFeedback/EmbeddedFeedbackFollowupQuestionView.hpp"
 #include "PrivateSide/EmbeddedFeedback/ResponseManager.hpp"
@@ -41,7 +42,7 @@ public:
         std::shared_ptr<const EmbeddedFeedbackCreativeDefinition> creative,
         std::shared_ptr<ResponseManagerProtocol> responseManager, std::int64_t questionIndex,
         std::string currentLanguageCode, uikit::UIDeviceOrientation originalDeviceOrientation,
-        std::shared_ptr<ClientCallbackUtils> clientCallbackUtils = nullptr);
+        Required<ClientCallbackUtils> clientCallbackUtils);
 
     void setUpDialog(const EmbeddedFeedbackCreativeDefinition& creative, const std::string& languageCode);
     void addMultipleChoiceOptions(const EmbeddedFeedbackCreativeDefinition& creative,
@@ -93,7 +94,7 @@ public:
         std::shared_ptr<const EmbeddedFeedbackCreativeDefinition> creative,
         std::shared_ptr<ResponseManagerProtocol> responseManager, std::int64_t questionIndex,
         std::string currentLanguageCode, uikit::UIDeviceOrientation originalDeviceOrientation,
-        std::shared_ptr<ClientCallbackUtils> clientCallbackUtils);
+        Required<ClientCallbackUtils> clientCallbackUtils);
 
 private:
     std::shared_ptr<EmbeddedFeedbackFollowupQuestionViewController> self();
@@ -102,7 +103,7 @@ private:
     void deactivateLastBuild();
 
     std::shared_ptr<EmbeddedFeedbackFollowupQuestionView> followupQuestionView_;
-    std::shared_ptr<ClientCallbackUtils> clientCallbackUtils_;
+    Required<ClientCallbackUtils> clientCallbackUtils_;
     bool dialogDisplayed_ = false;
     bool thankYouMessageDisplayed_ = false;
     std::shared_ptr<const EmbeddedFeedbackCreativeDefinition> creative_;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "PrivateSide/Actions/PromptTransition.hpp"
+#include "PrivateSide/Common/Required.hpp"
 #include "PrivateSide/EmbeddedFeedback/ResponseManager.hpp"
 #include "PrivateSide/Legacy/EmbeddedFeedbackCreativeDefinition.hpp"
 #include "PrivateSide/Legacy/LegacyNAFDefinition.hpp"
@@ -14,6 +15,10 @@ namespace tvm {
 LegacyNAFPresenter::LegacyNAFPresenter(Services services) : services_(std::move(services)) {
     if (!services_.displayManager) services_.displayManager = std::make_shared<LegacyDisplayManager>();
     if (!services_.wallClock) services_.wallClock = systemWallClock();
+    if (!services_.urlSession || !services_.tovenmarkProperties || !services_.logger ||
+        !services_.eventReporter || !services_.clientCallbackUtils)
+        missingCollaborator(
+            "the legacy form presenter needs its session, stamps, logger, reporter and listener");
 }
 
 std::shared_ptr<TovenmarkEmbeddedFeedbackViewController> LegacyNAFPresenter::makeDialog(
@@ -34,10 +39,8 @@ std::shared_ptr<TovenmarkEmbeddedFeedbackViewController> LegacyNAFPresenter::mak
         .zeltPath = services_.sdkUtils ? services_.sdkUtils->headlessUrl() : std::string(),
         .embeddedData = request.embeddedData,
         .surveyVersionId = options.surveyVersionId,
-        .urlSession = services_.urlSession ? services_.urlSession : URLSessionProtocol::shared(),
-        .tovenmarkProperties = services_.tovenmarkProperties
-                                   ? services_.tovenmarkProperties
-                                   : std::shared_ptr<SurveyTakenStamping>(TovenmarkProperties::shared()),
+        .urlSession = services_.urlSession,
+        .tovenmarkProperties = services_.tovenmarkProperties,
         .langCode = request.languageCode,
         .logger = services_.logger,
         .eventReporter = services_.eventReporter,

@@ -29,14 +29,13 @@ public:
         std::shared_ptr<SDKUtilsProtocol> sdkUtils{};
         /// The survey site that receives the answers ("SURVEY_BASE_URL"); none stops the posting only.
         std::function<std::optional<std::string>()> surveyBaseUrl{};
-        // None: the process's shared session and legacy properties, looked up at the first display (so
-        // that composing the framework opens neither).
+        // Required, as are the logger, the reporter and the close listener's holder.
         std::shared_ptr<URLSessionProtocol> urlSession{};
         std::shared_ptr<SurveyTakenStamping> tovenmarkProperties{};
         std::shared_ptr<TovenmarkLogProtocol> logger{};
         std::shared_ptr<BrevolaEventReporter> eventReporter{};
         WallClock wallClock{};
-        /// Where the dialog's close listener lives; none: the legacy interface's.
+        /// Where the dialog's close listener lives: the legacy interface's.
         std::shared_ptr<ClientCallbackUtils> clientCallbackUtils{};
     };
 

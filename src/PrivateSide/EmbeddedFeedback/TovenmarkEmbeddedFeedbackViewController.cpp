@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
+#include "PrivateSide/Common/Required.hpp"
 #include "PrivateSide/EmbeddedFeedback/DialogDrawingHelpers.hpp"
 #include "PrivateSide/EmbeddedFeedback/DialogTheme.hpp"
 #include "PrivateSide/EmbeddedFeedback/EmbeddedFeedbackFlow.hpp"
@@ -46,10 +47,9 @@ Controller::TovenmarkEmbeddedFeedbackViewController(
       currentLanguageCode_(std::move(currentLanguageCode)),
       originalDeviceOrientation_(uikit::UIDevice::current().orientation()),
       dependencies_(std::move(dependencies)) {
-    if (!dependencies_.eventReporter) dependencies_.eventReporter = BrevolaEventReporterImpl::shared();
+    if (!dependencies_.eventReporter || !dependencies_.logger || !dependencies_.clientCallbackUtils)
+        missingCollaborator("the embedded dialog needs its reporter, logger and close listener's holder");
     if (!dependencies_.wallClock) dependencies_.wallClock = systemWallClock();
-    if (!dependencies_.logger) dependencies_.logger = TovenmarkLog::shared();
-    if (!dependencies_.clientCallbackUtils) dependencies_.clientCallbackUtils = ClientCallbackUtils::shared();
 }
 
 std::shared_ptr<Controller> Controller::make(

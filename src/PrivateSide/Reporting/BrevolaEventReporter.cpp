@@ -28,11 +28,6 @@ BrevolaEventReporterImpl::BrevolaEventReporterImpl(std::shared_ptr<TovenmarkLogP
       dropped_(logger_, {LogTag::reporting, std::string(droppedSummaryMessage)}, std::move(clock),
                limits.summaryInterval, executor_) {}
 
-std::shared_ptr<BrevolaEventReporterImpl> BrevolaEventReporterImpl::shared() {
-    static const auto instance = std::make_shared<BrevolaEventReporterImpl>(TovenmarkLog::shared());
-    return instance;
-}
-
 std::shared_ptr<BrevolaEventReportingApiClient> BrevolaEventReporterImpl::apiClient() const {
     return apiClient_.withLock([](const auto& client) { return client; });
 }

@@ -43,10 +43,12 @@ foundation::URLRequest makeSurveyRequest(const foundation::URL& surveyURL, std::
 }
 
 BTSPresenter::BTSPresenter(std::shared_ptr<BrevolaEventReporter> eventReporter,
-                           std::shared_ptr<TovenmarkLogProtocol> logger, WallClock wallClock)
+                           Required<TovenmarkLogProtocol> logger, WallClock wallClock,
+                           concurrency::Executor mainExecutor)
     : eventReporter_(std::move(eventReporter)),
       logger_(std::move(logger)),
-      wallClock_(std::move(wallClock)) {}
+      wallClock_(std::move(wallClock)),
+      mainExecutor_(std::move(mainExecutor)) {}
 
 std::shared_ptr<BTSViewModel> BTSPresenter::makeViewModel(const BTSDefinition& definition,
                                                           const std::string& interceptId,
@@ -58,7 +60,7 @@ std::shared_ptr<BTSViewModel> BTSPresenter::makeViewModel(const BTSDefinition& d
                                                     definition.options.surveyURL, langCode, embeddedData,
                                                     definition.options.completionCloseMode};
     auto bridge = BTSJavaScriptBridge::make(configuration.surveyURL, logger_);
-    auto coordinator = std::make_shared<BTSWebViewNavigationCoordinator>(logger_);
+    auto coordinator = std::make_shared<BTSWebViewNavigationCoordinator>(logger_, mainExecutor_);
     BTSViewModel::Dependencies dependencies;
     dependencies.surveyRequest =
         makeSurveyRequest(configuration.surveyURL,

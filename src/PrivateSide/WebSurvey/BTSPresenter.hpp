@@ -10,9 +10,11 @@
 #include "PrivateSide/Actions/BTSDefinition.hpp"
 #include "PrivateSide/Actions/PromptTransition.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
+#include "PrivateSide/Common/Required.hpp"
 #include "PrivateSide/Common/Time/Clock.hpp"
 #include "PrivateSide/Reporting/BrevolaEventReporter.hpp"
 #include "PrivateSide/WebSurvey/BTSViewModel.hpp"
+#include "platform/concurrency/Executor.hpp"
 #include "platform/concurrency/Task.hpp"
 #include "platform/foundation/URLRequest.hpp"
 
@@ -53,8 +55,9 @@ foundation::URLRequest makeSurveyRequest(const foundation::URL& surveyURL, std::
 /// nothing per survey. Registered as the feedback feature's presenter of web surveys.
 class BTSPresenter final : public BTSPresenting, public ActionPresenting {
 public:
-    BTSPresenter(std::shared_ptr<BrevolaEventReporter> eventReporter,
-                 std::shared_ptr<TovenmarkLogProtocol> logger, WallClock wallClock);
+    /// `mainExecutor`: the main actor, where each survey's navigation decisions are answered.
+    BTSPresenter(std::shared_ptr<BrevolaEventReporter> eventReporter, Required<TovenmarkLogProtocol> logger,
+                 WallClock wallClock, concurrency::Executor mainExecutor);
 
     /// Refuses (false, no line) when `root` is being dismissed, being presented, has no view in a
     /// window, or already presents something. Otherwise presents the survey animated and answers true
@@ -85,8 +88,9 @@ public:
 
 private:
     std::shared_ptr<BrevolaEventReporter> eventReporter_;
-    std::shared_ptr<TovenmarkLogProtocol> logger_;
+    Required<TovenmarkLogProtocol> logger_;
     WallClock wallClock_;
+    concurrency::Executor mainExecutor_;
     BTSViewModel::ExternalURLOpener externalURLOpener_ = BTSViewModel::defaultExternalURLOpener();
     BTSViewModel::VoiceOverCheck isVoiceOverRunning_ = BTSViewModel::defaultVoiceOverCheck();
 };

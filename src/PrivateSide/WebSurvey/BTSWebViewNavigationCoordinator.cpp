@@ -4,7 +4,6 @@
 
 #include <boost/asio/post.hpp>
 
-#include "platform/concurrency/MainLoop.hpp"
 #include "platform/objc/Runtime.hpp"
 
 namespace tvm {
@@ -16,8 +15,9 @@ const objc::Class& BTSWebViewNavigationCoordinator::classObject() {
     return cls;
 }
 
-BTSWebViewNavigationCoordinator::BTSWebViewNavigationCoordinator(std::shared_ptr<TovenmarkLogProtocol> logger)
-    : objc::Object(classObject()), logger_(std::move(logger)) {}
+BTSWebViewNavigationCoordinator::BTSWebViewNavigationCoordinator(Required<TovenmarkLogProtocol> logger,
+                                                                 concurrency::Executor mainExecutor)
+    : objc::Object(classObject()), logger_(std::move(logger)), mainExecutor_(std::move(mainExecutor)) {}
 
 bool BTSWebViewNavigationCoordinator::isSameDocument(const foundation::URL& url,
                                                      const webkit::WKWebView& webView) {
@@ -57,7 +57,7 @@ void BTSWebViewNavigationCoordinator::decidePolicyForNavigationAction(
         }
         decisionHandler(policy);
     };
-    boost::asio::post(concurrency::MainLoop::shared().executor(), std::move(decide));
+    boost::asio::post(mainExecutor_, std::move(decide));
 }
 
 void BTSWebViewNavigationCoordinator::setOnLoadStateChange(LoadStateHandler handler) {

@@ -5,7 +5,9 @@
 #include <optional>
 
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
+#include "PrivateSide/Common/Required.hpp"
 #include "PrivateSide/WebSurvey/BTSBridgeEvent.hpp"
+#include "platform/concurrency/Executor.hpp"
 #include "platform/foundation/URL.hpp"
 #include "platform/objc/Object.hpp"
 #include "platform/webkit/WKNavigationDelegate.hpp"
@@ -41,7 +43,9 @@ class BTSWebViewNavigationCoordinator final
 public:
     static const objc::Class& classObject();
 
-    explicit BTSWebViewNavigationCoordinator(std::shared_ptr<TovenmarkLogProtocol> logger);
+    /// `mainExecutor`: the main actor, where navigation decisions are answered.
+    BTSWebViewNavigationCoordinator(Required<TovenmarkLogProtocol> logger,
+                                    concurrency::Executor mainExecutor);
 
     /// Whether `url` names the document `webView` shows: the same scheme, host and path (exact text, a
     /// missing part equal only to a missing part); query and fragment do not count. False while the web
@@ -79,7 +83,8 @@ public:
 private:
     void loadStateChanged(BTSWebLoadState state);
 
-    std::shared_ptr<TovenmarkLogProtocol> logger_;
+    Required<TovenmarkLogProtocol> logger_;
+    concurrency::Executor mainExecutor_;
     LoadStateHandler onLoadStateChange_;
     std::optional<BTSWebLoadState> unreportedLoadState_;
     ExternalURLHandler onOpenExternalURL_;

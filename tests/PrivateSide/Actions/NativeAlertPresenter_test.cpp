@@ -126,7 +126,8 @@ struct AlertRig {
     std::shared_ptr<uikit::UIWindow> window = rig.window;
     std::shared_ptr<VoCFeatureImpl> feature = [this] {
         auto services = rig.services();
-        services.nativeAlertPresenter = std::make_shared<NativeAlertPresenter>(rig.log);
+        services.nativeAlertPresenter =
+            std::make_shared<NativeAlertPresenter>(rig.log, concurrency::MainLoop::shared().executor());
         return std::make_shared<VoCFeatureImpl>(std::move(services));
     }();
 };
@@ -178,7 +179,7 @@ TEST(NativeAlertPresenter, EachButtonAnswersItsInteractionWithItsReportAndTheImp
 TEST(NativeAlertPresenter, IdentifiersAreOnTheAlertsViewsBeforeItCountsAsShown) {
     FeatureRig featureRig;
     featureRig.window->makeKeyAndVisible();
-    NativeAlertPresenter presenter(featureRig.log);
+    NativeAlertPresenter presenter(featureRig.log, concurrency::MainLoop::shared().executor());
     NativeAlertConfig config{std::nullopt,
                              "Please",
                              {button("y", Variant::defaultVariant, std::nullopt, "Yes"),

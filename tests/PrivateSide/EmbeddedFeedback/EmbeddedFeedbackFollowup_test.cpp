@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "PrivateSide/EmbeddedFeedback/EmbeddedFeedbackFollowupQuestionViewController.hpp"
+#include "platform/concurrency/MainLoop.hpp"
+#include "support/RecordingResponseManager.hpp"
 #include "platform/uikit/UIDevice.hpp"
 #include "platform/uikit/UIKeyboard.hpp"
 #include "platform/uikit/UIViewOutline.hpp"
 #include "support/FollowupTestSupport.hpp"
-#include "support/RecordingResponseManager.hpp"
 
 namespace {
 
@@ -20,7 +21,7 @@ struct FollowupScreen {
     explicit FollowupScreen(Shape shape = {}, std::string_view qid = kFollowUp,
                             uikit::CGSize size = {390, 800})
         : stage(size), definition(options(shape)) {
-        listener = std::make_shared<tvm::ClientCallbackUtils>();
+        listener = std::make_shared<tvm::ClientCallbackUtils>(concurrency::MainLoop::shared().executor());
         listener->setEmbeddedFeedbackDialogCloseListener([closes = closes] { ++*closes; });
         controller = Controller::make(stage.root, creative(definition), responses, indexOf(definition, qid),
                                       "en", uikit::UIDeviceOrientation::landscapeLeft, listener);
@@ -108,8 +109,9 @@ TEST(FollowupCardHeight, The800PointExamplesAndTheCap) {
         });
         auto definition = options(Shape{.openText = true, .multipleChoice = false, .thankYou = true});
         auto responses = std::make_shared<RecordingResponseManager>();
-        auto controller = Controller::make(stage.root, creative(definition), responses, 1, "en",
-                                           uikit::UIDeviceOrientation::portrait);
+        auto controller = Controller::make(
+            stage.root, creative(definition), responses, 1, "en", uikit::UIDeviceOrientation::portrait,
+            std::make_shared<tvm::ClientCallbackUtils>(concurrency::MainLoop::shared().executor()));
         stage.show(controller);
         auto& view = *controller->followupQuestionView();
         EXPECT_EQ(view.contentHeight + 150, 2 * lineHeight + 293);

@@ -2,10 +2,11 @@
 
 #include "PrivateSide/EmbeddedFeedback/TovenmarkEmbeddedFeedbackViewController.hpp"
 #include "PrivateSide/Legacy/LegacyDisplayManager.hpp"
+#include "platform/concurrency/MainLoop.hpp"
 #include "support/FollowupTestSupport.hpp"
+#include "support/RecordingResponseManager.hpp"
 #include "support/RecordingInteractionReporter.hpp"
 #include "support/RecordingLog.hpp"
-#include "support/RecordingResponseManager.hpp"
 
 namespace {
 using namespace dialogtest;
@@ -13,7 +14,7 @@ using Initial = tvm::TovenmarkEmbeddedFeedbackViewController;
 
 struct InitialScreen {
     explicit InitialScreen(EmbeddedFeedbackOptions definition = options()) {
-        listener = std::make_shared<tvm::ClientCallbackUtils>();
+        listener = std::make_shared<tvm::ClientCallbackUtils>(concurrency::MainLoop::shared().executor());
         listener->setEmbeddedFeedbackDialogCloseListener([closes = closes] { ++*closes; });
         controller = Initial::make(
             stage.root, creative(std::move(definition)), responses, "LNAF_1", "en",

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "PrivateSide/EmbeddedFeedback/LegacyNAFPresenter.hpp"
+#include "PrivateSide/Legacy/Services/ClientCallbackUtils.hpp"
+#include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
+#include "PrivateSide/Legacy/Services/URLSessionProtocol.hpp"
+#include "platform/concurrency/MainLoop.hpp"
+#include "platform/foundation/UserDefaults.hpp"
 #include "support/FollowupTestSupport.hpp"
 #include "support/RecordingInteractionReporter.hpp"
 #include "support/RecordingLog.hpp"
@@ -16,8 +22,15 @@ using namespace tvm;
 struct PresenterRig {
     LegacyNAFPresenter presenter{LegacyNAFPresenter::Services{
         .surveyBaseUrl = [] { return std::optional<std::string>("https://survey.example.test"); },
+        .urlSession = URLSessionProtocol::shared(),
+        .tovenmarkProperties = std::make_shared<TovenmarkProperties>(
+            [defaults = std::make_shared<foundation::UserDefaults>(std::filesystem::path{})] {
+                return defaults;
+            }),
         .logger = std::make_shared<tvmtest::RecordingLog>(),
         .eventReporter = std::make_shared<tvmtest::RecordingInteractionReporter>(),
+        .clientCallbackUtils =
+            std::make_shared<ClientCallbackUtils>(concurrency::MainLoop::shared().executor()),
     }};
     dialogtest::Stage stage;  // the device in landscape
 

@@ -9,13 +9,14 @@
 #include "PrivateSide/Core/Composition/CompositionRoot.hpp"
 #include "PrivateSide/WebSurvey/BTSContentView.hpp"
 #include "PrivateSide/WebSurvey/BTSPresenter.hpp"
+#include "platform/concurrency/MainLoop.hpp"
+#include "support/WebSurveyTestSupport.hpp"
 #include "platform/concurrency/Task.hpp"
 #include "platform/swiftui/UIHostingController.hpp"
 #include "platform/webkit/WKWebView.hpp"
 #include "support/FakeClock.hpp"
 #include "support/FrameworkRig.hpp"
 #include "support/Paths.hpp"
-#include "support/WebSurveyTestSupport.hpp"
 
 using namespace tvm;
 using namespace websurveytest;
@@ -60,7 +61,8 @@ protected:
     std::shared_ptr<tvmtest::RecordingLog> log = std::make_shared<tvmtest::RecordingLog>();
     std::shared_ptr<RecordingReporter> reporter = std::make_shared<RecordingReporter>();
     std::shared_ptr<BTSPresenter> presenter = std::make_shared<BTSPresenter>(
-        reporter, log, std::make_shared<tvmtest::FakeClock>(foundation::Date(1000)));
+        reporter, log, std::make_shared<tvmtest::FakeClock>(foundation::Date(1000)),
+        concurrency::MainLoop::shared().executor());
 };
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include "PrivateSide/WebSurvey/BTSContentView.hpp"
 #include "PrivateSide/WebSurvey/BTSViewModel.hpp"
+#include "platform/concurrency/MainLoop.hpp"
+#include "support/WebSurveyTestSupport.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/LocalizedString.hpp"
 #include "platform/swiftui/ViewGraph.hpp"
@@ -13,7 +15,6 @@
 #include "platform/uikit/UIApplication.hpp"
 #include "platform/webkit/WKWebView.hpp"
 #include "support/FakeClock.hpp"
-#include "support/WebSurveyTestSupport.hpp"
 
 using namespace tvm;
 using namespace websurveytest;
@@ -46,7 +47,7 @@ struct ModelRig {
     std::shared_ptr<BTSJavaScriptBridge> bridge =
         BTSJavaScriptBridge::make(url("https://survey.example.com/s/1"), log);
     std::shared_ptr<BTSWebViewNavigationCoordinator> coordinator =
-        std::make_shared<BTSWebViewNavigationCoordinator>(log);
+        std::make_shared<BTSWebViewNavigationCoordinator>(log, concurrency::MainLoop::shared().executor());
     std::shared_ptr<BTSViewModel> model;
     std::vector<std::string> opened;
     int dismissals = 0;

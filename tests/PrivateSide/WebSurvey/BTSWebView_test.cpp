@@ -10,9 +10,10 @@
 #include "PrivateSide/WebSurvey/BTSJavaScriptBridge.hpp"
 #include "PrivateSide/WebSurvey/BTSWebViewNavigationCoordinator.hpp"
 #include "PrivateSide/WebSurvey/BTSWebViewRepresentable.hpp"
+#include "platform/concurrency/MainLoop.hpp"
+#include "support/WebSurveyTestSupport.hpp"
 #include "platform/uikit/UIColor.hpp"
 #include "support/NodeScript.hpp"
-#include "support/WebSurveyTestSupport.hpp"
 
 using namespace tvm;
 using namespace websurveytest;
@@ -32,7 +33,7 @@ struct WebViewRig {
     std::shared_ptr<BTSJavaScriptBridge> bridge =
         BTSJavaScriptBridge::make(url("https://survey.example.com/s/1"), log);
     std::shared_ptr<BTSWebViewNavigationCoordinator> coordinator =
-        std::make_shared<BTSWebViewNavigationCoordinator>(log);
+        std::make_shared<BTSWebViewNavigationCoordinator>(log, concurrency::MainLoop::shared().executor());
     BTSWebViewRepresentable representable{foundation::URLRequest(url("https://survey.example.com/s/1")),
                                           bridge, coordinator};
     std::shared_ptr<BTSWebViewRepresentable::Coordinator> companion = representable.makeCoordinator();
@@ -297,7 +298,8 @@ TEST(BTSWebViewRepresentable, DismantlingLetsGoOfEverythingAndReleasesTheBridge)
 
 TEST(BTSWebViewNavigationCoordinator, DetachLeavesDelegatesThatAreNotItsOwn) {
     WebViewRig rig;
-    auto other = std::make_shared<BTSWebViewNavigationCoordinator>(rig.log);
+    auto other = std::make_shared<BTSWebViewNavigationCoordinator>(
+        rig.log, concurrency::MainLoop::shared().executor());
     rig.webView->setUIDelegate(other);
     rig.coordinator->detach(*rig.webView);
     EXPECT_EQ(rig.webView->navigationDelegate(), nullptr);

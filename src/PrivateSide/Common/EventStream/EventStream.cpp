@@ -47,12 +47,6 @@ EventStream::EventStream(std::shared_ptr<TovenmarkLogProtocol> logger,
       clock_(std::move(clock)),
       bufferCapacity_(std::max<std::size_t>(bufferCapacity, 1)) {}
 
-std::shared_ptr<EventStream> EventStream::shared() {
-    static auto* instance =
-        new std::shared_ptr<EventStream>(std::make_shared<EventStream>(TovenmarkLog::shared()));
-    return *instance;
-}
-
 template <typename Function>
 bool EventStream::withStateLock(Function&& function) {
     if (isHeldByThisThread(this)) return false;

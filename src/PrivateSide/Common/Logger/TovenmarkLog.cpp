@@ -76,11 +76,6 @@ TovenmarkLog::TovenmarkLog(LogLevel level, std::shared_ptr<OSLoggersProtocol> os
 
 TovenmarkLog::~TovenmarkLog() = default;
 
-std::shared_ptr<TovenmarkLog> TovenmarkLog::shared() {
-    static auto* instance = new std::shared_ptr<TovenmarkLog>(std::make_shared<TovenmarkLog>());
-    return *instance;
-}
-
 TovenmarkLog::RandomProvider TovenmarkLog::defaultRandomProvider() {
     return [source = foundation::RandomSource::system()](int bound) {
         if (bound <= 1) return 0;

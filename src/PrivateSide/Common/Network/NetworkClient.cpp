@@ -123,9 +123,4 @@ concurrency::Task<std::expected<RawReply, ApiError>> NetworkClient::send(foundat
     co_return RawReply{std::move(body), std::move(headers)};
 }
 
-std::shared_ptr<NetworkClientProtocol> makeDefaultNetworkClient(
-    std::shared_ptr<TovenmarkLogProtocol> logger) {
-    return std::make_shared<NetworkClient>(foundation::URLSession::shared(), std::move(logger));
-}
-
 }  // namespace tvm

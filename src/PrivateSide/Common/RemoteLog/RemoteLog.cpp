@@ -13,22 +13,9 @@
 
 namespace tvm {
 
-RemoteLog::RemoteLog()
-    : RemoteLog(std::make_shared<ClientDetailsProvider>(foundation::UserDefaults::standard()),
-                frameworkSdkVersion()) {}
-
 RemoteLog::RemoteLog(std::shared_ptr<ClientDetailsProviderProtocol> clientDetails,
                      std::optional<std::string> sdkVersion)
     : clientDetails_(std::move(clientDetails)), sdkVersion_(std::move(sdkVersion)) {}
-
-std::shared_ptr<RemoteLog> RemoteLog::shared() {
-    static auto* instance = [] {
-        auto* created = new std::shared_ptr<RemoteLog>(std::make_shared<RemoteLog>());
-        TovenmarkLog::shared()->setRemoteErrorLog(*created);
-        return created;
-    }();
-    return *instance;
-}
 
 void RemoteLog::install(std::shared_ptr<RemoteLogClient> client, ProjectData projectData,
                         NetworkStateMonitoring networkState) {

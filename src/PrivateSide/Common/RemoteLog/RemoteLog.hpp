@@ -35,9 +35,6 @@ public:
         friend bool operator==(const ProjectData&, const ProjectData&) = default;
     };
 
-    /// The production remote log: client details on the host's standard user defaults and the
-    /// framework's version.
-    RemoteLog();
     /// `sdkVersion` none: "Unknown".
     RemoteLog(std::shared_ptr<ClientDetailsProviderProtocol> clientDetails,
               std::optional<std::string> sdkVersion);

@@ -2,8 +2,6 @@
 
 #include <exception>
 
-#include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
-
 namespace tvm {
 
 void logStorageError(const PersistedStorageError& error, std::string_view key, StorageOperation operation,
@@ -13,11 +11,6 @@ void logStorageError(const PersistedStorageError& error, std::string_view key, S
     } catch (const std::exception&) {
         // Only allocation can fail here; a lost log line must not take the caller down.
     }
-}
-
-void logStorageError(const PersistedStorageError& error, std::string_view key,
-                     StorageOperation operation) noexcept {
-    logStorageError(error, key, operation, *TovenmarkLog::shared());
 }
 
 }  // namespace tvm

@@ -29,8 +29,4 @@ constexpr std::string_view toRaw(StorageOperation operation) noexcept {
 void logStorageError(const PersistedStorageError& error, std::string_view key, StorageOperation operation,
                      TovenmarkLogProtocol& logger) noexcept;
 
-/// The same through the process-wide logger.
-void logStorageError(const PersistedStorageError& error, std::string_view key,
-                     StorageOperation operation) noexcept;
-
 }  // namespace tvm

@@ -44,19 +44,6 @@ PersistedStorageImpl::PersistedStorageImpl(std::string prefix,
       rejectedKeysAscii_(
           std::ranges::all_of(rejectedKeys_, [](const std::string& key) { return isAscii(key); })) {}
 
-std::shared_ptr<PersistedStorageImpl> PersistedStorageImpl::custom() {
-    static auto* instance = new std::shared_ptr<PersistedStorageImpl>(std::make_shared<PersistedStorageImpl>(
-        std::string(customPrefix), foundation::UserDefaults::standard(), reservedPropertyKeys(),
-        internalRecordAliases()));
-    return *instance;
-}
-
-std::shared_ptr<PersistedStorageImpl> PersistedStorageImpl::internal() {
-    static auto* instance = new std::shared_ptr<PersistedStorageImpl>(std::make_shared<PersistedStorageImpl>(
-        std::string(internalPrefix), foundation::UserDefaults::standard(), std::set<std::string>{}));
-    return *instance;
-}
-
 const std::set<std::string>& PersistedStorageImpl::reservedPropertyKeys() {
     // The automatic properties' names, then the language's: the property reader answers those itself.
     static const auto* keys = [] {

@@ -75,25 +75,29 @@ std::shared_ptr<DetectorsOrchestrator> makeDetectorsOrchestrator(const Environme
 FeatureServices makeFeatureServices(const Environment& environment,
                                     std::shared_ptr<LanguageProvider> languageProvider,
                                     std::shared_ptr<EmbeddedDataProcessor> embeddedDataProcessor) {
-    auto sdkUtils = SDKUtils::shared();
+    auto sdkUtils = environment.legacyUtilities();
     auto legacyPresenter = std::make_shared<LegacyNAFPresenter>(LegacyNAFPresenter::Services{
         .displayManager = std::make_shared<LegacyDisplayManager>(),
         .sdkUtils = sdkUtils,
         .surveyBaseUrl = [settings = environment.serviceSettings] { return settings().surveyBaseUrl; },
+        .urlSession = environment.legacyUrlSession(),
+        .tovenmarkProperties = environment.surveyTakenStamps(),
         .logger = environment.logger,
         .eventReporter = environment.interactionReporter,
         .wallClock = environment.clock,
+        .clientCallbackUtils = environment.dialogCloseListener(),
     });
     return FeatureServices{
         .languageProvider = std::move(languageProvider),
         .embeddedDataProcessor = std::move(embeddedDataProcessor),
         .presenters = {{ActionType::bigTovenmarkSurvey,
                         std::make_shared<BTSPresenter>(environment.interactionReporter, environment.logger,
-                                                       environment.clock)},
+                                                       environment.clock, environment.mainExecutor)},
                        {ActionType::legacyNativeAppFeedback, std::move(legacyPresenter)}},
-        .nativeAlertPresenter = std::make_shared<NativeAlertPresenter>(environment.logger),
-        .nativeAlertEventReporter =
-            std::make_shared<NativeAlertEventReporter>(environment.interactionReporter, environment.clock),
+        .nativeAlertPresenter =
+            std::make_shared<NativeAlertPresenter>(environment.logger, environment.mainExecutor),
+        .nativeAlertEventReporter = std::make_shared<NativeAlertEventReporter>(
+            environment.interactionReporter, environment.clock),
         .nafFormFactoryProvider = [environment](const std::string& brandId, const std::string& projectId)
             -> std::shared_ptr<NAFFormFactory> {
             return std::make_shared<NAFFormFactoryImpl>(
@@ -166,10 +170,10 @@ CoreOrchestrator::Services makeCoreServices(const Environment& environment) {
     services.logger = environment.logger;
     services.wallClock = environment.clock;
     services.mainExecutor = environment.mainExecutor;
-    services.application = &uikit::UIApplication::shared();
+    services.application = environment.application;
     services.detectorsOrchestrator = makeDetectorsOrchestrator(environment);
-    services.appLifecycleObserver = std::make_shared<CoreAppLifecycleObserverImpl>(
-        environment.clock, foundation::NotificationCenter::defaultCenter());
+    services.appLifecycleObserver =
+        std::make_shared<CoreAppLifecycleObserverImpl>(environment.clock, environment.notificationCenter);
     services.makeRunServices = [environment] { return makeRunServices(environment); };
     return services;
 }
@@ -180,11 +184,10 @@ CoreOrchestrator::RunServices makeRunServices(const Environment& environment) {
     CoreOrchestrator::RunServices services;
     services.automaticPropertiesDetector = std::make_shared<AutomaticPropertiesDetector>(
         std::string(AutomaticPropertiesDetector::defaultUnknown), environment.clientDetails,
-        foundation::Bundle::main(), []() -> const uikit::UIDevice& { return uikit::UIDevice::current(); },
-        [] { return frameworkSdkVersion(); }, logger);
+        environment.mainBundle(), environment.device, [] { return frameworkSdkVersion(); }, logger);
     std::shared_ptr<LanguageProvider> languageProvider = std::make_shared<LanguageProviderImpl>(
         "default", environment.internalStorage, LanguageMapper(), logger, environment.clientDetails,
-        std::make_shared<SystemLanguageDetectorImpl>());
+        std::make_shared<SystemLanguageDetectorImpl>(environment.mainBundle));
     auto propertyReader = std::make_shared<PropertyReader>(
         environment.customStorage, environment.sessionStorage,
         [languageProvider] { return languageProvider->currentLanguage(); }, logger);
@@ -236,7 +239,7 @@ CoreOrchestrator::RunServices makeRunServices(const Environment& environment) {
         return makeVoCFeature(environment, brandId, projectId, window, *lazy->services);
     };
     services.remoteLogInstaller = [environment](const std::string& brandId, const std::string& projectId) {
-        RemoteLog::shared()->install(
+        environment.remoteLog()->install(
             std::make_shared<RemoteLogClient>(brandId, projectId, environment.makeServiceClientBase()),
             {projectId, brandId}, makeNetworkStateProvider());
     };
@@ -249,7 +252,7 @@ std::shared_ptr<CoreOrchestrator> makeCoreOrchestrator(const Environment& enviro
 }
 
 std::shared_ptr<CoreOrchestratorProtocol> makeCoreOrchestrator() {
-    return makeCoreOrchestrator(makeProductionEnvironment());
+    return makeCoreOrchestrator(productionEnvironment());
 }
 
 }  // namespace tvm

@@ -8,20 +8,30 @@
 #include "PrivateSide/Common/Network/NetworkClient.hpp"
 #include "PrivateSide/Common/Network/ServiceClient.hpp"
 #include "PrivateSide/Common/Properties/ClientDetailsProvider.hpp"
+#include "PrivateSide/Common/RemoteLog/RemoteLog.hpp"
 #include "PrivateSide/Common/Session/SessionStorage.hpp"
 #include "PrivateSide/Common/Settings/ServiceSettings.hpp"
 #include "PrivateSide/Common/Storage/PersistedStorage.hpp"
 #include "PrivateSide/Common/Time/Clock.hpp"
+#include "PrivateSide/Legacy/Services/ClientCallbackUtils.hpp"
+#include "PrivateSide/Legacy/Services/ResponsePostingSeams.hpp"
+#include "PrivateSide/Legacy/Services/SDKUtils.hpp"
+#include "PrivateSide/Legacy/Services/URLSessionProtocol.hpp"
 #include "PrivateSide/Reporting/BrevolaEventReporter.hpp"
 #include "platform/concurrency/Executor.hpp"
+#include "platform/foundation/Bundle.hpp"
+#include "platform/foundation/NotificationCenter.hpp"
 #include "platform/foundation/RandomSource.hpp"
+#include "platform/foundation/UserDefaults.hpp"
+#include "platform/uikit/UIApplication.hpp"
+#include "platform/uikit/UIDevice.hpp"
 
 namespace tvm {
 
 /// What every service of the framework draws on. The composition root builds the services from one
 /// environment and hands each its part, so no service reaches for a process-wide instance by itself:
 /// a test (or a host) that gives another stream, clock or random source gets them used everywhere.
-/// Every member is required.
+/// Every member is required. Only the environment knows the process-wide instances.
 struct Environment {
     std::shared_ptr<TovenmarkLogProtocol> logger;
     std::shared_ptr<EventStreaming> eventStream;
@@ -44,6 +54,27 @@ struct Environment {
     concurrency::Executor mainExecutor;
     /// Sends interaction reports with the client the current start-up run installs.
     std::shared_ptr<BrevolaEventReporter> interactionReporter;
+    /// The host's application object, whose scenes hold the key window a run starts on.
+    uikit::UIApplication* application = nullptr;
+    /// Where the application's lifecycle notifications are posted.
+    std::shared_ptr<foundation::NotificationCenter> notificationCenter;
+    // The host may replace its main bundle and standard user defaults: each use asks for the current one.
+    /// The host's main bundle.
+    std::function<std::shared_ptr<const foundation::Bundle>()> mainBundle;
+    /// The host's standard user defaults.
+    std::function<std::shared_ptr<foundation::UserDefaults>()> userDefaults;
+    /// The device.
+    std::function<const uikit::UIDevice&()> device;
+    // Asked when first needed, so that composing the framework opens no session and reads no store:
+    /// The remote error log each start-up run installs its client on.
+    std::function<std::shared_ptr<RemoteLog>()> remoteLog;
+    /// The older interface's utilities, which each feedback run configures for its project; its URL
+    /// session and its store of surveys taken, which legacy-format forms post and stamp with; and where
+    /// the host's dialog close listener lives.
+    std::function<std::shared_ptr<SDKUtilsProtocol>()> legacyUtilities;
+    std::function<std::shared_ptr<URLSessionProtocol>()> legacyUrlSession;
+    std::function<std::shared_ptr<SurveyTakenStamping>()> surveyTakenStamps;
+    std::function<std::shared_ptr<ClientCallbackUtils>()> dialogCloseListener;
 
     /// What a new service client holds: the client type, a network client of its own, the settings and
     /// the logger.
@@ -52,9 +83,12 @@ struct Environment {
     ServiceClientBase makeReportingClientBase() const;
 };
 
-/// The process-wide services as the host's framework uses them: the shared logger, event stream,
-/// storages and interaction reporter, the system clock and random source, the framework bundle's
-/// settings, network clients on the shared URL session, and the main loop.
-Environment makeProductionEnvironment();
+/// The one production environment of the process, made on first use and never destroyed: the main
+/// entry point and the older interface's entry points reach the same one. It holds the process-wide
+/// services as the host's framework uses them: the shared logger, event stream, storages and
+/// interaction reporter, the system clock and random source, the framework bundle's settings, network
+/// clients on the shared URL session, the main loop, the host's application, device, main bundle and
+/// notification centre, the remote error log and the older interface's shared parts.
+const Environment& productionEnvironment();
 
 }  // namespace tvm

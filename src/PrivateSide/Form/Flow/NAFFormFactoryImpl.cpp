@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
 #include "PrivateSide/Form/Flow/NAFFormView.hpp"
 #include "PrivateSide/Form/Flow/NAFFormViewModelImpl.hpp"
 #include "PrivateSide/Form/Network/SurveyTakingApiClient.hpp"
@@ -12,21 +11,23 @@
 namespace tvm {
 
 NAFFormFactoryImpl::NAFFormFactoryImpl(std::string brandId, std::string projectId,
-                                       std::shared_ptr<TovenmarkLogProtocol> logger,
+                                       Required<TovenmarkLogProtocol> logger,
                                        std::function<ServiceClientBase()> makeClientBase,
                                        std::shared_ptr<concurrency::Clock> delayClock,
                                        concurrency::Executor mainExecutor)
     : brandId_(std::move(brandId)),
       projectId_(std::move(projectId)),
-      logger_(logger ? std::move(logger) : TovenmarkLog::shared()),
-      makeClientBase_(std::move(makeClientBase)),
+      logger_(std::move(logger)),
+      // Every form talks to the service through a client of its own: there is no form without one.
+      makeClientBase_(
+          requiredCallable(std::move(makeClientBase), "a form factory needs its service clients")),
       delayClock_(std::move(delayClock)),
       mainExecutor_(std::move(mainExecutor)) {}
 
 std::expected<NAFForm, NAFError> NAFFormFactoryImpl::makeForm(
     const NAFDefinition& definition, const std::string& languageCode, const EmbeddedDataValues& embeddedData,
     std::shared_ptr<NAFEventReporting> eventReporter) {
-    ServiceClientBase base = makeClientBase_ ? makeClientBase_() : ServiceClientBase{};
+    ServiceClientBase base = makeClientBase_();
     if (!base.logger) base.logger = logger_;
     auto client = makeSurveyTakingClient(brandId_, projectId_, std::move(base));
     auto manager =

@@ -7,10 +7,10 @@
 
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Network/ServiceClient.hpp"
+#include "PrivateSide/Common/Required.hpp"
 #include "PrivateSide/Common/Time/Clock.hpp"
 #include "PrivateSide/Form/Flow/NAFFormViewModel.hpp"
 #include "platform/concurrency/Executor.hpp"
-#include "platform/concurrency/MainLoop.hpp"
 
 namespace tvm {
 
@@ -23,12 +23,10 @@ public:
     static constexpr std::uint64_t autoAdvanceDelayNanoseconds = 350'000'000;
 
     /// `makeClientBase` is asked once per form, so the client type is the one the host has set when the
-    /// form is built; `delayClock` times the automatic advance.
-    NAFFormFactoryImpl(std::string brandId, std::string projectId,
-                       std::shared_ptr<TovenmarkLogProtocol> logger,
+    /// form is built; `delayClock` times the automatic advance; the forms work on `mainExecutor`.
+    NAFFormFactoryImpl(std::string brandId, std::string projectId, Required<TovenmarkLogProtocol> logger,
                        std::function<ServiceClientBase()> makeClientBase,
-                       std::shared_ptr<concurrency::Clock> delayClock = SystemClock::shared(),
-                       concurrency::Executor mainExecutor = concurrency::MainLoop::shared().executor());
+                       std::shared_ptr<concurrency::Clock> delayClock, concurrency::Executor mainExecutor);
 
     /// A mapping that leaves no page fails with `emptyForm` and the form id, as building the view model
     /// over no page does.
@@ -43,7 +41,7 @@ public:
 private:
     std::string brandId_;
     std::string projectId_;
-    std::shared_ptr<TovenmarkLogProtocol> logger_;
+    Required<TovenmarkLogProtocol> logger_;
     std::function<ServiceClientBase()> makeClientBase_;
     std::shared_ptr<concurrency::Clock> delayClock_;
     concurrency::Executor mainExecutor_;

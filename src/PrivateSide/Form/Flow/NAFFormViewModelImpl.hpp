@@ -37,7 +37,7 @@ public:
         /// The automatic advance's wait.
         std::shared_ptr<concurrency::Clock> delayClock = SystemClock::shared();
         /// Where the automatic advance's task runs: the main actor.
-        concurrency::Executor mainExecutor = concurrency::MainLoop::shared().executor();
+        concurrency::Executor mainExecutor;
     };
 
     /// A page view model per page, with a question view model per element; `emptyForm` (logged) when

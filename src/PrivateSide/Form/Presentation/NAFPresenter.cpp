@@ -9,9 +9,8 @@
 
 namespace tvm {
 
-NAFPresenter::NAFPresenter(std::shared_ptr<NAFFormFactory> formFactory,
-                           SheetViewModelFactory sheetViewModelFactory,
-                           std::shared_ptr<TovenmarkLogProtocol> logger)
+NAFPresenter::NAFPresenter(Required<NAFFormFactory> formFactory, SheetViewModelFactory sheetViewModelFactory,
+                           Required<TovenmarkLogProtocol> logger)
     : formFactory_(std::move(formFactory)),
       sheetViewModelFactory_(std::move(sheetViewModelFactory)),
       logger_(std::move(logger)) {}

@@ -6,6 +6,7 @@
 
 #include "PrivateSide/Actions/ActionPresenters.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
+#include "PrivateSide/Common/Required.hpp"
 #include "PrivateSide/Form/Flow/NAFFormViewModel.hpp"
 #include "PrivateSide/Form/Presentation/NAFSheetViewModel.hpp"
 
@@ -34,8 +35,8 @@ public:
     /// A fresh sheet view model, one per display.
     using SheetViewModelFactory = std::function<std::shared_ptr<NAFSheetViewModel>()>;
 
-    NAFPresenter(std::shared_ptr<NAFFormFactory> formFactory, SheetViewModelFactory sheetViewModelFactory,
-                 std::shared_ptr<TovenmarkLogProtocol> logger);
+    NAFPresenter(Required<NAFFormFactory> formFactory, SheetViewModelFactory sheetViewModelFactory,
+                 Required<TovenmarkLogProtocol> logger);
 
     /// Refuses (false, no line) when `viewController` is being dismissed or presented, has no window or
     /// already presents a controller; refuses with "Failed to build NAF form." when the factory fails.
@@ -53,9 +54,9 @@ public:
     concurrency::Task<bool> present(ActionDisplayRequest request) override;
 
 private:
-    std::shared_ptr<NAFFormFactory> formFactory_;
+    Required<NAFFormFactory> formFactory_;
     SheetViewModelFactory sheetViewModelFactory_;
-    std::shared_ptr<TovenmarkLogProtocol> logger_;
+    Required<TovenmarkLogProtocol> logger_;
 };
 
 }  // namespace tvm

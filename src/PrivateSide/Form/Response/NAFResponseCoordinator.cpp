@@ -36,7 +36,7 @@ std::optional<SurveyAnswer> makeSurveyAnswer(const NAFElementAnswer& answer) {
 
 NAFResponseCoordinator::NAFResponseCoordinator(std::shared_ptr<NAFSurveyResponseManaging> responseManager,
                                                std::string languageCode,
-                                               std::shared_ptr<TovenmarkLogProtocol> logger,
+                                               Required<TovenmarkLogProtocol> logger,
                                                concurrency::Executor mainExecutor)
     : responseManager_(std::move(responseManager)),
       languageCode_(std::move(languageCode)),

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
+#include "PrivateSide/Common/Required.hpp"
 #include "PrivateSide/Form/Model/NAFAnswer.hpp"
 #include "PrivateSide/Form/Network/SurveyTakingModels.hpp"
 #include "PrivateSide/Form/Response/NAFSurveyResponseManager.hpp"
 #include "platform/concurrency/Executor.hpp"
-#include "platform/concurrency/MainLoop.hpp"
 #include "platform/concurrency/Task.hpp"
 
 namespace tvm {
@@ -26,8 +26,8 @@ class NAFResponseCoordinator {
 public:
     /// `mainExecutor`: where the operations' tasks run (the main actor; tests may pass the same).
     NAFResponseCoordinator(std::shared_ptr<NAFSurveyResponseManaging> responseManager,
-                           std::string languageCode, std::shared_ptr<TovenmarkLogProtocol> logger,
-                           concurrency::Executor mainExecutor = concurrency::MainLoop::shared().executor());
+                           std::string languageCode, Required<TovenmarkLogProtocol> logger,
+                           concurrency::Executor mainExecutor);
 
     NAFResponseCoordinator(const NAFResponseCoordinator&) = delete;
     NAFResponseCoordinator& operator=(const NAFResponseCoordinator&) = delete;
@@ -54,7 +54,7 @@ private:
 
     std::shared_ptr<NAFSurveyResponseManaging> responseManager_;
     std::string languageCode_;
-    std::shared_ptr<TovenmarkLogProtocol> logger_;
+    Required<TovenmarkLogProtocol> logger_;
     concurrency::Executor mainExecutor_;
     concurrency::TaskHandle<void> responseQueue_;  // an empty handle stands for a finished empty task
     bool hasStarted_ = false;

@@ -7,12 +7,6 @@
 
 namespace tvm {
 
-std::shared_ptr<TovenmarkSR> TovenmarkSR::shared() {
-    static auto* instance = new std::shared_ptr<TovenmarkSR>(
-        std::make_shared<TovenmarkSR>(TovenmarkLog::shared(), RemoteLog::shared()));
-    return *instance;
-}
-
 TovenmarkSR::TovenmarkSR(std::shared_ptr<TovenmarkLogProtocol> logger,
                          std::shared_ptr<RemoteErrorLogging> remoteLogger,
                          std::shared_ptr<Orchestrator> orchestrator)

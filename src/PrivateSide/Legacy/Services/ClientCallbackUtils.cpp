@@ -4,19 +4,12 @@
 
 #include <boost/asio/post.hpp>
 
-#include "platform/concurrency/MainLoop.hpp"
 #include "platform/concurrency/TaskContext.hpp"
 
 namespace tvm {
 
-ClientCallbackUtils::ClientCallbackUtils(std::optional<concurrency::Executor> mainQueue)
-    : mainQueue_(mainQueue ? std::move(*mainQueue) : concurrency::MainLoop::shared().executor()) {}
-
-std::shared_ptr<ClientCallbackUtils> ClientCallbackUtils::shared() {
-    static const auto* instance =
-        new std::shared_ptr<ClientCallbackUtils>(std::make_shared<ClientCallbackUtils>());
-    return *instance;
-}
+ClientCallbackUtils::ClientCallbackUtils(concurrency::Executor mainQueue)
+    : mainQueue_(std::move(mainQueue)) {}
 
 void ClientCallbackUtils::setEmbeddedFeedbackDialogCloseListener(Listener listener) {
     std::lock_guard lock(mutex_);

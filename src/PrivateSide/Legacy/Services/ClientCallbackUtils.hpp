@@ -26,8 +26,8 @@ public:
 /// that registers the next one while it runs keeps that next one.
 class ClientCallbackUtils final : public ClientCallbackUtilsProtocol {
 public:
-    /// Runs listeners on `mainQueue` (the main loop unless given).
-    explicit ClientCallbackUtils(std::optional<concurrency::Executor> mainQueue = std::nullopt);
+    /// Runs listeners on `mainQueue`, the main actor.
+    explicit ClientCallbackUtils(concurrency::Executor mainQueue);
 
     /// The process's instance, holding no listener at first; never destroyed.
     static std::shared_ptr<ClientCallbackUtils> shared();

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <utility>
 
-#include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
+#include "PrivateSide/Common/Required.hpp"
 #include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
 
 namespace tvm {
@@ -35,8 +35,6 @@ const std::string* textEntry(const std::shared_ptr<const foundation::Bundle>& bu
 
 }  // namespace
 
-SDKUtils::SDKUtils() : SDKUtils(VistrelService::shared(), Sources{}) {}
-
 SDKUtils::SDKUtils(std::shared_ptr<VistrelServiceProtocol> vistrelService, Sources sources)
     : vistrelService_(std::move(vistrelService)), sources_(std::move(sources)) {
     if (!sources_.frameworkBundle) {
@@ -44,15 +42,8 @@ SDKUtils::SDKUtils(std::shared_ptr<VistrelServiceProtocol> vistrelService, Sourc
             return foundation::Bundle::withIdentifier(foundation::Bundle::frameworkIdentifier);
         };
     }
-    if (!sources_.mainBundle) sources_.mainBundle = [] { return foundation::Bundle::main(); };
-    // The legacy facade holds this same shared store.
-    if (!sources_.properties) sources_.properties = [] { return TovenmarkProperties::shared(); };
-    if (!sources_.logger) sources_.logger = TovenmarkLog::shared();
-}
-
-std::shared_ptr<SDKUtils> SDKUtils::shared() {
-    static const auto* instance = new std::shared_ptr<SDKUtils>(std::make_shared<SDKUtils>());
-    return *instance;
+    if (!vistrelService_ || !sources_.mainBundle || !sources_.properties || !sources_.logger)
+        missingCollaborator("the legacy utilities need their service, main bundle, properties and logger");
 }
 
 void SDKUtils::configure(const std::string& brandId, const std::string& zoneId,

@@ -46,8 +46,7 @@ public:
         std::shared_ptr<TovenmarkLogProtocol> logger{};
     };
 
-    /// On the shared legacy service, reading the process's bundles and the legacy facade's properties.
-    SDKUtils();
+    /// The main bundle, properties and logger of `sources` are required.
     SDKUtils(std::shared_ptr<VistrelServiceProtocol> vistrelService, Sources sources);
 
     /// The process's utilities on the shared legacy service, created on first use and never destroyed.

@@ -1,5 +1,8 @@
 #include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
 
+#include "PrivateSide/Common/Required.hpp"
+#include "PrivateSide/Core/Composition/Environment.hpp"
+
 #include <array>
 #include <charconv>
 #include <utility>
@@ -42,15 +45,10 @@ TovenmarkProperties* propertiesReceiver(objc::Object& self) {
 }  // namespace
 
 TovenmarkProperties::TovenmarkProperties(DefaultsProvider defaults, WallClock clock)
-    : objc::Object(classObject()), defaults_(std::move(defaults)), clock_(std::move(clock)) {
-    if (!defaults_) defaults_ = [] { return foundation::UserDefaults::standard(); };
+    : objc::Object(classObject()),
+      defaults_(requiredCallable(std::move(defaults), "the legacy properties need user defaults")),
+      clock_(std::move(clock)) {
     if (!clock_) clock_ = systemWallClock();
-}
-
-std::shared_ptr<TovenmarkProperties> TovenmarkProperties::shared() {
-    static const auto* instance =
-        new std::shared_ptr<TovenmarkProperties>(std::make_shared<TovenmarkProperties>());
-    return *instance;
 }
 
 const objc::Class& TovenmarkProperties::classObject() {
@@ -58,7 +56,8 @@ const objc::Class& TovenmarkProperties::classObject() {
     static const objc::Class& cls = []() -> const objc::Class& {
         auto& created = legacyruntime::classNamed(className);
         created.addClassMethod("init", [](const objc::Class&, const objc::Arguments&) -> std::any {
-            return objectAnswer(std::make_shared<TovenmarkProperties>());
+            // The object runtime calls this with no way to hand in the defaults: the environment's.
+            return objectAnswer(std::make_shared<TovenmarkProperties>(productionEnvironment().userDefaults));
         });
         created.addInstanceMethod(
             "setStringWithString:for:", [](objc::Object& self, const objc::Arguments& arguments) -> std::any {

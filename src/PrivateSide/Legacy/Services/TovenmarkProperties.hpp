@@ -38,10 +38,11 @@ public:
     /// Answers the user defaults to write to, fetched again for every write.
     using DefaultsProvider = std::function<std::shared_ptr<foundation::UserDefaults>()>;
 
-    /// The host's standard user defaults and the device's wall clock unless given.
-    explicit TovenmarkProperties(DefaultsProvider defaults = {}, WallClock clock = systemWallClock());
+    /// The device's wall clock unless given.
+    explicit TovenmarkProperties(DefaultsProvider defaults, WallClock clock = systemWallClock());
 
-    /// The store the framework uses, created on first use and never destroyed.
+    /// The store the framework uses, on the environment's user defaults, created on first use and never
+    /// destroyed.
     static std::shared_ptr<TovenmarkProperties> shared();
 
     /// The runtime class with its selectors "init", "setStringWithString:for:", "setNumberWithNumber:for:",

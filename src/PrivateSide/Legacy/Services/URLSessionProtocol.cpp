@@ -50,12 +50,6 @@ private:
 
 }  // namespace
 
-std::shared_ptr<URLSessionProtocol> URLSessionProtocol::shared() {
-    static const auto* session = new std::shared_ptr<URLSessionProtocol>(
-        std::make_shared<PlatformURLSession>(foundation::URLSession::shared()));
-    return *session;
-}
-
 PlatformURLSession::PlatformURLSession(std::shared_ptr<foundation::URLSession> session,
                                        std::optional<concurrency::Executor> delegateQueue)
     : session_(std::move(session)),

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
 #include "PrivateSide/Common/Network/FormEncoding.hpp"
+#include "PrivateSide/Common/Required.hpp"
 #include "PrivateSide/Common/Settings/LegacyServiceAddress.hpp"
 #include "platform/foundation/URL.hpp"
 #include "platform/foundation/URLComponents.hpp"
@@ -32,32 +32,18 @@ std::optional<std::string> bundleName(const std::shared_ptr<const foundation::Bu
 
 }  // namespace
 
-VistrelService::VistrelService() : VistrelService(Dependencies{}) {}
-
 VistrelService::VistrelService(Dependencies dependencies)
     : dependencies_(std::move(dependencies)), errorLogSampling_(dependencies_.errorLogSampling) {
     auto& d = dependencies_;
-    if (!d.urlSession) d.urlSession = URLSessionProtocol::shared();
-    if (!d.logger) d.logger = TovenmarkLog::shared();
+    if (!d.urlSession || !d.logger || !d.mainBundle || !d.device || !d.random)
+        missingCollaborator(
+            "the legacy service needs its session, logger, main bundle, device and random source");
     if (!d.frameworkBundle) {
         d.frameworkBundle = [] {
             return foundation::Bundle::withIdentifier(foundation::Bundle::frameworkIdentifier);
         };
     }
-    if (!d.mainBundle) d.mainBundle = [] { return foundation::Bundle::main(); };
-    if (!d.device) {
-        d.device = [] {
-            const auto& device = uikit::UIDevice::current();
-            return DeviceDescription{.systemVersion = device.systemVersion(), .model = device.model()};
-        };
-    }
     if (!d.clock) d.clock = systemWallClock();
-    if (!d.random) d.random = foundation::RandomSource::system();
-}
-
-std::shared_ptr<VistrelService> VistrelService::shared() {
-    static const auto* instance = new std::shared_ptr<VistrelService>(std::make_shared<VistrelService>());
-    return *instance;
 }
 
 VistrelService::State VistrelService::state() const {

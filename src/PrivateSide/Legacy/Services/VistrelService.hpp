@@ -78,8 +78,7 @@ public:
         double errorLogSampling = 0;
     };
 
-    /// Everything from the process.
-    VistrelService();
+    /// The URL session, logger, main bundle, device and random source are required.
     explicit VistrelService(Dependencies dependencies);
 
     /// The process's service, created on first use and never destroyed.

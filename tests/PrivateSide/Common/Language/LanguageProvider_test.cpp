@@ -189,7 +189,7 @@ protected:
 };
 
 TEST_F(SystemLanguageDetectorTest, ReadsTheMainBundleAndTheUsersLanguagesOnEveryCall) {
-    const SystemLanguageDetectorImpl detector;
+    const SystemLanguageDetectorImpl detector([] { return foundation::Bundle::main(); });
     setMainLocalizations({"en", "fr-CA"});
     foundation::Locale::setPreferredLanguages({"fr-CA", "en"});
     EXPECT_EQ(detector.preferredLocalizations(), std::vector<std::string>{"fr-CA"});
@@ -205,8 +205,9 @@ TEST_F(SystemLanguageDetectorTest, AReactNativeHostGetsTheDevicesLanguageOverIts
     foundation::Locale::setPreferredLanguages({"fr-CA"});
     defaults_->set("TvmSdkIOSReactNative", "TovenmarkClientType");
     const auto clientDetails = std::make_shared<ClientDetailsProvider>(defaults_);
-    const LanguageProviderImpl languages("default", storage_, LanguageMapper(), log_, clientDetails,
-                                         std::make_shared<SystemLanguageDetectorImpl>());
+    const LanguageProviderImpl languages(
+        "default", storage_, LanguageMapper(), log_, clientDetails,
+        std::make_shared<SystemLanguageDetectorImpl>([] { return foundation::Bundle::main(); }));
     EXPECT_EQ(languages.currentLanguage(), "FR-CA");
 
     // The same host as a native one follows its only localization.

@@ -11,6 +11,8 @@
 #include "PrivateSide/Form/Flow/NAFFormFactoryImpl.hpp"
 #include "PrivateSide/Form/Flow/NAFFormViewModelImpl.hpp"
 #include "PrivateSide/Form/Model/NAFDefinition.hpp"
+#include "platform/concurrency/Clock.hpp"
+#include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/FakeURLSession.hpp"
 #include "platform/swiftui/ViewGraph.hpp"
 #include "support/FlowTestSupport.hpp"
@@ -40,16 +42,19 @@ protected:
     }
 
     NAFFormFactoryImpl factory() {
-        return NAFFormFactoryImpl("brand-1", "project-1", log, [this] {
-            return ServiceClientBase{clientDetails->clientType(),
-                                     std::make_shared<NetworkClient>(session, log),
-                                     ServiceSettings{.sdkVersion = "1.0",
-                                                     .coreApiBaseUrl = "https://core.example",
-                                                     .vocApiBaseUrl = "https://voc.example",
-                                                     .surveyBaseUrl = "https://survey.example",
-                                                     .legacyServiceDomain = ""},
-                                     log};
-        });
+        return NAFFormFactoryImpl(
+            "brand-1", "project-1", log,
+            [this] {
+                return ServiceClientBase{clientDetails->clientType(),
+                                         std::make_shared<NetworkClient>(session, log),
+                                         ServiceSettings{.sdkVersion = "1.0",
+                                                         .coreApiBaseUrl = "https://core.example",
+                                                         .vocApiBaseUrl = "https://voc.example",
+                                                         .surveyBaseUrl = "https://survey.example",
+                                                         .legacyServiceDomain = ""},
+                                         log};
+            },
+            concurrency::SystemClock::shared(), concurrency::MainLoop::shared().executor());
     }
 
     std::shared_ptr<tvmtest::RecordingLog> log = std::make_shared<tvmtest::RecordingLog>();

@@ -20,6 +20,7 @@
 #include "PrivateSide/Form/Views/Questions/OpenTextQuestionViewModel.hpp"
 #include "PrivateSide/Form/Views/Questions/TextChoiceQuestionViewModel.hpp"
 #include "platform/concurrency/Clock.hpp"
+#include "platform/concurrency/MainLoop.hpp"
 #include "platform/swiftui/ViewGraph.hpp"
 #include "support/FlowTestSupport.hpp"
 #include "support/RecordingLog.hpp"
@@ -236,7 +237,9 @@ TEST_F(FormFlow, APageThatCannotAdvanceFailsTheForm) {
 }
 
 TEST_F(FormFlow, AFormWithoutPagesIsRefusedAndLogged) {
-    auto made = NAFFormViewModelImpl::make("F9", Pages{}, {coordinator, reporter, log, kDelay, clock});
+    auto made = NAFFormViewModelImpl::make(
+        "F9", Pages{},
+        {coordinator, reporter, log, kDelay, clock, concurrency::MainLoop::shared().executor()});
     ASSERT_FALSE(made.has_value());
     EXPECT_EQ(made.error(), NAFError::emptyForm("F9"));
     const auto lines = log->linesWith("NAF form has no displayable pages; presentation aborted.");
@@ -310,8 +313,9 @@ TEST_F(FormFlow, EveryElementGetsItsQuestionAndEveryPageItsFooter) {
     EXPECT_EQ(ids, (std::vector<std::string>{"D1", "T1", "U1", "N1", "I1", "O1"}));
     EXPECT_EQ(std::static_pointer_cast<NAFUnsupportedElementViewModel>(questions[2])->type, "SLIDER");
 
-    auto made = NAFFormViewModelImpl::make("F1", std::vector<NAFPage>{first, second},
-                                           {coordinator, reporter, log, kDelay, clock});
+    auto made = NAFFormViewModelImpl::make(
+        "F1", std::vector<NAFPage>{first, second},
+        {coordinator, reporter, log, kDelay, clock, concurrency::MainLoop::shared().executor()});
     ASSERT_TRUE(made.has_value());
     const auto& pages = (*made)->pageViewModels();
     ASSERT_EQ(pages.size(), 2u);
@@ -364,8 +368,9 @@ TEST_F(FormFlow, APageThatRepeatsElementIdsTakesEachQuestionThroughTheView) {
                                                                concurrency::MainLoop::shared().executor());
         const NAFPage page{"P1", row.elements,
                            NAFFooter{{{NAFAdvanceButton{"Q", "Send"}}, {NAFAdvanceButton{"Q", "Later"}}}}};
-        auto made = NAFFormViewModelImpl::make("F1", std::vector<NAFPage>{page},
-                                               {coordinator, reporter, log, kDelay, clock});
+        auto made = NAFFormViewModelImpl::make(
+            "F1", std::vector<NAFPage>{page},
+            {coordinator, reporter, log, kDelay, clock, concurrency::MainLoop::shared().executor()});
         ASSERT_TRUE(made.has_value());
         swiftui::ViewGraph graph(NAFFormView{*made}.view());
 

@@ -9,6 +9,8 @@
 #include "PrivateSide/Form/Flow/NAFPageView.hpp"
 #include "PrivateSide/Form/Views/FormEnvironment.hpp"
 #include "PrivateSide/Form/Views/Questions/NAFUnsupportedElementViewModel.hpp"
+#include "platform/concurrency/Clock.hpp"
+#include "platform/concurrency/MainLoop.hpp"
 #include "platform/swiftui/ViewGraph.hpp"
 #include "support/FlowTestSupport.hpp"
 #include "support/RecordingLog.hpp"
@@ -189,11 +191,13 @@ TEST_F(Page, TheFirstQuestionTakesTheFocusAfterThePageAppears) {
 
 TEST_F(Page, ANewPageStartsWithFreshViewState) {
     auto log = std::make_shared<tvmtest::RecordingLog>();
-    auto made = NAFFormViewModelImpl::make("F1",
-                                           std::vector<std::shared_ptr<NAFPageViewModel>>{
-                                               NAFPageViewModel::make(footer(), {descriptive("P0")}, log),
-                                               NAFPageViewModel::make(footer(), {unsupported("P1")}, log)},
-                                           {nullptr, std::make_shared<FakeEventReporter>(), log, 0});
+    auto made = NAFFormViewModelImpl::make(
+        "F1",
+        std::vector<std::shared_ptr<NAFPageViewModel>>{
+            NAFPageViewModel::make(footer(), {descriptive("P0")}, log),
+            NAFPageViewModel::make(footer(), {unsupported("P1")}, log)},
+        {nullptr, std::make_shared<FakeEventReporter>(), log, 0, concurrency::SystemClock::shared(),
+         concurrency::MainLoop::shared().executor()});
     ASSERT_TRUE(made.has_value());
     auto form = *made;
     ViewGraph graph(NAFFormView{form}.view());

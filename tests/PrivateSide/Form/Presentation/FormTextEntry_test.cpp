@@ -58,7 +58,9 @@ protected:
         ASSERT_TRUE(emu->start());
         environment = tvmtest::makeTestEnvironment(emu->baseUrl(), log);
         auto factory = std::make_shared<NAFFormFactoryImpl>(
-            "B1", "P1", environment.logger, [environment = environment] { return environment.makeServiceClientBase(); });
+            "B1", "P1", environment.logger,
+            [environment = environment] { return environment.makeServiceClientBase(); },
+            environment.clock, environment.mainExecutor);
         presenter = makeNAFPresenter(environment, factory);
     }
 

@@ -9,8 +9,9 @@
 
 #include "PrivateSide/Form/Response/NAFResponseCoordinator.hpp"
 #include "PrivateSide/Form/Response/NAFSurveyResponseManager.hpp"
-#include "support/RunTask.hpp"
+#include "platform/concurrency/MainLoop.hpp"
 #include "support/SurveyTestSupport.hpp"
+#include "support/RunTask.hpp"
 
 using namespace tvm;
 using namespace std::chrono_literals;
@@ -39,7 +40,8 @@ protected:
         manager = std::make_shared<NAFSurveyResponseManager>(
             client(), AnyJSONValue::object({{"surveyId", AnyJSONValue::string("SV_1")}}),
             EmbeddedDataValues{{"orderId", "42"}}, log);
-        coordinator = std::make_unique<NAFResponseCoordinator>(manager, "fr", log);
+        coordinator = std::make_unique<NAFResponseCoordinator>(manager, "fr", log,
+                                                               concurrency::MainLoop::shared().executor());
     }
 
     /// Pumps the main loop until every operation put in order so far has finished.
