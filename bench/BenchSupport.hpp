@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "PrivateSide/Actions/ActionPresenters.hpp"
+#include "PrivateSide/Actions/PromptPresenting.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Network/NetworkClient.hpp"
 #include "PrivateSide/Form/Flow/NAFFormFactoryImpl.hpp"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "PrivateSide/Actions/ActionPresenters.hpp"
+#include "PrivateSide/Actions/PromptPresenting.hpp"
 #include "PrivateSide/Form/Flow/NAFFormViewModel.hpp"
 #include "PrivateSide/Reporting/BrevolaEventReporter.hpp"
 #include "platform/concurrency/MainLoop.hpp"
