@@ -18,9 +18,9 @@ class UIViewController;
 namespace tvm {
 
 // What the feedback feature hands every kind of prompt to. Every presenter decides for itself whether it
-// can present (`PromptTransition::canPresentOver`), so that a refusal is never counted as a display, and
-// reports through the request's reporter: display once the prompt is on screen (or, for the legacy
-// dialog, in the turn that presents it), then what the user does.
+// can present over the root (the screens through `PromptTransition::canPresentOver`), so that a refusal
+// is never counted as a display, and reports through the request's reporter: display once the prompt is
+// on screen (or, for the legacy dialog, in the turn that presents it), then what the user does.
 
 /// What one prompt shows: a legacy-format form, a native form, a web survey or a native alert.
 using PromptContent = std::variant<LegacyNAFDefinition, NAFDefinition, BTSDefinition, NativeAlertConfig>;
