@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "PrivateSide/Actions/NativeAlertConfigBuilder.hpp"
+#include "PrivateSide/ActionModel/NativeAlertConfigBuilder.hpp"
 #include "PrivateSide/Actions/PromptPresenting.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <variant>
 
+#include "PrivateSide/ActionModel/EmbeddedDataProcessor.hpp"
+#include "PrivateSide/ActionModel/NativeAlertConfigBuilder.hpp"
 #include "PrivateSide/Actions/ActionDefinitionResult.hpp"
-#include "PrivateSide/Actions/EmbeddedDataProcessor.hpp"
-#include "PrivateSide/Actions/NativeAlertConfigBuilder.hpp"
 #include "PrivateSide/Reporting/PromptEventReporter.hpp"
 #include "platform/concurrency/Task.hpp"
 

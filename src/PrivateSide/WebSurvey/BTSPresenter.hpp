@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "PrivateSide/ActionModel/EmbeddedDataProcessor.hpp"
 #include "PrivateSide/Actions/BTSDefinition.hpp"
-#include "PrivateSide/Actions/EmbeddedDataProcessor.hpp"
 #include "PrivateSide/Actions/PromptPresenting.hpp"
 #include "PrivateSide/Actions/PromptTransition.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"

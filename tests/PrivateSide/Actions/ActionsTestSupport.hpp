@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "PrivateSide/Actions/EmbeddedDataProcessor.hpp"
+#include "PrivateSide/ActionModel/EmbeddedDataProcessor.hpp"
 #include "PrivateSide/Actions/PromptPresenting.hpp"
 #include "PrivateSide/Actions/VoCFeatureImpl.hpp"
 #include "PrivateSide/Common/Language/LanguageProvider.hpp"
