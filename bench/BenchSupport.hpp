@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "PrivateSide/Actions/ActionPresenters.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Network/NetworkClient.hpp"
 #include "PrivateSide/Form/Flow/NAFFormFactoryImpl.hpp"
+#include "PrivateSide/Form/Flow/NAFFormViewModel.hpp"
 #include "PrivateSide/Form/Presentation/NAFPresenter.hpp"
 #include "PrivateSide/Form/Presentation/NAFSheetViewModel.hpp"
 #include "platform/concurrency/Clock.hpp"

@@ -297,7 +297,7 @@ BENCHMARK(BM_FormMemoryPerShownForm)->Unit(benchmark::kMillisecond)->Iterations(
 void BM_LegacyDialogFirstScreen(benchmark::State& state) {
     FormRig formRig;
     const auto one = formOf(1);
-    const tvm::ActionDefinitionResult legacyForm = dialogtest::legacyRatingForm();
+    const tvm::PromptContent legacyForm = dialogtest::legacyRatingForm();
     const auto log = std::make_shared<QuietLog>();
     auto presenter = std::make_shared<tvm::LegacyNAFPresenter>(tvm::LegacyNAFPresenter::Services{
         .surveyBaseUrl = [] { return std::optional<std::string>("https://survey.example"); },
@@ -314,9 +314,9 @@ void BM_LegacyDialogFirstScreen(benchmark::State& state) {
     auto showDialog = [&presenter, &legacyForm](const Stage& stage) {
         auto body = [presenter, legacyForm, root = stage.root]() -> concurrency::Task<bool> {
             auto presentation = presenter->present(
-                tvm::ActionDisplayRequest{legacyForm, root, "LNAF_bench", "SI_bench", "EN", {}, nullptr});
-            const bool shown = co_await std::move(presentation);
-            co_return shown;
+                tvm::PromptRequest{legacyForm, root, "LNAF_bench", "SI_bench", "EN", {}, nullptr});
+            const auto outcome = co_await std::move(presentation);
+            co_return outcome.shown;
         };
         auto task = concurrency::spawn(concurrency::MainLoop::shared().executor(), std::move(body));
         auto onScreen = [&] {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "PrivateSide/ActionModel/EmbeddedDataProcessor.hpp"
-#include "PrivateSide/Actions/ActionPresenters.hpp"
+#include "PrivateSide/Actions/PromptPresenting.hpp"
 #include "PrivateSide/Actions/VoCFeatureImpl.hpp"
 #include "PrivateSide/Common/Language/LanguageProvider.hpp"
 #include "PrivateSide/Common/Storage/PersistedStorage.hpp"
@@ -153,8 +153,9 @@ struct Presentation {
     std::optional<tvm::LegacyNAFDefinition> legacy = std::nullopt;  // the legacy-format form as handed over
 };
 
-/// Every presenter kind at once, answering as scripted and recording each call.
-class PresenterDoubles final : public tvm::ActionPresenting, public tvm::NativeAlertPresenting {
+/// Every presenter kind at once, answering as scripted and recording each call. What it shows it reports
+/// displayed through the request's reporter, as every presenter does.
+class PresenterDoubles final : public tvm::PromptPresenting {
 public:
     void answer(bool presented) {
         std::lock_guard lock(mutex_);
@@ -173,49 +174,49 @@ public:
         return lastAlert_;
     }
 
-    concurrency::Task<bool> present(tvm::ActionDisplayRequest request) override {
-        const bool onMain = concurrency::MainLoop::isMainThread();
-        if (const auto* legacy = std::get_if<tvm::LegacyNAFDefinition>(&request.definition)) {
-            co_return record({"legacy", legacy->nativeAppFeedbackId, request.root, request.interceptId,
-                              request.languageCode, request.embeddedData, onMain, false, std::nullopt,
-                              *legacy});
+    concurrency::Task<tvm::PromptOutcome> present(tvm::PromptRequest request) override {
+        Presentation call{"",
+                          "",
+                          request.root,
+                          request.interceptId,
+                          request.languageCode,
+                          request.embeddedData,
+                          concurrency::MainLoop::isMainThread(),
+                          request.reporter != nullptr};
+        std::optional<tvm::NativeAlertInteraction> choice;
+        if (const auto* legacy = std::get_if<tvm::LegacyNAFDefinition>(&request.content)) {
+            call.kind = "legacy";
+            call.definitionId = legacy->nativeAppFeedbackId;
+            call.legacy = *legacy;
+        } else if (const auto* form = std::get_if<tvm::NAFDefinition>(&request.content)) {
+            call.kind = "naf";
+            call.definitionId = form->nativeAppFeedbackId;
+            call.form = *form;
+        } else if (const auto* survey = std::get_if<tvm::BTSDefinition>(&request.content)) {
+            call.kind = "bts";
+            call.definitionId = survey->bigTovenmarkSurveyId;
+        } else {
+            const auto& alert = std::get<tvm::NativeAlertConfig>(request.content);
+            call.kind = "alert";
+            call.definitionId = alert.title.value_or("");
         }
-        if (const auto* form = std::get_if<tvm::NAFDefinition>(&request.definition)) {
-            co_return record({"naf", form->nativeAppFeedbackId, request.root, "", request.languageCode,
-                              request.embeddedData, onMain, request.eventReporter != nullptr, *form});
-        }
-        const auto& survey = std::get<tvm::BTSDefinition>(request.definition);
-        co_return record({"bts", survey.bigTovenmarkSurveyId, request.root, request.interceptId,
-                          request.languageCode, request.embeddedData, onMain, false});
-    }
-    concurrency::Task<std::optional<tvm::NativeAlertInteraction>> present(
-        tvm::NativeAlertConfig config, std::shared_ptr<uikit::UIViewController> root,
-        std::function<void()> onShown) override {
-        std::optional<tvm::NativeAlertInteraction> interaction;
+        bool shown = false;
         {
             std::lock_guard lock(mutex_);
-            calls_.push_back({"alert",
-                              config.title.value_or(""),
-                              std::move(root),
-                              "",
-                              "",
-                              {},
-                              concurrency::MainLoop::isMainThread(),
-                              false});
-            lastAlert_ = config;
-            interaction = interaction_;
+            if (call.kind == "alert") {
+                lastAlert_ = std::get<tvm::NativeAlertConfig>(request.content);
+                choice = interaction_;
+                shown = choice.has_value();
+            } else {
+                shown = presented_;
+            }
+            calls_.push_back(std::move(call));
         }
-        if (interaction) onShown();
-        co_return interaction;
+        if (shown && request.reporter) request.reporter->reportDisplay();
+        co_return tvm::PromptOutcome{shown, std::move(choice)};
     }
 
 private:
-    bool record(Presentation call) {
-        std::lock_guard lock(mutex_);
-        calls_.push_back(std::move(call));
-        return presented_;
-    }
-
     mutable std::mutex mutex_;
     bool presented_ = true;
     std::optional<tvm::NativeAlertInteraction> interaction_;
@@ -223,12 +224,13 @@ private:
     std::optional<tvm::NativeAlertConfig> lastAlert_;
 };
 
-/// Records every report of forms and alerts as "<operation>:<intercept id>[:<action id>]".
-class RecordingReports final : public tvm::NativeAlertEventReporting {
+/// Records every prompt's reports as "<operation>:<intercept id>[:<action id>]" (no action for an
+/// alert's node).
+class RecordingReports final {
 public:
-    class FormReporter final : public tvm::NAFEventReporting {
+    class PromptReporter final : public tvm::PromptEventReporting {
     public:
-        FormReporter(std::shared_ptr<RecordingReports> owner, std::string suffix)
+        PromptReporter(std::shared_ptr<RecordingReports> owner, std::string suffix)
             : owner_(std::move(owner)), suffix_(std::move(suffix)) {}
         void reportDisplay() override { owner_->add("display:" + suffix_); }
         void reportEngage() override { owner_->add("engage:" + suffix_); }
@@ -240,9 +242,16 @@ public:
         std::string suffix_;
     };
 
-    void reportDisplay(const std::string& interceptId) override { add("display:" + interceptId); }
-    void reportEngage(const std::string& interceptId) override { add("engage:" + interceptId); }
-    void reportDismiss(const std::string& interceptId) override { add("dismiss:" + interceptId); }
+    /// The feature's reporter provider, recording here.
+    static tvm::VoCFeatureImpl::PromptReporterProvider provider(std::shared_ptr<RecordingReports> reports) {
+        return [reports = std::move(reports)](const std::string& interceptId,
+                                              const tvm::LocationSegment& prompt) {
+            std::string suffix = interceptId;
+            if (const auto* action = std::get_if<tvm::LocationSegment::Action>(&prompt.value))
+                suffix += ":" + action->identifier;
+            return std::make_shared<PromptReporter>(reports, std::move(suffix));
+        };
+    }
 
     void add(std::string report) {
         std::lock_guard lock(mutex_);
@@ -281,11 +290,7 @@ struct FeatureRig {
                                 tvm::ActionType::bigTovenmarkSurvey})
             made.presenters.emplace(type, presenters);
         made.nativeAlertPresenter = presenters;
-        made.nativeAlertEventReporter = reports;
-        made.nafEventReporterProvider = [reports = reports](const std::string& interceptId,
-                                                            const std::string& actionId) {
-            return std::make_shared<RecordingReports::FormReporter>(reports, interceptId + ":" + actionId);
-        };
+        made.promptReporterProvider = RecordingReports::provider(reports);
         made.languageProvider = std::make_shared<FixedLanguage>("DE");
         made.internalPersistedStorage = storage;
         made.embeddedDataProcessor = processor;

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "PrivateSide/Actions/ActionPresenters.hpp"
+#include "PrivateSide/Form/Flow/NAFFormViewModel.hpp"
 #include "PrivateSide/Form/Flow/NAFPageViewModel.hpp"
 #include "PrivateSide/Form/Model/NAFPage.hpp"
 #include "PrivateSide/Form/Response/NAFSurveyResponseManager.hpp"

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "PrivateSide/Actions/ActionPresenters.hpp"
 #include "PrivateSide/Form/Flow/NAFFormViewModel.hpp"
 #include "PrivateSide/Reporting/BrevolaEventReporter.hpp"
 #include "platform/concurrency/MainLoop.hpp"

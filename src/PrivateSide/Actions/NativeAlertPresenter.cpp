@@ -188,24 +188,24 @@ concurrency::Task<std::optional<NativeAlertInteraction>> NativeAlertPresenter::p
     co_return outcome ? std::move(*outcome) : std::nullopt;
 }
 
-NativeAlertEventReporter::NativeAlertEventReporter(std::shared_ptr<BrevolaEventReporter> eventReporter,
-                                                   WallClock wallClock)
-    : eventReporter_(std::move(eventReporter)), wallClock_(std::move(wallClock)) {}
-
-void NativeAlertEventReporter::reportDisplay(const std::string& interceptId) {
-    report(OperationCategory::display, interceptId);
-}
-void NativeAlertEventReporter::reportEngage(const std::string& interceptId) {
-    report(OperationCategory::engage, interceptId);
-}
-void NativeAlertEventReporter::reportDismiss(const std::string& interceptId) {
-    report(OperationCategory::dismiss, interceptId);
-}
-
-void NativeAlertEventReporter::report(OperationCategory operation, const std::string& interceptId) {
-    eventReporter_->report(ReportingEvent{operation,
-                                          {LocationSegment::intercept(interceptId), LocationSegment::node()},
-                                          wallClock_().millisecondsSince1970()});
+concurrency::Task<PromptOutcome> NativeAlertPresenter::present(PromptRequest request) {
+    auto* config = std::get_if<NativeAlertConfig>(&request.content);
+    if (config == nullptr) co_return PromptOutcome{};
+    const auto reporter = request.reporter;
+    auto onShown = [reporter] {
+        if (reporter) reporter->reportDisplay();
+    };
+    auto presentation = present(std::move(*config), std::move(request.root), std::move(onShown));
+    auto choice = co_await std::move(presentation);
+    if (!choice) co_return PromptOutcome{};
+    if (reporter) {
+        if (std::holds_alternative<NativeAlertButtonClicked>(*choice)) {
+            reporter->reportEngage();
+        } else {
+            reporter->reportDismiss();
+        }
+    }
+    co_return PromptOutcome{true, std::move(choice)};
 }
 
 }  // namespace tvm

@@ -8,12 +8,9 @@
 #include <vector>
 
 #include "PrivateSide/ActionModel/NativeAlertConfigBuilder.hpp"
-#include "PrivateSide/Actions/ActionPresenters.hpp"
+#include "PrivateSide/Actions/PromptPresenting.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Required.hpp"
-#include "PrivateSide/Common/Time/Clock.hpp"
-#include "PrivateSide/Reporting/BrevolaEventReporter.hpp"
-#include "PrivateSide/Reporting/ReportingEvent.hpp"
 #include "platform/concurrency/Executor.hpp"
 
 namespace uikit {
@@ -30,8 +27,20 @@ namespace tvm {
 /// never count.
 std::optional<std::array<double, 3>> preferredTintColor(const std::vector<NativeAlertButton>& buttons);
 
+/// Shows a native alert and waits for the user.
+class NativeAlertPresenting {
+public:
+    virtual ~NativeAlertPresenting() = default;
+    /// Runs on the main actor. Calls `onShown` once the alert is on screen, and answers the user's
+    /// choice; none when the alert could not be shown or the wait was cancelled.
+    virtual concurrency::Task<std::optional<NativeAlertInteraction>> present(
+        NativeAlertConfig config, std::shared_ptr<uikit::UIViewController> root,
+        std::function<void()> onShown) = 0;
+};
+
 /// Shows a native alert over a controller and waits for the user. Keeps no state between calls.
-class NativeAlertPresenter final : public NativeAlertPresenting {
+/// Registered as the feedback feature's presenter of native alerts.
+class NativeAlertPresenter final : public NativeAlertPresenting, public PromptPresenting {
 public:
     /// `mainExecutor`: the main actor, where a cancelled alert is taken away.
     NativeAlertPresenter(Required<TovenmarkLogProtocol> logger, concurrency::Executor mainExecutor);
@@ -43,6 +52,10 @@ public:
     concurrency::Task<std::optional<NativeAlertInteraction>> present(
         NativeAlertConfig config, std::shared_ptr<uikit::UIViewController> root,
         std::function<void()> onShown) override;
+    /// The feedback feature's entry: an alert's content goes to the call above, which reports display
+    /// once the alert is on screen; the user's choice is then reported as engage (a button) or dismiss
+    /// (the cancel button). Nothing else is shown; a cancelled wait reports nothing more.
+    concurrency::Task<PromptOutcome> present(PromptRequest request) override;
 
     /// The alert for `config`: one action per button in order (cancel style for the cancel button), the
     /// last preferred button as preferred action, the preferred tint, "t_tvm_popOverBody" on its view.
@@ -57,22 +70,6 @@ public:
 private:
     Required<TovenmarkLogProtocol> logger_;
     concurrency::Executor mainExecutor_;
-};
-
-/// Reports an alert's display, engage and dismiss through the interaction reporter, each with the
-/// intercept's segment and the native-alert prompt's.
-class NativeAlertEventReporter final : public NativeAlertEventReporting {
-public:
-    NativeAlertEventReporter(std::shared_ptr<BrevolaEventReporter> eventReporter, WallClock wallClock);
-
-    void reportDisplay(const std::string& interceptId) override;
-    void reportEngage(const std::string& interceptId) override;
-    void reportDismiss(const std::string& interceptId) override;
-    void report(OperationCategory operation, const std::string& interceptId);
-
-private:
-    std::shared_ptr<BrevolaEventReporter> eventReporter_;
-    WallClock wallClock_;
 };
 
 }  // namespace tvm

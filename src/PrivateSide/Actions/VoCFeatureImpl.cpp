@@ -23,8 +23,6 @@ struct ActionKind {
     std::string_view wrongKind;   // + action id
     std::string_view failure;     // + action id, unless `failureNamesAction` is false
     bool failureNamesAction;
-    bool makesFormReporter;        // the forms report through a reporter of their own
-    bool reportsDisplayOnPresent;  // the legacy dialog's display is reported by the feature, at once
 };
 
 const ActionKind& kindOf(ActionType actionType) {
@@ -32,23 +30,17 @@ const ActionKind& kindOf(ActionType actionType) {
                                        .notFound = "NAF definition not found for ",
                                        .wrongKind = "Expected legacy NAF definition for ",
                                        .failure = "Failed to display legacy NAF for: ",
-                                       .failureNamesAction = true,
-                                       .makesFormReporter = true,
-                                       .reportsDisplayOnPresent = true};
+                                       .failureNamesAction = true};
     static constexpr ActionKind form{.definitionIndex = 1,
                                      .notFound = "NAF definition not found for ",
                                      .wrongKind = "Expected NAF definition for ",
                                      .failure = "Failed to display NAF for ",
-                                     .failureNamesAction = true,
-                                     .makesFormReporter = true,
-                                     .reportsDisplayOnPresent = false};
+                                     .failureNamesAction = true};
     static constexpr ActionKind survey{.definitionIndex = 2,
                                        .notFound = "BTS definition not found for ",
                                        .wrongKind = "Expected BTS definition for ",
                                        .failure = "Failed to display BTS survey",
-                                       .failureNamesAction = false,
-                                       .makesFormReporter = false,
-                                       .reportsDisplayOnPresent = false};
+                                       .failureNamesAction = false};
     switch (actionType) {
         case ActionType::legacyNativeAppFeedback:
             return legacy;
@@ -74,6 +66,21 @@ std::optional<std::string> surveyIdOf(const ActionDefinitionResult& definition) 
             [](const BTSDefinition& survey) -> std::optional<std::string> { return survey.options.surveyId; },
         },
         definition);
+}
+
+// What the prompt's presenter shows.
+PromptContent contentOf(ActionDefinitionResult definition) {
+    return std::visit([](auto&& alternative) -> PromptContent { return std::move(alternative); },
+                      std::move(definition));
+}
+
+// Where a shown definition's reports say they happened: a survey under its own id, both form kinds as
+// native-app-feedback actions under the action's id.
+LocationSegment promptSegmentOf(const ActionDefinitionResult& definition, const std::string& actionId) {
+    if (const auto* survey = std::get_if<BTSDefinition>(&definition))
+        return LocationSegment::action(LocationSegment::ActionType::bigTovenmarkSurvey,
+                                       survey->bigTovenmarkSurveyId);
+    return LocationSegment::action(LocationSegment::ActionType::nativeAppFeedback, actionId);
 }
 
 }  // namespace
@@ -194,19 +201,39 @@ std::string VoCFeatureImpl::currentLanguage() const {
                                       : std::string("default");
 }
 
+concurrency::Task<PromptOutcome> VoCFeatureImpl::presentPrompt(std::shared_ptr<PromptPresenting> presenter,
+                                                               PromptRequest request,
+                                                               LocationSegment prompt) const {
+    if (services_.promptReporterProvider)
+        request.reporter = services_.promptReporterProvider(request.interceptId, prompt);
+    // Each presenter refuses a root controller that cannot take the prompt (nothing may be counted),
+    // and reports the display itself, on the main actor, so no tap on the prompt is reported before it.
+    auto present = [presenter = std::move(presenter),
+                    request = std::move(request)]() mutable -> concurrency::Task<PromptOutcome> {
+        if (!presenter) co_return PromptOutcome{};
+        try {
+            auto outcome = co_await presenter->present(std::move(request));
+            co_return outcome;
+        } catch (...) {
+            concurrency::reportFault("a prompt presenter threw");
+        }
+        co_return PromptOutcome{};
+    };
+    auto outcome = co_await concurrency::onMainAsync(std::move(present));
+    co_return outcome;
+}
+
 concurrency::Task<DisplayResult> VoCFeatureImpl::displayAction(ActionType actionType, std::string actionId,
                                                                std::string interceptId) {
     const auto keepAlive = weak_from_this().lock();
     const ActionKind& kind = kindOf(actionType);
-    std::shared_ptr<NAFEventReporting> reporter;
-    if (kind.makesFormReporter && services_.nafEventReporterProvider)
-        reporter = services_.nafEventReporterProvider(interceptId, actionId);
 
     auto awaited = co_await awaitDefinition(actionId);
     if (!awaited) co_return DisplayInvalid{std::string(kind.notFound) + actionId};
     if (awaited->index() != kind.definitionIndex)
         co_return DisplayInvalid{std::string(kind.wrongKind) + actionId};
     const auto surveyId = surveyIdOf(*awaited);
+    const auto prompt = promptSegmentOf(*awaited, actionId);
 
     const auto items = interceptEmbeddedData_.withLock(
         [&interceptId](const std::map<std::string, std::vector<EmbeddedDataItem>>& data) {
@@ -218,28 +245,17 @@ concurrency::Task<DisplayResult> VoCFeatureImpl::displayAction(ActionType action
     auto root = co_await rootViewController();
     if (!root) co_return DisplayFailure{std::string(kRootUnavailable)};
 
-    // Each presenter refuses a root controller that is being presented, being dismissed or already
-    // presenting: the screen would never appear, and nothing may be counted.
     const auto found = services_.presenters.find(actionType);
     auto presenter = found == services_.presenters.end() ? nullptr : found->second;
-    // A kind that reports its display on presenting does so here, on the main actor in the turn that
-    // presents, so no tap on the new screen can be reported before it.
-    auto present = [presenter, displayReporter = kind.reportsDisplayOnPresent ? reporter : nullptr,
-                    request = ActionDisplayRequest{std::move(*awaited), std::move(root), actionId,
-                                                   interceptId, currentLanguage(), std::move(values),
-                                                   reporter}]() mutable -> concurrency::Task<bool> {
-        if (!presenter) co_return false;
-        try {
-            const bool shown = co_await presenter->present(std::move(request));
-            if (shown && displayReporter) displayReporter->reportDisplay();
-            co_return shown;
-        } catch (...) {
-            concurrency::reportFault("an action presenter threw");
-        }
-        co_return false;
-    };
-    const bool presented = co_await concurrency::onMainAsync(std::move(present));
-    if (!presented) {
+    PromptRequest request{contentOf(std::move(*awaited)),
+                          std::move(root),
+                          actionId,
+                          interceptId,
+                          currentLanguage(),
+                          std::move(values),
+                          nullptr};
+    const auto outcome = co_await presentPrompt(std::move(presenter), std::move(request), prompt);
+    if (!outcome.shown) {
         std::string reason(kind.failure);
         if (kind.failureNamesAction) reason += actionId;
         co_return DisplayFailure{std::move(reason)};
@@ -275,41 +291,21 @@ concurrency::Task<std::expected<NativeAlertInteraction, std::string>> VoCFeature
     auto root = co_await rootViewController();
     if (!root) co_return Result(std::unexpect, std::string(kRootUnavailable));
 
-    auto config = configBuilder.build(currentLanguage(), *services_.logger);
+    const auto language = currentLanguage();
+    auto config = configBuilder.build(language, *services_.logger);
     if (!config) {
         services_.logger->logError(LogTag::voc, "Failed to build NativeAlert config",
                                    {{"error", config.error().description()}}, true);
         co_return Result(std::unexpect, "Failed to build NativeAlert config");
     }
 
-    auto onShown = [reporter = services_.nativeAlertEventReporter, interceptId] {
-        if (reporter) reporter->reportDisplay(interceptId);
-    };
-    auto present =
-        [presenter = services_.nativeAlertPresenter, config = std::move(*config), root = std::move(root),
-         onShown = std::move(onShown)]() mutable -> concurrency::Task<std::optional<NativeAlertInteraction>> {
-        if (!presenter) co_return std::nullopt;
-        try {
-            auto interaction =
-                co_await presenter->present(std::move(config), std::move(root), std::move(onShown));
-            co_return interaction;
-        } catch (...) {
-            concurrency::reportFault("the native alert presenter threw");
-        }
-        co_return std::nullopt;
-    };
-    auto interaction = co_await concurrency::onMainAsync(std::move(present));
-    if (!interaction) co_return Result(std::unexpect, "NativeAlert display failed");
+    PromptRequest request{std::move(*config), std::move(root), {}, interceptId, language, {}, nullptr};
+    auto outcome =
+        co_await presentPrompt(services_.nativeAlertPresenter, std::move(request), LocationSegment::node());
+    if (!outcome.shown || !outcome.choice) co_return Result(std::unexpect, "NativeAlert display failed");
 
-    if (const auto& reporter = services_.nativeAlertEventReporter) {
-        if (std::holds_alternative<NativeAlertButtonClicked>(*interaction)) {
-            reporter->reportEngage(interceptId);
-        } else {
-            reporter->reportDismiss(interceptId);
-        }
-    }
     stamps_.stampImpression(interceptId);
-    co_return Result(std::move(*interaction));
+    co_return Result(std::move(*outcome.choice));
 }
 
 }  // namespace tvm

@@ -14,12 +14,14 @@
 #include "PrivateSide/ActionModel/VoCFeature.hpp"
 #include "PrivateSide/Actions/ActionDefinitionApiClient.hpp"
 #include "PrivateSide/Actions/ActionDefinitionResult.hpp"
-#include "PrivateSide/Actions/ActionPresenters.hpp"
 #include "PrivateSide/Actions/DisplayStamps.hpp"
+#include "PrivateSide/Actions/PromptPresenting.hpp"
 #include "PrivateSide/Common/Language/LanguageProvider.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Storage/PersistedStorage.hpp"
 #include "PrivateSide/Common/Time/Clock.hpp"
+#include "PrivateSide/Reporting/PromptEventReporter.hpp"
+#include "PrivateSide/Reporting/ReportingEvent.hpp"
 #include "platform/concurrency/CriticalSection.hpp"
 #include "platform/concurrency/Task.hpp"
 
@@ -39,26 +41,26 @@ namespace tvm {
 /// or a swap, never together and never across a suspension.
 class VoCFeatureImpl final : public VoCFeature, public std::enable_shared_from_this<VoCFeatureImpl> {
 public:
-    /// The reporter of one displayed form, for (intercept id, action id).
-    using NAFEventReporterProvider = std::function<std::shared_ptr<NAFEventReporting>(
-        const std::string& interceptId, const std::string& actionId)>;
+    /// The reporter of one shown prompt, for the intercept's id and the prompt's segment (the action of a
+    /// form or survey, the node of an alert).
+    using PromptReporterProvider = std::function<std::shared_ptr<PromptEventReporting>(
+        const std::string& interceptId, const LocationSegment& prompt)>;
 
     /// The body of one fetch task: the definition of an action of a kind, or why there is none.
     using DefinitionFetch =
         std::function<concurrency::Task<std::expected<ActionDefinitionResult, ActionDefinitionError>>(
             std::string actionId, ActionType actionType)>;
 
-    /// A kind of action without a presenter refuses every display of that kind; a reporter that is
-    /// absent reports nothing. Everything else is required.
+    /// A kind of prompt without a presenter refuses every display of that kind; without a reporter
+    /// provider nothing is reported. Everything else is required.
     struct Services {
         DefinitionFetch definitionFetch;
-        std::map<ActionType, std::shared_ptr<ActionPresenting>> presenters;
+        std::map<ActionType, std::shared_ptr<PromptPresenting>> presenters;
         std::shared_ptr<LanguageProvider> languageProvider;
         std::shared_ptr<PersistedStorage> internalPersistedStorage;
         std::shared_ptr<EmbeddedDataProcessor> embeddedDataProcessor;
-        NAFEventReporterProvider nafEventReporterProvider;
-        std::shared_ptr<NativeAlertPresenting> nativeAlertPresenter;
-        std::shared_ptr<NativeAlertEventReporting> nativeAlertEventReporter;
+        PromptReporterProvider promptReporterProvider;
+        std::shared_ptr<PromptPresenting> nativeAlertPresenter;
         WallClock wallClock;                    // dates the stamps
         std::weak_ptr<uikit::UIWindow> window;  // never kept alive: once released, every display fails
         std::shared_ptr<TovenmarkLogProtocol> logger;
@@ -102,10 +104,13 @@ private:
 
     FetchTask startFetch(const std::string& actionId, ActionType actionType) const;
 
-    // The one road of the three action displays: the definition of the kind, the embedded data, the
-    // root controller and the language; the kind's presenter on the main actor; the report and stamps.
+    // The road of the three action displays: the definition of the kind, the embedded data, the root
+    // controller and the language; then the prompt's road and the stamps.
     concurrency::Task<DisplayResult> displayAction(ActionType actionType, std::string actionId,
                                                    std::string interceptId);
+    // The road of every prompt: a reporter for it, and its presenter on the main actor.
+    concurrency::Task<PromptOutcome> presentPrompt(std::shared_ptr<PromptPresenting> presenter,
+                                                   PromptRequest request, LocationSegment prompt) const;
 
     concurrency::Task<std::shared_ptr<uikit::UIViewController>> rootViewController() const;
     std::string currentLanguage() const;

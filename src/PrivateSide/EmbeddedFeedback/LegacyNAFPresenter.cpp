@@ -22,8 +22,8 @@ LegacyNAFPresenter::LegacyNAFPresenter(Services services) : services_(std::move(
 }
 
 std::shared_ptr<TovenmarkEmbeddedFeedbackViewController> LegacyNAFPresenter::makeDialog(
-    const ActionDisplayRequest& request) const {
-    const auto* definition = std::get_if<LegacyNAFDefinition>(&request.definition);
+    const PromptRequest& request) const {
+    const auto* definition = std::get_if<LegacyNAFDefinition>(&request.content);
     if (definition == nullptr) return nullptr;
     const auto& options = definition->options;
     auto creative = std::make_shared<const EmbeddedFeedbackCreativeDefinition>(
@@ -57,20 +57,22 @@ std::shared_ptr<TovenmarkEmbeddedFeedbackViewController> LegacyNAFPresenter::mak
         definition->nativeAppFeedbackId, request.languageCode, std::move(dependencies));
 }
 
-concurrency::Task<bool> LegacyNAFPresenter::present(ActionDisplayRequest request) {
+concurrency::Task<PromptOutcome> LegacyNAFPresenter::present(PromptRequest request) {
     const auto& root = request.root;
-    if (!std::holds_alternative<LegacyNAFDefinition>(request.definition)) co_return false;
+    if (!std::holds_alternative<LegacyNAFDefinition>(request.content)) co_return PromptOutcome{};
     // A refused display must leave the device as it was: the dialog turns it to portrait when built.
-    if (!PromptTransition::canPresentOver(root)) co_return false;
+    if (!PromptTransition::canPresentOver(root)) co_return PromptOutcome{};
 
     auto dialog = makeDialog(request);
-    if (!dialog) co_return false;
+    if (!dialog) co_return PromptOutcome{};
     dialog->setModalPresentationStyle(uikit::UIModalPresentationStyle::overFullScreen);
     std::weak_ptr<TovenmarkEmbeddedFeedbackViewController> weakDialog = dialog;
     root->present(dialog, true, [weakDialog] {
         if (const auto shown = weakDialog.lock()) shown->presentationDidComplete();
     });
-    co_return root->presentedViewController() == dialog;
+    const bool shown = root->presentedViewController() == dialog;
+    if (shown && request.reporter) request.reporter->reportDisplay();
+    co_return PromptOutcome{shown, std::nullopt};
 }
 
 }  // namespace tvm

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "PrivateSide/Actions/ActionPresenters.hpp"
+#include "PrivateSide/Actions/PromptPresenting.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Time/Clock.hpp"
 #include "PrivateSide/EmbeddedFeedback/TovenmarkEmbeddedFeedbackViewController.hpp"
@@ -20,7 +20,7 @@ namespace tvm {
 /// Shows a legacy-format form as the embedded feedback dialog over the full screen from the host's root
 /// controller. Each display gets its own creative and response manager; the dialog's screens then run
 /// it. Registered as the feedback feature's presenter of legacy-format forms.
-class LegacyNAFPresenter final : public ActionPresenting {
+class LegacyNAFPresenter final : public PromptPresenting {
 public:
     struct Services {
         std::shared_ptr<LegacyDisplayManagerProtocol> displayManager{};
@@ -41,14 +41,15 @@ public:
 
     explicit LegacyNAFPresenter(Services services);
 
-    /// Main actor. Refuses (false) anything but a legacy-format definition, and a root controller that
-    /// is being dismissed, being presented, has no view in a window or already presents something.
-    /// Otherwise presents the dialog animated and answers true at once: the dialog is on its way.
-    concurrency::Task<bool> present(ActionDisplayRequest request) override;
+    /// Main actor. Refuses (not shown) anything but a legacy-format form, and a root controller that is
+    /// being dismissed, being presented, has no view in a window or already presents something.
+    /// Otherwise presents the dialog animated, reports its display through the request's reporter in
+    /// this turn (so that no tap on the dialog is reported before it) and answers shown at once: the
+    /// dialog is on its way.
+    concurrency::Task<PromptOutcome> present(PromptRequest request) override;
 
     /// The dialog that `present` shows, not yet presented (null for a definition of another kind).
-    std::shared_ptr<TovenmarkEmbeddedFeedbackViewController> makeDialog(
-        const ActionDisplayRequest& request) const;
+    std::shared_ptr<TovenmarkEmbeddedFeedbackViewController> makeDialog(const PromptRequest& request) const;
 
 private:
     Services services_;

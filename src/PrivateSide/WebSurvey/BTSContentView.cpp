@@ -56,7 +56,7 @@ swiftui::View BTSErrorContentView::view() const {
 void BTSContentView::closeButtonTapped() const {
     if (!viewModel) return;
     if (!viewModel->didInteractWithWebView() && viewModel->eventReporter())
-        viewModel->eventReporter()->reportDismissOnce();
+        viewModel->eventReporter()->reportDismiss();
     viewModel->close();
 }
 

@@ -5,42 +5,31 @@
 
 #include "PrivateSide/Common/Time/Clock.hpp"
 #include "PrivateSide/Reporting/BrevolaEventReporter.hpp"
-#include "PrivateSide/Reporting/ReportingEvent.hpp"
+#include "PrivateSide/Reporting/PromptEventReporter.hpp"
 
 namespace tvm {
 
-/// The interaction reports of one web survey: display, engage and dismiss, each at most once, with the
-/// intercept's segment and the survey's action segment. Main thread only.
-class BTSEventReporter {
+/// The prompt reporter of one web survey: its events carry the survey's action segment. Only display,
+/// engage and dismiss are reported for a web survey.
+class BTSEventReporter final : public PromptEventReporter {
 public:
     BTSEventReporter(std::string btsId, std::string interceptId,
                      std::shared_ptr<BrevolaEventReporter> eventReporter, WallClock wallClock);
 
     const std::string& btsId() const { return btsId_; }
-    const std::string& interceptId() const { return interceptId_; }
 
-    bool hasReportedDisplay() const { return hasReportedDisplay_; }
-    bool hasReportedEngage() const { return hasReportedEngage_; }
-    bool hasReportedDismiss() const { return hasReportedDismiss_; }
+    bool hasReportedDisplay() const { return hasReported(OperationCategory::display); }
+    bool hasReportedEngage() const { return hasReported(OperationCategory::engage); }
+    bool hasReportedDismiss() const { return hasReported(OperationCategory::dismiss); }
 
     /// Marks the operation reported, then sends it, unless it was reported before; answers whether it
-    /// was sent now. Only display, engage and dismiss are reported for a web survey.
-    bool reportDisplayOnce();
-    bool reportEngageOnce();
-    bool reportDismissOnce();
-
-    /// Sends one event with `operation`, the intercept's segment, then the survey's, and the time in
-    /// milliseconds; the interaction reporter sends it in a task of its own.
-    void report(OperationCategory operation);
+    /// was sent now. A survey's dismiss is not blocked here: the close button sends it only before a tap.
+    bool reportDisplayOnce() { return report(OperationCategory::display, {}); }
+    bool reportEngageOnce() { return report(OperationCategory::engage, {}); }
+    bool reportDismissOnce() { return report(OperationCategory::dismiss, {}); }
 
 private:
     std::string btsId_;
-    std::string interceptId_;
-    std::shared_ptr<BrevolaEventReporter> eventReporter_;
-    WallClock wallClock_;
-    bool hasReportedDisplay_ = false;
-    bool hasReportedEngage_ = false;
-    bool hasReportedDismiss_ = false;
 };
 
 }  // namespace tvm

@@ -7,6 +7,7 @@
 
 #include "PrivateSide/Common/Network/JsonBytes.hpp"
 #include "PrivateSide/WebSurvey/BTSContentView.hpp"
+#include "PrivateSide/WebSurvey/BTSEventReporter.hpp"
 #include "platform/concurrency/Continuation.hpp"
 #include "platform/swiftui/UIHostingController.hpp"
 #include "platform/uikit/UIViewController.hpp"
@@ -50,12 +51,9 @@ BTSPresenter::BTSPresenter(std::shared_ptr<BrevolaEventReporter> eventReporter,
       wallClock_(std::move(wallClock)),
       mainExecutor_(std::move(mainExecutor)) {}
 
-std::shared_ptr<BTSViewModel> BTSPresenter::makeViewModel(const BTSDefinition& definition,
-                                                          const std::string& interceptId,
-                                                          const std::string& langCode,
-                                                          const EmbeddedDataValues& embeddedData) const {
-    auto reporter = std::make_shared<BTSEventReporter>(definition.bigTovenmarkSurveyId, interceptId,
-                                                       eventReporter_, wallClock_);
+std::shared_ptr<BTSViewModel> BTSPresenter::makeViewModel(
+    const BTSDefinition& definition, const std::string& langCode, const EmbeddedDataValues& embeddedData,
+    std::shared_ptr<PromptEventReporting> reporter) const {
     const BTSViewModel::Configuration configuration{definition.bigTovenmarkSurveyId,
                                                     definition.options.surveyURL, langCode, embeddedData,
                                                     definition.options.completionCloseMode};
@@ -95,7 +93,28 @@ concurrency::Task<bool> BTSPresenter::present(BTSDefinition definition,
                                               std::shared_ptr<uikit::UIViewController> root,
                                               std::string interceptId, std::string langCode,
                                               EmbeddedDataValues embeddedData) {
-    auto viewModel = makeViewModel(definition, interceptId, langCode, embeddedData);
+    auto reporter = std::make_shared<BTSEventReporter>(definition.bigTovenmarkSurveyId,
+                                                       std::move(interceptId), eventReporter_, wallClock_);
+    auto presentation = show(std::move(definition), std::move(root), std::move(langCode),
+                             std::move(embeddedData), std::move(reporter));
+    const bool shown = co_await std::move(presentation);
+    co_return shown;
+}
+
+concurrency::Task<PromptOutcome> BTSPresenter::present(PromptRequest request) {
+    const auto* definition = std::get_if<BTSDefinition>(&request.content);
+    if (definition == nullptr) co_return PromptOutcome{};
+    auto presentation = show(*definition, std::move(request.root), std::move(request.languageCode),
+                             std::move(request.embeddedData), std::move(request.reporter));
+    const bool shown = co_await std::move(presentation);
+    co_return PromptOutcome{shown, std::nullopt};
+}
+
+concurrency::Task<bool> BTSPresenter::show(BTSDefinition definition,
+                                           std::shared_ptr<uikit::UIViewController> root,
+                                           std::string langCode, EmbeddedDataValues embeddedData,
+                                           std::shared_ptr<PromptEventReporting> reporter) {
+    auto viewModel = makeViewModel(definition, langCode, embeddedData, std::move(reporter));
     auto transition = std::make_shared<PromptTransition>();
     auto controller = makeHostingController(viewModel, transition);
 
@@ -113,16 +132,6 @@ concurrency::Task<bool> BTSPresenter::present(BTSDefinition definition,
     if (completed) co_return true;
     // The waiting task was cancelled: the survey still shows if the presentation went ahead.
     co_return root->presentedViewController() == presented;
-}
-
-concurrency::Task<bool> BTSPresenter::present(ActionDisplayRequest request) {
-    auto* definition = std::get_if<BTSDefinition>(&request.definition);
-    if (definition == nullptr) co_return false;
-    auto presentation =
-        present(std::move(*definition), std::move(request.root), std::move(request.interceptId),
-                std::move(request.languageCode), std::move(request.embeddedData));
-    const bool shown = co_await std::move(presentation);
-    co_return shown;
 }
 
 }  // namespace tvm

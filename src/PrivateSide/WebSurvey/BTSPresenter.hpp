@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "PrivateSide/ActionModel/EmbeddedDataProcessor.hpp"
-#include "PrivateSide/Actions/ActionPresenters.hpp"
 #include "PrivateSide/Actions/BTSDefinition.hpp"
+#include "PrivateSide/Actions/PromptPresenting.hpp"
 #include "PrivateSide/Actions/PromptTransition.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Required.hpp"
@@ -51,9 +51,10 @@ std::vector<std::uint8_t> makeSurveyBody(const std::string& languageCode,
 foundation::URLRequest makeSurveyRequest(const foundation::URL& surveyURL, std::vector<std::uint8_t> body);
 
 /// Presents a web survey over the full screen from the host's root controller, and answers once it is
-/// on screen; the survey's own objects (view model, reporter, bridge, coordinator) then run it. Keeps
-/// nothing per survey. Registered as the feedback feature's presenter of web surveys.
-class BTSPresenter final : public BTSPresenting, public ActionPresenting {
+/// on screen; the survey's own objects (view model, bridge, coordinator) then run it and report through
+/// the survey's prompt reporter. Keeps nothing per survey. Registered as the feedback feature's
+/// presenter of web surveys.
+class BTSPresenter final : public BTSPresenting, public PromptPresenting {
 public:
     /// `mainExecutor`: the main actor, where each survey's navigation decisions are answered.
     BTSPresenter(std::shared_ptr<BrevolaEventReporter> eventReporter, Required<TovenmarkLogProtocol> logger,
@@ -62,17 +63,20 @@ public:
     /// Refuses (false, no line) when `root` is being dismissed, being presented, has no view in a
     /// window, or already presents something. Otherwise presents the survey animated and answers true
     /// when the presentation has completed (or, if the waiting task is cancelled first, whether the
-    /// survey is being presented).
+    /// survey is being presented). The survey reports through a `BTSEventReporter` on this presenter's
+    /// interaction reporter.
     concurrency::Task<bool> present(BTSDefinition definition, std::shared_ptr<uikit::UIViewController> root,
                                     std::string interceptId, std::string langCode,
                                     EmbeddedDataValues embeddedData) override;
-    /// The feedback feature's entry: a web-survey definition goes to the call above; any other is refused.
-    concurrency::Task<bool> present(ActionDisplayRequest request) override;
+    /// The feedback feature's entry: the same for a web-survey content, reporting through the request's
+    /// reporter; any other content is refused.
+    concurrency::Task<PromptOutcome> present(PromptRequest request) override;
 
-    /// The survey's view model for `definition`, with its reporter, bridge, coordinator and request.
-    std::shared_ptr<BTSViewModel> makeViewModel(const BTSDefinition& definition,
-                                                const std::string& interceptId, const std::string& langCode,
-                                                const EmbeddedDataValues& embeddedData) const;
+    /// The survey's view model for `definition`, reporting through `reporter`, with its bridge,
+    /// coordinator and request.
+    std::shared_ptr<BTSViewModel> makeViewModel(const BTSDefinition& definition, const std::string& langCode,
+                                                const EmbeddedDataValues& embeddedData,
+                                                std::shared_ptr<PromptEventReporting> reporter) const;
 
     /// The screen for `viewModel` in a full-screen controller: modal in presentation, light, over the
     /// full screen, capturing the status bar; the view model's `onRequestDismiss` dismisses it (held
@@ -87,6 +91,10 @@ public:
     void setVoiceOverCheck(BTSViewModel::VoiceOverCheck check) { isVoiceOverRunning_ = std::move(check); }
 
 private:
+    concurrency::Task<bool> show(BTSDefinition definition, std::shared_ptr<uikit::UIViewController> root,
+                                 std::string langCode, EmbeddedDataValues embeddedData,
+                                 std::shared_ptr<PromptEventReporting> reporter);
+
     std::shared_ptr<BrevolaEventReporter> eventReporter_;
     Required<TovenmarkLogProtocol> logger_;
     WallClock wallClock_;

@@ -33,7 +33,7 @@ BTSViewModel::BTSViewModel(Dependencies dependencies)
 
 void BTSViewModel::onAppear() {
     if (logger_) logger_->logInfo(LogTag::voc, "BTS displayed.", {{"btsId", btsId_}});
-    if (eventReporter_) eventReporter_->reportDisplayOnce();
+    if (eventReporter_) eventReporter_->reportDisplay();
 
     const std::weak_ptr<BTSViewModel> weakSelf = std::static_pointer_cast<BTSViewModel>(shared_from_this());
     if (javaScriptBridge_) {
@@ -55,7 +55,7 @@ void BTSViewModel::handleBridgeEvent(BTSBridgeEvent event) {
     switch (event) {
         case BTSBridgeEvent::firstTap:
             didInteractWithWebView_ = true;
-            if (eventReporter_) eventReporter_->reportEngageOnce();
+            if (eventReporter_) eventReporter_->reportEngage();
             return;
         case BTSBridgeEvent::endOfSurvey: {
             const bool voiceOver = isVoiceOverRunning_ && isVoiceOverRunning_();

@@ -7,8 +7,8 @@
 
 #include "PrivateSide/Actions/BTSDefinition.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
+#include "PrivateSide/Reporting/PromptEventReporter.hpp"
 #include "PrivateSide/WebSurvey/BTSBridgeEvent.hpp"
-#include "PrivateSide/WebSurvey/BTSEventReporter.hpp"
 #include "PrivateSide/WebSurvey/BTSJavaScriptBridge.hpp"
 #include "PrivateSide/WebSurvey/BTSWebViewNavigationCoordinator.hpp"
 #include "platform/foundation/URL.hpp"
@@ -48,7 +48,7 @@ public:
         std::shared_ptr<BTSWebViewNavigationCoordinating> navigationCoordinator{};
         std::string btsId{};
         BTSCompletionCloseMode completionCloseMode = BTSCompletionCloseMode::manual;
-        std::shared_ptr<BTSEventReporter> eventReporter{};
+        std::shared_ptr<PromptEventReporting> eventReporter{};
         ExternalURLOpener externalURLOpener = defaultExternalURLOpener();
         VoiceOverCheck isVoiceOverRunning = defaultVoiceOverCheck();
         std::shared_ptr<TovenmarkLogProtocol> logger{};
@@ -66,7 +66,7 @@ public:
     }
     const std::string& btsId() const { return btsId_; }
     BTSCompletionCloseMode completionCloseMode() const { return completionCloseMode_; }
-    const std::shared_ptr<BTSEventReporter>& eventReporter() const { return eventReporter_; }
+    const std::shared_ptr<PromptEventReporting>& eventReporter() const { return eventReporter_; }
     /// True from the first tap inside the page.
     bool didInteractWithWebView() const { return didInteractWithWebView_; }
 
@@ -91,7 +91,7 @@ private:
     std::shared_ptr<BTSWebViewNavigationCoordinating> navigationCoordinator_;
     std::string btsId_;
     BTSCompletionCloseMode completionCloseMode_;
-    std::shared_ptr<BTSEventReporter> eventReporter_;
+    std::shared_ptr<PromptEventReporting> eventReporter_;
     ExternalURLOpener externalURLOpener_;
     VoiceOverCheck isVoiceOverRunning_;
     std::shared_ptr<TovenmarkLogProtocol> logger_;

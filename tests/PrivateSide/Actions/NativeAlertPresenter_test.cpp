@@ -272,26 +272,4 @@ TEST(NativeAlertPresenter, ACancellationRacingATapResumesOnceAndLogsTheLoser) {
     EXPECT_EQ(rig.reports->reports(), (std::vector<std::string>{"display:I1"}));
 }
 
-TEST(NativeAlertEventReporter, EachReportCarriesTheInterceptThenThePromptAndAMillisecondTimestamp) {
-    struct Recorder final : BrevolaEventReporter {
-        std::shared_ptr<BrevolaEventReportingApiClient> apiClient() const override { return nullptr; }
-        void setApiClient(std::shared_ptr<BrevolaEventReportingApiClient>) override {}
-        void report(const ReportingEvent& event) noexcept override { events.push_back(event); }
-        std::vector<ReportingEvent> events;
-    };
-    auto recorder = std::make_shared<Recorder>();
-    NativeAlertEventReporter reporter(
-        recorder,
-        std::make_shared<tvmtest::FakeClock>(foundation::Date::fromTimeIntervalSince1970(1700000000.1239)));
-    reporter.reportDisplay("I1");
-    reporter.reportEngage("I1");
-    reporter.reportDismiss("I2");
-    const std::vector<LocationSegment> i1{LocationSegment::intercept("I1"), LocationSegment::node()};
-    const std::vector<LocationSegment> i2{LocationSegment::intercept("I2"), LocationSegment::node()};
-    EXPECT_EQ(recorder->events,
-              (std::vector<ReportingEvent>{{OperationCategory::display, i1, 1700000000123},
-                                           {OperationCategory::engage, i1, 1700000000123},
-                                           {OperationCategory::dismiss, i2, 1700000000123}}));
-}
-
 }  // namespace

@@ -111,7 +111,7 @@ TEST(VoCFeatureDisplay, EachDisplayAnswersPresentsAndStampsAsItsContractSays) {
          DisplaySuccess{},
          {kImpression, "surveyTaken:SV_form"},
          {},
-         {},
+         {"display:I1:NAF"},
          "NAF_1"},
         {"native form without survey id",
          Display::naf,
@@ -121,7 +121,7 @@ TEST(VoCFeatureDisplay, EachDisplayAnswersPresentsAndStampsAsItsContractSays) {
          DisplaySuccess{},
          {kImpression},
          {"Missing surveyId for NAF; skipping surveyTaken timestamp"},
-         {},
+         {"display:I1:NAF_NOSURVEY"},
          "NAF_2"},
         {"native form refused",
          Display::naf,
@@ -141,7 +141,7 @@ TEST(VoCFeatureDisplay, EachDisplayAnswersPresentsAndStampsAsItsContractSays) {
          DisplaySuccess{},
          {kImpression, "surveyTaken:SV_web"},
          {},
-         {},
+         {"display:I1:BTS_1"},  // a survey reports under its own id
          "BTS_1"},
         {"web survey refused",
          Display::bts,
@@ -222,10 +222,8 @@ TEST(VoCFeatureDisplay, EachDisplayAnswersPresentsAndStampsAsItsContractSays) {
         EXPECT_TRUE(calls[0].onMainThread);
         EXPECT_EQ(calls[0].language, "DE");
         EXPECT_EQ(calls[0].embeddedData, (EmbeddedDataValues{{"dest", "src"}}));
-        EXPECT_EQ(calls[0].withReporter, c.kind == Display::naf);
-        if (c.kind != Display::naf) {
-            EXPECT_EQ(calls[0].interceptId, "I1");
-        }
+        EXPECT_TRUE(calls[0].withReporter);
+        EXPECT_EQ(calls[0].interceptId, "I1");
         EXPECT_EQ(rig.processor->calls(), (std::vector<std::vector<EmbeddedDataItem>>{kIntercept1Data}));
     }
 }
@@ -279,7 +277,7 @@ TEST(VoCFeatureDisplay, AStampThatCannotBeWrittenStillAnswersSuccess) {
     EXPECT_EQ(rig.reports->reports(), (std::vector<std::string>{"display:I1:LEG"}));
 }
 
-TEST(VoCFeatureDisplay, NativeAlertsReportTheUsersChoiceAndStampOnlyTheImpression) {
+TEST(VoCFeatureDisplay, NativeAlertsAnswerTheUsersChoiceAndStampOnlyTheImpression) {
     const NativeAlertConfigBuilder alert{
         .buttonConfigs = {{"rate", NativeAlertButtonVariant::preferred, "#112233"},
                           {"later", NativeAlertButtonVariant::cancel, std::nullopt}},
@@ -302,14 +300,14 @@ TEST(VoCFeatureDisplay, NativeAlertsReportTheUsersChoiceAndStampOnlyTheImpressio
          alert,
          NativeAlertButtonClicked{"rate"},
          NativeAlertButtonClicked{"rate"},
-         {"display:I1", "engage:I1"},
+         {"display:I1"},
          {kImpression},
          {}},
         {"dismissed",
          alert,
          NativeAlertDismissed{},
          NativeAlertDismissed{},
-         {"display:I1", "dismiss:I1"},
+         {"display:I1"},
          {kImpression},
          {}},
         {"not shown", alert, std::nullopt, Answer(std::unexpect, "NativeAlert display failed"), {}, {}, {}},

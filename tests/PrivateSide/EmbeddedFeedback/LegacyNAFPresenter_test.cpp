@@ -33,15 +33,22 @@ struct PresenterRig {
             std::make_shared<ClientCallbackUtils>(concurrency::MainLoop::shared().executor()),
     }};
     dialogtest::Stage stage;  // the device in landscape
+    std::shared_ptr<tvmtest::RecordingInteractionReporter> reports =
+        std::make_shared<tvmtest::RecordingInteractionReporter>();
+    std::vector<std::string> reportedWhenAnswered;
 
     /// Presents on the main actor, as the feedback feature does, and answers when that has finished.
-    bool present(ActionDefinitionResult definition, std::shared_ptr<uikit::UIViewController> root) {
-        auto body = [this, definition = std::move(definition),
-                     root = std::move(root)]() mutable -> concurrency::Task<bool> {
-            auto presentation = presenter.present(ActionDisplayRequest{
-                std::move(definition), std::move(root), "LNAF_1", "SI_1", "en", {}, nullptr});
-            const bool shown = co_await std::move(presentation);
-            co_return shown;
+    bool present(PromptContent content, std::shared_ptr<uikit::UIViewController> root) {
+        auto reporter = std::make_shared<PromptEventReporter>(
+            reports, "SI_1",
+            LocationSegment::action(LocationSegment::ActionType::nativeAppFeedback, "LNAF_1"));
+        auto body = [this, content = std::move(content), root = std::move(root),
+                     reporter = std::move(reporter)]() mutable -> concurrency::Task<bool> {
+            auto presentation = presenter.present(
+                PromptRequest{std::move(content), std::move(root), "LNAF_1", "SI_1", "en", {}, reporter});
+            const auto outcome = co_await std::move(presentation);
+            reportedWhenAnswered = reports->operationNames();
+            co_return outcome.shown;
         };
         auto task = concurrency::spawn(concurrency::MainLoop::shared().executor(), std::move(body));
         EXPECT_TRUE(concurrency::MainLoop::shared().runUntil([&] { return task.isFinished(); },
@@ -53,6 +60,8 @@ struct PresenterRig {
 TEST(LegacyNAFPresenter, ShowsTheDialogOverTheFullScreenAndAnswersAtOnce) {
     PresenterRig rig;
     ASSERT_TRUE(rig.present(dialogtest::legacyRatingForm(), rig.stage.root));
+    // Reported in the turn that presents, before any tap on the dialog can be.
+    EXPECT_EQ(rig.reportedWhenAnswered, std::vector<std::string>{"display"});
     const auto dialog = std::dynamic_pointer_cast<TovenmarkEmbeddedFeedbackViewController>(
         rig.stage.root->presentedViewController());
     ASSERT_NE(dialog, nullptr);
@@ -82,9 +91,10 @@ TEST(LegacyNAFPresenter, RefusesWithoutTouchingTheDeviceOrTheScreen) {
         if (c.windowless) root = std::make_shared<uikit::UIViewController>();
         if (c.alreadyPresenting) rig.stage.show(std::make_shared<uikit::UIViewController>());
         const auto before = root->presentedViewController();
-        ActionDefinitionResult definition = dialogtest::legacyRatingForm();
-        if (c.otherKind) definition = NAFDefinition{"NAF_1", "SV_form"};
-        EXPECT_FALSE(rig.present(std::move(definition), root));
+        PromptContent content = dialogtest::legacyRatingForm();
+        if (c.otherKind) content = NAFDefinition{"NAF_1", "SV_form"};
+        EXPECT_FALSE(rig.present(std::move(content), root));
+        EXPECT_TRUE(rig.reports->events().empty());
         EXPECT_EQ(root->presentedViewController(), before);
         EXPECT_EQ(uikit::UIDevice::current().orientation(), uikit::UIDeviceOrientation::landscapeLeft);
     }

@@ -8,6 +8,7 @@
 
 #include "PrivateSide/Core/Composition/CompositionRoot.hpp"
 #include "PrivateSide/WebSurvey/BTSContentView.hpp"
+#include "PrivateSide/WebSurvey/BTSEventReporter.hpp"
 #include "PrivateSide/WebSurvey/BTSPresenter.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "support/WebSurveyTestSupport.hpp"
@@ -90,8 +91,9 @@ TEST(BTSSurveyBody, IsCompactSortedJsonWithEscapedSlashesAndTheLanguage) {
 }
 
 TEST_F(BTSPresenterTest, ThePageRequestIsAJsonPostOfTheBodyAndNothingElse) {
-    const auto model = presenter->makeViewModel(definition("https://survey.example.com/s/1?x=1"), "SI_1",
-                                                "EN", {{"plan", "premium"}});
+    const auto model = presenter->makeViewModel(
+        definition("https://survey.example.com/s/1?x=1"), "EN", {{"plan", "premium"}},
+        std::make_shared<BTSEventReporter>("BTS_1", "SI_1", reporter, systemWallClock()));
     const auto& request = model->surveyRequest();
     EXPECT_EQ(request.url(), url("https://survey.example.com/s/1?x=1"));
     EXPECT_EQ(request.httpMethod(), "POST");
@@ -204,18 +206,38 @@ TEST_F(BTSPresenterTest, PresentsOverTheFullScreenAndAnswersOnceThePresentationH
     EXPECT_EQ(log->count("BTS closed."), 1u);
 }
 
-TEST_F(BTSPresenterTest, TheFeaturesEntryTakesOnlyWebSurveys) {
+TEST_F(BTSPresenterTest, TheFeaturesEntryTakesOnlyWebSurveysAndReportsThroughTheRequestsReporter) {
     HostWindow host;
-    auto body = [presenter = presenter, root = host.root]() -> concurrency::Task<bool> {
-        ActionDisplayRequest request{NAFDefinition{}, root, "A1", "SI_1", "EN", {}, nullptr};
-        auto presentation = static_cast<ActionPresenting&>(*presenter).present(std::move(request));
-        const bool shown = co_await std::move(presentation);
-        co_return shown;
+    auto requestSink = std::make_shared<RecordingReporter>();
+    auto requestReporter = std::make_shared<PromptEventReporter>(
+        requestSink, "SI_1",
+        LocationSegment::action(LocationSegment::ActionType::bigTovenmarkSurvey, "BTS_1"));
+    auto presentContent = [&](PromptContent content) {
+        auto body = [presenter = presenter, root = host.root, requestReporter,
+                     content = std::move(content)]() mutable -> concurrency::Task<PromptOutcome> {
+            PromptRequest request{std::move(content), root, "A1", "SI_1", "EN", {}, requestReporter};
+            auto presentation = static_cast<PromptPresenting&>(*presenter).present(std::move(request));
+            auto outcome = co_await std::move(presentation);
+            co_return outcome;
+        };
+        auto task = concurrency::spawn(concurrency::MainLoop::shared().executor(), std::move(body));
+        EXPECT_TRUE(pumpUntil([&] { return task.isFinished(); }));
+        return task.result().value_or(PromptOutcome{});
     };
-    auto task = concurrency::spawn(concurrency::MainLoop::shared().executor(), std::move(body));
-    ASSERT_TRUE(pumpUntil([&] { return task.isFinished(); }));
-    EXPECT_EQ(task.result(), false);
+
+    EXPECT_EQ(presentContent(NAFDefinition{}), PromptOutcome{});
     EXPECT_EQ(host.root->presentedViewController(), nullptr);
+
+    EXPECT_EQ(presentContent(definition("https://survey.example.com/s/1")),
+              (PromptOutcome{true, std::nullopt}));
+    ASSERT_TRUE(pumpUntil([&] { return !requestSink->events().empty(); }));
+    auto shown =
+        std::dynamic_pointer_cast<swiftui::UIHostingController>(host.root->presentedViewController());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->graph().tap(std::string(kBTSCloseButtonIdentifier)));
+    ASSERT_TRUE(pumpUntil([&] { return host.root->presentedViewController() == nullptr; }));
+    EXPECT_EQ(requestSink->operationNames(), (std::vector<std::string>{"display", "dismiss"}));
+    EXPECT_TRUE(reporter->events().empty()) << "the presenter's own reporter is for its other entry";
 }
 
 TEST(BTSComposition, TheProductionFeatureServicesShowWebSurveys) {

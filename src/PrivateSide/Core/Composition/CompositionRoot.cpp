@@ -34,9 +34,9 @@
 #include "PrivateSide/EmbeddedFeedback/LegacyNAFPresenter.hpp"
 #include "PrivateSide/Engine/EvaluationEngineFactory.hpp"
 #include "PrivateSide/Form/Flow/NAFFormFactoryImpl.hpp"
-#include "PrivateSide/Form/Presentation/NAFEventReporter.hpp"
 #include "PrivateSide/Form/Presentation/NAFSheetViewModel.hpp"
 #include "PrivateSide/Reporting/BrevolaEventReportingApiClient.hpp"
+#include "PrivateSide/Reporting/PromptEventReporter.hpp"
 #include "PrivateSide/Reporting/StreamEventReporter.hpp"
 #include "PrivateSide/WebSurvey/BTSPresenter.hpp"
 #include "platform/foundation/Bundle.hpp"
@@ -94,10 +94,7 @@ FeatureServices makeFeatureServices(const Environment& environment,
                         std::make_shared<BTSPresenter>(environment.interactionReporter, environment.logger,
                                                        environment.clock, environment.mainExecutor)},
                        {ActionType::legacyNativeAppFeedback, std::move(legacyPresenter)}},
-        .nativeAlertPresenter =
-            std::make_shared<NativeAlertPresenter>(environment.logger, environment.mainExecutor),
-        .nativeAlertEventReporter = std::make_shared<NativeAlertEventReporter>(
-            environment.interactionReporter, environment.clock),
+        .nativeAlertPresenter = std::make_shared<NativeAlertPresenter>(environment.logger, environment.mainExecutor),
         .nafFormFactoryProvider = [environment](const std::string& brandId, const std::string& projectId)
             -> std::shared_ptr<NAFFormFactory> {
             return std::make_shared<NAFFormFactoryImpl>(
@@ -118,16 +115,16 @@ std::shared_ptr<NAFPresenter> makeNAFPresenter(const Environment& environment,
                                           environment.logger);
 }
 
-void addNAFPresenter(std::map<ActionType, std::shared_ptr<ActionPresenting>>& presenters,
+void addNAFPresenter(std::map<ActionType, std::shared_ptr<PromptPresenting>>& presenters,
                      const Environment& environment, std::shared_ptr<NAFFormFactory> formFactory) {
     presenters[ActionType::nativeAppFeedback] = makeNAFPresenter(environment, std::move(formFactory));
 }
 
-VoCFeatureImpl::NAFEventReporterProvider makeNAFEventReporterProvider(const Environment& environment) {
+VoCFeatureImpl::PromptReporterProvider makePromptReporterProvider(const Environment& environment) {
     return [reporter = environment.interactionReporter, wallClock = environment.clock](
                const std::string& interceptId,
-               const std::string& actionId) -> std::shared_ptr<NAFEventReporting> {
-        return std::make_shared<NAFEventReporter>(reporter, interceptId, actionId, wallClock);
+               const LocationSegment& prompt) -> std::shared_ptr<PromptEventReporting> {
+        return std::make_shared<PromptEventReporter>(reporter, interceptId, prompt, wallClock);
     };
 }
 
@@ -141,7 +138,7 @@ std::shared_ptr<VoCFeatureImpl> makeVoCFeature(const Environment& environment, s
         if (auto formFactory = featureServices.nafFormFactoryProvider(brandId, projectId))
             addNAFPresenter(services.presenters, environment, std::move(formFactory));
     }
-    services.nafEventReporterProvider = makeNAFEventReporterProvider(environment);
+    services.promptReporterProvider = makePromptReporterProvider(environment);
     if (featureServices.sdkUtils) {
         featureServices.sdkUtils->setHeadlessApi(true);
         featureServices.sdkUtils->configure(brandId, projectId, std::nullopt);
@@ -153,7 +150,6 @@ std::shared_ptr<VoCFeatureImpl> makeVoCFeature(const Environment& environment, s
     services.internalPersistedStorage = environment.internalStorage;
     services.embeddedDataProcessor = featureServices.embeddedDataProcessor;
     services.nativeAlertPresenter = featureServices.nativeAlertPresenter;
-    services.nativeAlertEventReporter = featureServices.nativeAlertEventReporter;
     services.wallClock = environment.clock;
     services.window = std::move(window);
     services.logger = environment.logger;

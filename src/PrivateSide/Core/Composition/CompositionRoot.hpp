@@ -48,14 +48,13 @@ using NAFFormFactoryProvider =
 
 /// What every start-up run's feedback feature shares, built once: the language provider, the
 /// embedded-data processor, one presenter per kind of action that has one, the native alert's
-/// presenter and reporter, how each run makes its form factory (none: native forms are refused), and the
-/// legacy utilities each run configures for its project (none: left alone).
+/// presenter, how each run makes its form factory (none: native forms are refused), and the legacy
+/// utilities each run configures for its project (none: left alone).
 struct FeatureServices {
     std::shared_ptr<LanguageProvider> languageProvider;
     std::shared_ptr<EmbeddedDataProcessor> embeddedDataProcessor;
-    std::map<ActionType, std::shared_ptr<ActionPresenting>> presenters;
-    std::shared_ptr<NativeAlertPresenting> nativeAlertPresenter;
-    std::shared_ptr<NativeAlertEventReporting> nativeAlertEventReporter;
+    std::map<ActionType, std::shared_ptr<PromptPresenting>> presenters;
+    std::shared_ptr<PromptPresenting> nativeAlertPresenter;
     NAFFormFactoryProvider nafFormFactoryProvider{};
     std::shared_ptr<SDKUtilsProtocol> sdkUtils{};
 };
@@ -66,12 +65,12 @@ std::shared_ptr<NAFPresenter> makeNAFPresenter(const Environment& environment,
                                                std::shared_ptr<NAFFormFactory> formFactory);
 
 /// Registers the native form's presenter on `formFactory` for native-form actions in `presenters`.
-void addNAFPresenter(std::map<ActionType, std::shared_ptr<ActionPresenting>>& presenters,
+void addNAFPresenter(std::map<ActionType, std::shared_ptr<PromptPresenting>>& presenters,
                      const Environment& environment, std::shared_ptr<NAFFormFactory> formFactory);
 
-/// A new `NAFEventReporter` for each display of a form, reporting through the environment's
-/// interaction reporter and dated by its clock.
-VoCFeatureImpl::NAFEventReporterProvider makeNAFEventReporterProvider(const Environment& environment);
+/// A new `PromptEventReporter` for each shown prompt, reporting through the environment's interaction
+/// reporter and dated by its clock.
+VoCFeatureImpl::PromptReporterProvider makePromptReporterProvider(const Environment& environment);
 
 /// The feature services of the framework on `environment`.
 FeatureServices makeFeatureServices(const Environment& environment,
@@ -80,7 +79,7 @@ FeatureServices makeFeatureServices(const Environment& environment,
 
 /// The feedback feature of one start-up run: an action-definition client for the run's brand and
 /// project, the shared feature services (with the native form's presenter on this run's form factory,
-/// when there is a provider), a form event reporter per display, the environment's storage and clock,
+/// when there is a provider), a prompt reporter per display, the environment's storage and clock,
 /// the window. It also switches the legacy utilities to headless survey sessions and configures them
 /// with the run's brand, the project as the zone and no intercept.
 std::shared_ptr<VoCFeatureImpl> makeVoCFeature(const Environment& environment, std::string brandId,

@@ -11,11 +11,13 @@
 #include "PrivateSide/Common/RawValues.hpp"
 #include "PrivateSide/Form/Model/NAFDefinition.hpp"
 #include "PrivateSide/Form/Views/Questions/NAFQuestionViewModel.hpp"
+#include "PrivateSide/Reporting/PromptEventReporter.hpp"
 #include "platform/swiftui/View.hpp"
 
 namespace tvm {
 
-class NAFEventReporting;
+/// What a form reports its display, engage, submit and dismiss through.
+using NAFEventReporting = PromptEventReporting;
 
 /// How a form ended: completed, closed by the user, or broken by a page.
 enum class NAFFormOutcome { finished, dismissed, failed };

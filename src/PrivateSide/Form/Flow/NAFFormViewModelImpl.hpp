@@ -7,7 +7,6 @@
 #include <variant>
 #include <vector>
 
-#include "PrivateSide/Actions/ActionPresenters.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Time/Clock.hpp"
 #include "PrivateSide/Form/Flow/NAFAdvanceTrigger.hpp"

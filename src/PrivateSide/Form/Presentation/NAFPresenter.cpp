@@ -80,11 +80,12 @@ bool NAFPresenter::present(const NAFDefinition& definition,
     return true;
 }
 
-concurrency::Task<bool> NAFPresenter::present(ActionDisplayRequest request) {
-    const auto* definition = std::get_if<NAFDefinition>(&request.definition);
-    if (!definition) co_return false;
-    co_return present(*definition, request.root, request.eventReporter, request.languageCode,
-                      request.embeddedData);
+concurrency::Task<PromptOutcome> NAFPresenter::present(PromptRequest request) {
+    const auto* definition = std::get_if<NAFDefinition>(&request.content);
+    if (!definition) co_return PromptOutcome{};
+    co_return PromptOutcome{
+        present(*definition, request.root, request.reporter, request.languageCode, request.embeddedData),
+        std::nullopt};
 }
 
 }  // namespace tvm

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "PrivateSide/Actions/ActionPresenters.hpp"
+#include "PrivateSide/Actions/PromptPresenting.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Required.hpp"
 #include "PrivateSide/Form/Flow/NAFFormViewModel.hpp"
@@ -30,7 +30,7 @@ public:
 /// Shows one native form at a time per host controller as a sheet, and ties the form's end, the sheet's
 /// close button and the display's reports together. Keeps nothing of a display: the form, its sheet and
 /// their callbacks live as long as the presented sheet.
-class NAFPresenter final : public NAFPresenting, public ActionPresenting {
+class NAFPresenter final : public NAFPresenting, public PromptPresenting {
 public:
     /// A fresh sheet view model, one per display.
     using SheetViewModelFactory = std::function<std::shared_ptr<NAFSheetViewModel>()>;
@@ -49,9 +49,9 @@ public:
                  std::shared_ptr<NAFEventReporting> eventReporter, const std::string& languageCode,
                  const EmbeddedDataValues& embeddedData) override;
 
-    /// The feature's road in: a request whose definition is not a native form's, or that has no root
-    /// controller or no event reporter, is refused.
-    concurrency::Task<bool> present(ActionDisplayRequest request) override;
+    /// The feature's road in: a request whose content is not a native form, or that has no root
+    /// controller or no reporter, is refused.
+    concurrency::Task<PromptOutcome> present(PromptRequest request) override;
 
 private:
     Required<NAFFormFactory> formFactory_;

@@ -66,7 +66,8 @@ protected:
 
     // Presents the form over `stage` and answers its view graph once the sheet is on screen.
     swiftui::ViewGraph& show(presentationtest::Stage& stage) {
-        const auto reporter = makeNAFEventReporterProvider(environment)("SI_text", "NAF_1");
+        const auto reporter = makePromptReporterProvider(environment)(
+            "SI_text", LocationSegment::action(LocationSegment::ActionType::nativeAppFeedback, "NAF_1"));
         EXPECT_TRUE(presenter->present(scoreAndOpenTextForm(), stage.root, reporter, "EN", {}));
         std::shared_ptr<swiftui::UIHostingController> shown;
         const bool onScreen = concurrency::MainLoop::shared().runUntil(

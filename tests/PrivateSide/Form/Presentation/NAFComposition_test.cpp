@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "PrivateSide/Core/Composition/CompositionRoot.hpp"
-#include "PrivateSide/Form/Presentation/NAFEventReporter.hpp"
 #include "PrivateSide/Form/Presentation/NAFSheetHostingController.hpp"
+#include "PrivateSide/Reporting/PromptEventReporter.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "support/FakeClock.hpp"
 #include "support/PresentationTestSupport.hpp"
@@ -27,25 +27,29 @@ Environment presentationEnvironment(const std::shared_ptr<RecordingInteractionRe
     return environment;
 }
 
-TEST(NAFComposition, EachDisplayGetsAReporterOfItsOwnOnTheEnvironmentsInteractionReporter) {
-    auto sink = std::make_shared<RecordingInteractionReporter>();
-    const auto provider = makeNAFEventReporterProvider(
-        presentationEnvironment(sink, std::make_shared<tvmtest::RecordingLog>()));
+TEST(NAFComposition, EachPromptGetsAReporterOfItsOwnOnTheEnvironmentsInteractionReporter) {
+    const auto form = LocationSegment::action(LocationSegment::ActionType::nativeAppFeedback, "A1");
+    const auto survey = LocationSegment::action(LocationSegment::ActionType::bigTovenmarkSurvey, "BTS_1");
+    for (const auto& prompt : {form, survey, LocationSegment::node()}) {
+        SCOPED_TRACE(testing::PrintToString(prompt.value.index()));
+        auto sink = std::make_shared<RecordingInteractionReporter>();
+        const auto provider = makePromptReporterProvider(
+            presentationEnvironment(sink, std::make_shared<tvmtest::RecordingLog>()));
 
-    auto first = provider("I1", "A1");
-    auto second = provider("I1", "A1");
-    ASSERT_NE(std::dynamic_pointer_cast<NAFEventReporter>(first), nullptr);
-    first->reportDisplay();
-    first->reportDisplay();
-    second->reportDisplay();
+        auto first = provider("I1", prompt);
+        auto second = provider("I1", prompt);
+        ASSERT_NE(std::dynamic_pointer_cast<PromptEventReporter>(first), nullptr);
+        first->reportDisplay();
+        first->reportDisplay();
+        second->reportDisplay();
 
-    const auto events = sink->events();
-    ASSERT_EQ(events.size(), 2U) << "once per display, and each display its own";
-    EXPECT_EQ(events.front().segments,
-              (std::vector<LocationSegment>{
-                  LocationSegment::intercept("I1"),
-                  LocationSegment::action(LocationSegment::ActionType::nativeAppFeedback, "A1")}));
-    EXPECT_EQ(events.front().timestamp, foundation::Date(500).millisecondsSince1970());
+        const auto events = sink->events();
+        ASSERT_EQ(events.size(), 2U) << "once per display, and each display its own";
+        EXPECT_EQ(events.front().segments,
+                  (std::vector<LocationSegment>{LocationSegment::intercept("I1"), prompt}))
+            << "the intercept, then the prompt";
+        EXPECT_EQ(events.front().timestamp, foundation::Date(500).millisecondsSince1970());
+    }
 }
 
 TEST(NAFComposition, TheNativeFormPresenterIsRegisteredForNativeFormsAndLogsThroughTheEnvironment) {
@@ -53,7 +57,7 @@ TEST(NAFComposition, TheNativeFormPresenterIsRegisteredForNativeFormsAndLogsThro
     const auto environment = presentationEnvironment(std::make_shared<RecordingInteractionReporter>(), log);
     auto journal = std::make_shared<Journal>();
     auto factory = std::make_shared<FormFactoryDouble>(journal);
-    std::map<ActionType, std::shared_ptr<ActionPresenting>> presenters;
+    std::map<ActionType, std::shared_ptr<PromptPresenting>> presenters;
     addNAFPresenter(presenters, environment, factory);
 
     ASSERT_EQ(presenters.size(), 1U);

@@ -50,11 +50,11 @@ struct PresenterRig {
 };
 
 /// Runs the feature's road in on the main actor, as the feature does, and answers its result.
-bool presentOnMain(NAFPresenter& presenter, const ActionDisplayRequest& request) {
+bool presentOnMain(NAFPresenter& presenter, const PromptRequest& request) {
     auto handle = concurrency::spawn(concurrency::MainLoop::shared().executor(), presenter.present(request));
     if (!settleUntil([&] { return handle.isFinished(); }) || !handle.result())
         throw std::runtime_error("the presentation task did not finish");
-    return *handle.result();
+    return handle.result()->shown;
 }
 
 TEST(NAFPresenter, RefusesWithoutALineWhenTheHostCannotPresentNow) {
@@ -221,13 +221,13 @@ TEST(NAFPresenter, TwoDisplaysHaveTheirOwnSheetViewModelFormAndSession) {
 
 TEST(NAFPresenter, TheFeaturesRequestIsShownOnlyWithANativeFormDefinitionAndAReporter) {
     PresenterRig rig;
-    ActionDisplayRequest request{rig.definition, rig.stage.root, "A1", "I1", "de", {}, rig.reporter};
+    PromptRequest request{rig.definition, rig.stage.root, "A1", "I1", "de", {}, rig.reporter};
 
     auto wrongKind = request;
-    wrongKind.definition = LegacyNAFDefinition{};
+    wrongKind.content = LegacyNAFDefinition{};
     EXPECT_FALSE(presentOnMain(rig.presenter, wrongKind));
     auto noReporter = request;
-    noReporter.eventReporter = nullptr;
+    noReporter.reporter = nullptr;
     EXPECT_FALSE(presentOnMain(rig.presenter, noReporter));
     EXPECT_TRUE(rig.factory->calls.empty());
 
