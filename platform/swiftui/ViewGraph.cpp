@@ -104,6 +104,63 @@ std::string escaped(const std::string& id) {
     return out;
 }
 
+// Whether two modifiers describe the same: data compared, functions and bindings only as one shared
+// link (`sameModifiers`).
+template <typename M>
+bool equalModifier(const M& a, const M& b) {
+    if constexpr (std::is_same_v<M, modifier::Padding>) return a.insets == b.insets;
+    if constexpr (std::is_same_v<M, modifier::Frame>) return a.options == b.options;
+    if constexpr (std::is_same_v<M, modifier::ForegroundColor>) return a.color == b.color;
+    if constexpr (std::is_same_v<M, modifier::FontModifier>) return a.font == b.font;
+    if constexpr (std::is_same_v<M, modifier::LineLimit>) return a.limit == b.limit;
+    if constexpr (std::is_same_v<M, modifier::MultilineTextAlignment>) return a.alignment == b.alignment;
+    if constexpr (std::is_same_v<M, modifier::Opacity>) return a.value == b.value;
+    if constexpr (std::is_same_v<M, modifier::CornerRadius>) return a.radius == b.radius;
+    if constexpr (std::is_same_v<M, modifier::Disabled>) return a.disabled == b.disabled;
+    if constexpr (std::is_same_v<M, modifier::Id> || std::is_same_v<M, modifier::AccessibilityIdentifier> ||
+                  std::is_same_v<M, modifier::AccessibilityLabel>)
+        return a.value == b.value;
+    if constexpr (std::is_same_v<M, modifier::AccessibilityTraitsChange>)
+        return a.added == b.added && a.removed == b.removed;
+    if constexpr (std::is_same_v<M, modifier::AccessibilityHidden>) return a.hidden == b.hidden;
+    if constexpr (std::is_same_v<M, modifier::AccessibilityElement>) return a.children == b.children;
+    if constexpr (std::is_same_v<M, modifier::Hidden>) return true;
+    if constexpr (std::is_same_v<M, modifier::FixedSize>)
+        return a.horizontal == b.horizontal && a.vertical == b.vertical;
+    if constexpr (std::is_same_v<M, modifier::Animation>)
+        return a.curve == b.curve && a.duration == b.duration && a.trigger == b.trigger;
+    return false;
+}
+
+bool sameModifiers(const ModifierList& a, const ModifierList& b) {
+    if (a.size() != b.size()) return false;
+    for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y) {
+        if (&*x == &*y) return true;  // the links inside are shared too
+        if (x->index() != y->index()) return false;
+        const bool equal = std::visit(
+            [&](const auto& left) {
+                using M = std::decay_t<decltype(left)>;
+                return equalModifier(left, std::get<M>(*y));
+            },
+            *x);
+        if (!equal) return false;
+    }
+    return true;
+}
+
+// Whether `now` is a component with declared inputs equal to those `before` was made with, under equal
+// modifiers: then what `before` made still stands.
+bool sameInputs(const View& before, const View& now) {
+    const auto* a = std::get_if<ComponentProps>(&before.props());
+    const auto* b = std::get_if<ComponentProps>(&now.props());
+    if (a == nullptr || b == nullptr || a->equalInputs == nullptr || b->equalInputs == nullptr) return false;
+    if (a->inputsType == nullptr || b->inputsType == nullptr || *a->inputsType != *b->inputsType)
+        return false;
+    if (a->name != b->name) return false;
+    if (a->inputs != b->inputs && !a->equalInputs(a->inputs.get(), b->inputs.get())) return false;
+    return sameModifiers(before.modifiers(), now.modifiers());
+}
+
 // What the modifiers around a content hand outwards.
 struct Layered {
     CGSize size;
@@ -409,8 +466,12 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         entered.push_back(&record);
         // Below a body evaluated again everything is worked out again: what it hands down may read
         // what changed (a binding, a model) without being a new view.
-        const bool same = reevaluating == 0 && record.hasInputs && record.view.isIdentical(view) &&
-                          record.environment.isIdentical(env);
+        // A component with declared inputs is the exception: its body reads nothing else, so equal
+        // inputs leave it (and what it made) as it was.
+        const bool same =
+            record.hasInputs && record.environment.isIdentical(env) &&
+            (reevaluating == 0 ? record.view.isIdentical(view)
+                               : record.view.kind() == NodeKind::component && sameInputs(record.view, view));
         if (!same) {
             record.view = view;
             record.environment = env;
@@ -920,11 +981,12 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     CGSize componentContent(const ContentStep& step) {
         // An explicit id on the body is its identity, as for any child: a new id, fresh state.
         const View body = componentBody(step.record, step.env);
-        const bool fresh = step.record.bodyPass == pass;
-        reevaluating += fresh ? 1 : 0;
+        // Below a body evaluated again everything is worked out again; below one kept (its declared
+        // inputs unchanged), views are compared by identity again.
+        const int outer = std::exchange(reevaluating, step.record.bodyPass == pass ? reevaluating + 1 : 0);
         const auto size =
             single(body, step.env, childPath(*step.record.path, 0, body), step.offered, step.node);
-        reevaluating -= fresh ? 1 : 0;
+        reevaluating = outer;
         return size;
     }
 
