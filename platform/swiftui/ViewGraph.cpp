@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <set>
 #include <utility>
 
@@ -1325,23 +1326,27 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     // After a render: each `onChange` whose value differs from what it saw in the render before runs
     // (inner views first); a watch seen for the first time only records its value.
     void runChangeCallbacks() {
-        std::vector<Node::ChangeObservation> watches;
-        if (tree) {
-            walk(*tree, Node::changeWatch, false, [&](const Node& node) {
-                watches.insert(watches.end(), node.changeObservations.begin(), node.changeObservations.end());
+        // Read in place from the nodes (kept alive here): copying every watch of the tree, its key and
+        // its functions, cost more than the rest of a render after one answer.
+        const auto keep = tree;
+        std::vector<const Node::ChangeObservation*> watches;
+        if (keep) {
+            walk(*keep, Node::changeWatch, false, [&](const Node& node) {
+                for (const auto& watch : node.changeObservations) watches.push_back(&watch);
             });
         }
-        std::set<std::string> seen;
-        for (auto& watch : watches) {
-            if (!seen.insert(watch.key).second) continue;
-            const auto previous = changeValues.find(watch.key);
+        std::unordered_set<std::string_view> seen;
+        seen.reserve(watches.size());
+        for (const auto* watch : watches) {
+            if (!seen.insert(watch->key).second) continue;
+            const auto previous = changeValues.find(watch->key);
             if (previous == changeValues.end()) {
-                changeValues[watch.key] = watch.value;
+                changeValues.emplace(watch->key, watch->value);
                 continue;
             }
-            if (watch.equal(previous->second, watch.value)) continue;
-            previous->second = watch.value;
-            callOut([&] { watch.action(watch.value); }, "A change action");
+            if (watch->equal(previous->second, watch->value)) continue;
+            previous->second = watch->value;
+            callOut([&] { watch->action(watch->value); }, "A change action");
         }
         std::erase_if(changeValues, [&](const auto& entry) { return !seen.contains(entry.first); });
     }
