@@ -1,6 +1,6 @@
 #include "Legacy/DurationTimer.hpp"
 
-#include "Legacy/LegacyRuntimeSupport.hpp"
+#include "PrivateSide/Legacy/Services/LegacyRuntimeSupport.hpp"
 
 namespace tvm {
 

@@ -5,7 +5,6 @@
 #include "Legacy/DisplayRate.hpp"
 #include "Legacy/DurationTimer.hpp"
 #include "Legacy/LegacyInitializationResult.hpp"
-#include "Legacy/LegacyRuntimeSupport.hpp"
 #include "Legacy/LegacyTovenmarkFacade.hpp"
 #include "Legacy/TargetingResult.hpp"
 #include "Legacy/ViewCounter.hpp"
@@ -13,6 +12,7 @@
 #include "PrivateSide/EmbeddedFeedback/DialogTheme.hpp"
 #include "PrivateSide/EmbeddedFeedback/EmbeddedAppFeedbackTheme.hpp"
 #include "PrivateSide/EmbeddedFeedback/MobileAppPromptTheme.hpp"
+#include "PrivateSide/Legacy/Services/LegacyRuntimeSupport.hpp"
 
 namespace tvm {
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string_view>
 
-#include "Legacy/TovenmarkProperties.hpp"
 #include "PrivateSide/EmbeddedFeedback/TovenmarkTheme.hpp"
 #include "PrivateSide/EmbeddedFeedback/TovenmarkWebviewTheme.hpp"
+#include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
 #include "platform/objc/Object.hpp"
 
 namespace tvm {

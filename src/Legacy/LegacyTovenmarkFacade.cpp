@@ -4,17 +4,17 @@
 #include <mutex>
 #include <utility>
 
-#include "Legacy/ClientCallbackUtils.hpp"
 #include "Legacy/DurationTimer.hpp"
 #include "Legacy/LegacyInitializationResult.hpp"
-#include "Legacy/LegacyRuntimeSupport.hpp"
 #include "Legacy/LegacyTovenmark.hpp"
 #include "Legacy/TargetingResult.hpp"
 #include "Legacy/TargetingResultError.hpp"
-#include "Legacy/TovenmarkProperties.hpp"
 #include "Legacy/ViewCounter.hpp"
-#include "Legacy/VistrelService.hpp"
 #include "PrivateSide/EmbeddedFeedback/DialogDrawingHelpers.hpp"
+#include "PrivateSide/Legacy/Services/ClientCallbackUtils.hpp"
+#include "PrivateSide/Legacy/Services/LegacyRuntimeSupport.hpp"
+#include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
+#include "PrivateSide/Legacy/Services/VistrelService.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/Date.hpp"
 #include "platform/uikit/UILocalNotification.hpp"

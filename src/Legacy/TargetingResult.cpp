@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "Legacy/LegacyRuntimeSupport.hpp"
 #include "Legacy/LegacyTovenmark.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
+#include "PrivateSide/Legacy/Services/LegacyRuntimeSupport.hpp"
 
 namespace tvm {
 

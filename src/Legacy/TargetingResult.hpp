@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "Legacy/TargetingResultError.hpp"
-#include "Legacy/TovenmarkProperties.hpp"
-#include "Legacy/VistrelService.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Legacy/CreativeDefinition.hpp"
+#include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
+#include "PrivateSide/Legacy/Services/VistrelService.hpp"
 #include "platform/objc/Object.hpp"
 
 namespace tvm {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "Legacy/LegacyRuntimeSupport.hpp"
+#include "PrivateSide/Legacy/Services/LegacyRuntimeSupport.hpp"
 
 namespace tvm {
 

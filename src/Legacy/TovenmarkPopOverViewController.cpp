@@ -3,11 +3,11 @@
 #include <any>
 #include <utility>
 
-#include "Legacy/TovenmarkProperties.hpp"
-#include "Legacy/VistrelService.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
 #include "PrivateSide/Common/Settings/FrameworkSettings.hpp"
 #include "PrivateSide/EmbeddedFeedback/DialogDrawingHelpers.hpp"
+#include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
+#include "PrivateSide/Legacy/Services/VistrelService.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/concurrency/TaskContext.hpp"
 #include "platform/foundation/LocalizedString.hpp"

@@ -4,13 +4,13 @@
 #include <exception>
 #include <utility>
 
-#include "Legacy/LegacyRuntimeSupport.hpp"
 #include "Legacy/LegacyTovenmark.hpp"
-#include "Legacy/TovenmarkProperties.hpp"
-#include "Legacy/VistrelService.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
 #include "PrivateSide/EmbeddedFeedback/DialogDrawingHelpers.hpp"
 #include "PrivateSide/EmbeddedFeedback/TovenmarkWebviewTheme.hpp"
+#include "PrivateSide/Legacy/Services/LegacyRuntimeSupport.hpp"
+#include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
+#include "PrivateSide/Legacy/Services/VistrelService.hpp"
 #include "PrivateSide/WebSurvey/SurveyMessageOrigin.hpp"
 #include "platform/concurrency/TaskContext.hpp"
 #include "platform/foundation/URL.hpp"

@@ -1,6 +1,6 @@
 #include "Legacy/ViewCounter.hpp"
 
-#include "Legacy/LegacyRuntimeSupport.hpp"
+#include "PrivateSide/Legacy/Services/LegacyRuntimeSupport.hpp"
 
 namespace tvm {
 

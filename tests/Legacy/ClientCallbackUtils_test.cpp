@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "Legacy/ClientCallbackUtils.hpp"
+#include "PrivateSide/Legacy/Services/ClientCallbackUtils.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 
 using namespace tvm;

@@ -13,8 +13,8 @@
 #include <system_error>
 #include <vector>
 
-#include "Legacy/URLSessionProtocol.hpp"
-#include "Legacy/VistrelService.hpp"
+#include "PrivateSide/Legacy/Services/URLSessionProtocol.hpp"
+#include "PrivateSide/Legacy/Services/VistrelService.hpp"
 #include "platform/foundation/RandomSource.hpp"
 
 namespace tvmtest {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "Legacy/ClientCallbackUtils.hpp"
 #include "Legacy/DurationTimer.hpp"
 #include "Legacy/LegacyTovenmarkFacade.hpp"
 #include "Legacy/TovenmarkSurveyViewController.hpp"
 #include "Legacy/ViewCounter.hpp"
+#include "PrivateSide/Legacy/Services/ClientCallbackUtils.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/Date.hpp"
 #include "platform/foundation/FakeURLSession.hpp"

@@ -7,9 +7,9 @@
 
 #include "Legacy/LegacyTestSupport.hpp"
 #include "Legacy/LegacyTovenmark.hpp"
-#include "Legacy/SDKUtils.hpp"
-#include "Legacy/TovenmarkProperties.hpp"
 #include "PrivateSide/Core/Composition/CompositionRoot.hpp"
+#include "PrivateSide/Legacy/Services/SDKUtils.hpp"
+#include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
 #include "support/FrameworkRig.hpp"
 #include "support/RecordingLog.hpp"
 

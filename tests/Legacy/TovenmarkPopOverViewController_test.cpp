@@ -11,7 +11,7 @@
 
 #include "Legacy/LegacyTestSupport.hpp"
 #include "Legacy/TovenmarkPopOverViewController.hpp"
-#include "Legacy/TovenmarkProperties.hpp"
+#include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/storekit/SKStoreReviewController.hpp"
 #include "platform/uikit/UIAccessibility.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "Legacy/TovenmarkProperties.hpp"
+#include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
 #include "platform/foundation/UserDefaults.hpp"
 #include "platform/objc/Runtime.hpp"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Legacy/LegacyTestSupport.hpp"
-#include "Legacy/VistrelService.hpp"
 #include "PrivateSide/Common/RemoteLog/RemoteLogClient.hpp"
+#include "PrivateSide/Legacy/Services/VistrelService.hpp"
 #include "support/RecordingLog.hpp"
 
 using namespace tvm;

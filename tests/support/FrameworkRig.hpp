@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "PrivateSide/Actions/VoCFeature.hpp"
+#include "PrivateSide/ActionModel/VoCFeature.hpp"
 #include "PrivateSide/Common/EventStream/EventStream.hpp"
 #include "PrivateSide/Common/Network/NetworkClient.hpp"
 #include "PrivateSide/Common/Properties/AutomaticPropertiesDetector.hpp"

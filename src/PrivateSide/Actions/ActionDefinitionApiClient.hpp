@@ -9,13 +9,13 @@
 #include <variant>
 #include <vector>
 
+#include "PrivateSide/ActionModel/ActionType.hpp"
+#include "PrivateSide/ActionModel/MappingError.hpp"
 #include "PrivateSide/Actions/ActionDefinitionResult.hpp"
-#include "PrivateSide/Actions/MappingError.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Network/ApiError.hpp"
 #include "PrivateSide/Common/Network/ApiResponse.hpp"
 #include "PrivateSide/Common/Network/ServiceClient.hpp"
-#include "PrivateSide/Engine/Model/ActionType.hpp"
 #include "PrivateSide/Legacy/ApiLegacyNAFDefinition.hpp"
 #include "platform/concurrency/Task.hpp"
 #include "platform/foundation/URLQueryItem.hpp"

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "PrivateSide/ActionModel/EmbeddedDataProcessor.hpp"
+#include "PrivateSide/ActionModel/NativeAlertConfigBuilder.hpp"
 #include "PrivateSide/Actions/ActionDefinitionResult.hpp"
-#include "PrivateSide/Actions/EmbeddedDataProcessor.hpp"
-#include "PrivateSide/Actions/NativeAlertConfigBuilder.hpp"
 #include "platform/concurrency/Task.hpp"
 
 namespace uikit {

@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "PrivateSide/Actions/MappingError.hpp"
+#include "PrivateSide/ActionModel/MappingError.hpp"
 #include "PrivateSide/Common/Network/JsonDecoding.hpp"
 #include "PrivateSide/Common/RawValues.hpp"
 #include "platform/foundation/URL.hpp"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "PrivateSide/ActionModel/NativeAlertConfigBuilder.hpp"
 #include "PrivateSide/Actions/ActionPresenters.hpp"
-#include "PrivateSide/Actions/NativeAlertConfigBuilder.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Time/WallClock.hpp"
 #include "PrivateSide/Reporting/BrevolaEventReporter.hpp"

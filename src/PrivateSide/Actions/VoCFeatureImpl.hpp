@@ -10,12 +10,12 @@
 #include <variant>
 #include <vector>
 
+#include "PrivateSide/ActionModel/EmbeddedDataProcessor.hpp"
+#include "PrivateSide/ActionModel/VoCFeature.hpp"
 #include "PrivateSide/Actions/ActionDefinitionApiClient.hpp"
 #include "PrivateSide/Actions/ActionDefinitionResult.hpp"
 #include "PrivateSide/Actions/ActionPresenters.hpp"
 #include "PrivateSide/Actions/DisplayStamps.hpp"
-#include "PrivateSide/Actions/EmbeddedDataProcessor.hpp"
-#include "PrivateSide/Actions/VoCFeature.hpp"
 #include "PrivateSide/Common/Language/LanguageProvider.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Storage/PersistedStorage.hpp"

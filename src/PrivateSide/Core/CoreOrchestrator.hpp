@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "PrivateSide/Actions/VoCFeature.hpp"
+#include "PrivateSide/ActionModel/VoCFeature.hpp"
 #include "PrivateSide/Common/EventStream/EventStreaming.hpp"
 #include "PrivateSide/Common/Language/LanguageProvider.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"

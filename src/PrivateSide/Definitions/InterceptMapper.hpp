@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "PrivateSide/Actions/EmbeddedDataItem.hpp"
+#include "PrivateSide/ActionModel/EmbeddedDataItem.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Definitions/ApiInterceptDefinition.hpp"
 #include "PrivateSide/Definitions/InterceptMappingError.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "PrivateSide/Actions/NativeAlertConfigBuilder.hpp"
+#include "PrivateSide/ActionModel/NativeAlertConfigBuilder.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Definitions/ApiNode.hpp"
 #include "PrivateSide/Definitions/InterceptMappingError.hpp"

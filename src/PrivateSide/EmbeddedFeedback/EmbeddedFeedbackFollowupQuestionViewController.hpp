@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 
-#include "Legacy/ClientCallbackUtils.hpp"
 #include "PrivateSide/EmbeddedFeedback/EmbeddedFeedbackFlow.hpp"
 #include "PrivateSide/EmbeddedFeedback/EmbeddedFeedbackFollowupQuestionView.hpp"
 #include "PrivateSide/EmbeddedFeedback/ResponseManager.hpp"
 #include "PrivateSide/EmbeddedFeedback/TovenmarkEmbeddedFeedbackViewControllerBase.hpp"
 #include "PrivateSide/Legacy/EmbeddedFeedbackCreativeDefinition.hpp"
+#include "PrivateSide/Legacy/Services/ClientCallbackUtils.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/uikit/UIDevice.hpp"
 #include "platform/uikit/UITextViews.hpp"

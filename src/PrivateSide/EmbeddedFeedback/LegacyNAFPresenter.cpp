@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "Legacy/TovenmarkProperties.hpp"
 #include "PrivateSide/Actions/PromptTransition.hpp"
 #include "PrivateSide/EmbeddedFeedback/ResponseManager.hpp"
 #include "PrivateSide/Legacy/EmbeddedFeedbackCreativeDefinition.hpp"
 #include "PrivateSide/Legacy/LegacyNAFDefinition.hpp"
+#include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
 #include "platform/uikit/UIViewController.hpp"
 
 namespace tvm {

@@ -5,14 +5,14 @@
 #include <optional>
 #include <string>
 
-#include "Legacy/SDKUtils.hpp"
-#include "Legacy/URLSessionProtocol.hpp"
 #include "PrivateSide/Actions/ActionPresenters.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Time/WallClock.hpp"
-#include "PrivateSide/EmbeddedFeedback/ResponsePostingSeams.hpp"
 #include "PrivateSide/EmbeddedFeedback/TovenmarkEmbeddedFeedbackViewController.hpp"
 #include "PrivateSide/Legacy/LegacyDisplayManager.hpp"
+#include "PrivateSide/Legacy/Services/ResponsePostingSeams.hpp"
+#include "PrivateSide/Legacy/Services/SDKUtils.hpp"
+#include "PrivateSide/Legacy/Services/URLSessionProtocol.hpp"
 #include "PrivateSide/Reporting/BrevolaEventReporter.hpp"
 
 namespace tvm {

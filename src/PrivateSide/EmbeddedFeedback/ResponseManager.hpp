@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "Legacy/URLSessionProtocol.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Time/WallClock.hpp"
-#include "PrivateSide/EmbeddedFeedback/ResponsePostingSeams.hpp"
 #include "PrivateSide/EmbeddedFeedback/SurveyResponseValue.hpp"
+#include "PrivateSide/Legacy/Services/ResponsePostingSeams.hpp"
+#include "PrivateSide/Legacy/Services/URLSessionProtocol.hpp"
 #include "PrivateSide/Reporting/BrevolaEventReporter.hpp"
 #include "platform/concurrency/CriticalSection.hpp"
 #include "platform/foundation/HTTPURLResponse.hpp"

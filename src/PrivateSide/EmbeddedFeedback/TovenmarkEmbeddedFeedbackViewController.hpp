@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "Legacy/ClientCallbackUtils.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Time/WallClock.hpp"
 #include "PrivateSide/EmbeddedFeedback/EmbeddedFeedbackFollowupQuestionViewController.hpp"
@@ -12,6 +11,7 @@
 #include "PrivateSide/EmbeddedFeedback/TovenmarkEmbeddedFeedbackView.hpp"
 #include "PrivateSide/EmbeddedFeedback/TovenmarkEmbeddedFeedbackViewControllerBase.hpp"
 #include "PrivateSide/Legacy/EmbeddedFeedbackCreativeDefinition.hpp"
+#include "PrivateSide/Legacy/Services/ClientCallbackUtils.hpp"
 #include "PrivateSide/Reporting/BrevolaEventReporter.hpp"
 #include "platform/uikit/UIDevice.hpp"
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "PrivateSide/Actions/VoCFeature.hpp"
+#include "PrivateSide/ActionModel/VoCFeature.hpp"
 #include "PrivateSide/Engine/EvaluationEngineProtocol.hpp"
 #include "PrivateSide/Engine/Model/Intercept.hpp"
 

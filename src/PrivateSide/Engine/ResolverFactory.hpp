@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "PrivateSide/Actions/VoCFeature.hpp"
+#include "PrivateSide/ActionModel/VoCFeature.hpp"
 #include "PrivateSide/Common/EventStream/EventStreaming.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Properties/PropertyReader.hpp"

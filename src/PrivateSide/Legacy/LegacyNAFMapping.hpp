@@ -2,7 +2,7 @@
 
 #include <expected>
 
-#include "PrivateSide/Actions/MappingError.hpp"
+#include "PrivateSide/ActionModel/MappingError.hpp"
 #include "PrivateSide/Legacy/ApiLegacyNAFDefinition.hpp"
 #include "PrivateSide/Legacy/LegacyNAFDefinition.hpp"
 

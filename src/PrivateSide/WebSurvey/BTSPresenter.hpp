@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "PrivateSide/ActionModel/EmbeddedDataProcessor.hpp"
 #include "PrivateSide/Actions/ActionPresenters.hpp"
 #include "PrivateSide/Actions/BTSDefinition.hpp"
-#include "PrivateSide/Actions/EmbeddedDataProcessor.hpp"
 #include "PrivateSide/Actions/PromptTransition.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Time/WallClock.hpp"

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "PrivateSide/ActionModel/EmbeddedDataProcessor.hpp"
 #include "PrivateSide/Actions/ActionPresenters.hpp"
-#include "PrivateSide/Actions/EmbeddedDataProcessor.hpp"
 #include "PrivateSide/Actions/VoCFeatureImpl.hpp"
 #include "PrivateSide/Common/Language/LanguageProvider.hpp"
 #include "PrivateSide/Common/Storage/PersistedStorage.hpp"

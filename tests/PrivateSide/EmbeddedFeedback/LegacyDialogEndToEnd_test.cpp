@@ -10,11 +10,11 @@
 #include <nlohmann/json.hpp>
 
 #include "FollowupTestSupport.hpp"
-#include "Legacy/ClientCallbackUtils.hpp"
 #include "PrivateSide/Core/CoreOrchestrator.hpp"
 #include "PrivateSide/Definitions/DefinitionsTestSupport.hpp"
 #include "PrivateSide/EmbeddedFeedback/EmbeddedFeedbackFollowupQuestionViewController.hpp"
 #include "PrivateSide/EmbeddedFeedback/TovenmarkEmbeddedFeedbackViewController.hpp"
+#include "PrivateSide/Legacy/Services/ClientCallbackUtils.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/uikit/UIViewOutline.hpp"
 #include "support/FrameworkRig.hpp"

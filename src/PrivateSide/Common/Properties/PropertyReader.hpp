@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "PrivateSide/Actions/EmbeddedDataItem.hpp"
+#include "PrivateSide/ActionModel/EmbeddedDataItem.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Session/SessionStorage.hpp"
 #include "PrivateSide/Common/Storage/PersistedStorage.hpp"

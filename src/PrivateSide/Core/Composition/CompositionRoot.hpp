@@ -5,8 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "Legacy/SDKUtils.hpp"
-#include "PrivateSide/Actions/EmbeddedDataProcessor.hpp"
+#include "PrivateSide/ActionModel/EmbeddedDataProcessor.hpp"
 #include "PrivateSide/Actions/VoCFeatureImpl.hpp"
 #include "PrivateSide/Common/Language/LanguageProvider.hpp"
 #include "PrivateSide/Core/Composition/Environment.hpp"
@@ -14,6 +13,7 @@
 #include "PrivateSide/Core/DetectorsOrchestrator.hpp"
 #include "PrivateSide/Form/Flow/NAFFormViewModel.hpp"
 #include "PrivateSide/Form/Presentation/NAFPresenter.hpp"
+#include "PrivateSide/Legacy/Services/SDKUtils.hpp"
 
 namespace uikit {
 class UIWindow;

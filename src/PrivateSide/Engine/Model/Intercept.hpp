@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "PrivateSide/Actions/EmbeddedDataItem.hpp"
+#include "PrivateSide/ActionModel/EmbeddedDataItem.hpp"
 #include "PrivateSide/Engine/Model/Node.hpp"
 
 namespace tvm {

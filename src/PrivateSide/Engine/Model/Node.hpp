@@ -6,8 +6,8 @@
 #include <variant>
 #include <vector>
 
-#include "PrivateSide/Actions/NativeAlertConfigBuilder.hpp"
-#include "PrivateSide/Engine/Model/ActionType.hpp"
+#include "PrivateSide/ActionModel/ActionType.hpp"
+#include "PrivateSide/ActionModel/NativeAlertConfigBuilder.hpp"
 #include "PrivateSide/Engine/Model/Condition.hpp"
 #include "PrivateSide/Engine/Model/EvaluationType.hpp"
 #include "PrivateSide/Engine/Model/LogicType.hpp"

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "PrivateSide/Actions/VoCFeature.hpp"
+#include "PrivateSide/ActionModel/VoCFeature.hpp"
 #include "PrivateSide/Engine/Resolvers/Resolver.hpp"
 
 namespace tvm {

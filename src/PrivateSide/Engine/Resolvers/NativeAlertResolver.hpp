@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "PrivateSide/Actions/VoCFeature.hpp"
+#include "PrivateSide/ActionModel/VoCFeature.hpp"
 #include "PrivateSide/Engine/Model/Node.hpp"
 #include "PrivateSide/Engine/Resolvers/Resolver.hpp"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "PrivateSide/Actions/EmbeddedDataProcessor.hpp"
+#include "PrivateSide/ActionModel/EmbeddedDataProcessor.hpp"
 #include "PrivateSide/Common/RawValues.hpp"
 #include "PrivateSide/Form/Model/NAFDefinition.hpp"
 #include "PrivateSide/Form/Views/Questions/NAFQuestionViewModel.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "PrivateSide/Actions/EmbeddedDataProcessor.hpp"
+#include "PrivateSide/ActionModel/EmbeddedDataProcessor.hpp"
 #include "PrivateSide/Common/Network/ServiceClient.hpp"
 #include "PrivateSide/Form/Model/AnyJSONValue.hpp"
 #include "PrivateSide/Form/Network/SurveyTakingModels.hpp"

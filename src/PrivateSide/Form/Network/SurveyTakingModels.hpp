@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "PrivateSide/Actions/EmbeddedDataProcessor.hpp"
+#include "PrivateSide/ActionModel/EmbeddedDataProcessor.hpp"
 #include "PrivateSide/Common/Network/ApiError.hpp"
 #include "PrivateSide/Common/Network/JsonDecoding.hpp"
 #include "PrivateSide/Form/Model/AnyJSONValue.hpp"

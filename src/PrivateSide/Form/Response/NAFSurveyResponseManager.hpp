@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "PrivateSide/Actions/EmbeddedDataProcessor.hpp"
+#include "PrivateSide/ActionModel/EmbeddedDataProcessor.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Form/Model/AnyJSONValue.hpp"
 #include "PrivateSide/Form/Network/SurveyTakingApiClient.hpp"

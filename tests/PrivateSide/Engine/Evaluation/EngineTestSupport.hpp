@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "PrivateSide/Actions/VoCFeature.hpp"
+#include "PrivateSide/ActionModel/VoCFeature.hpp"
 #include "PrivateSide/Common/EventStream/EventStreaming.hpp"
 #include "PrivateSide/Engine/Model/Intercept.hpp"
 #include "PrivateSide/Engine/ResolverFactoryProtocol.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "PrivateSide/Engine/Model/ActionType.hpp"
+#include "PrivateSide/ActionModel/ActionType.hpp"
 #include "PrivateSide/Engine/Model/CalendarValues.hpp"
 #include "PrivateSide/Engine/Model/Condition.hpp"
 #include "PrivateSide/Engine/Model/EvaluationType.hpp"

@@ -1,4 +1,4 @@
-#include "PrivateSide/Actions/NativeAlertConfigBuilder.hpp"
+#include "PrivateSide/ActionModel/NativeAlertConfigBuilder.hpp"
 
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
 #include "platform/foundation/StringUnicode.hpp"

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "Legacy/VistrelService.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
+#include "PrivateSide/Legacy/Services/VistrelService.hpp"
 #include "platform/foundation/Bundle.hpp"
 
 namespace tvm {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "PrivateSide/Common/Time/WallClock.hpp"
-#include "PrivateSide/EmbeddedFeedback/ResponsePostingSeams.hpp"
+#include "PrivateSide/Legacy/Services/ResponsePostingSeams.hpp"
 #include "platform/foundation/UserDefaults.hpp"
 #include "platform/objc/Object.hpp"
 

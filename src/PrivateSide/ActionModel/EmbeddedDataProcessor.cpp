@@ -1,4 +1,4 @@
-#include "PrivateSide/Actions/EmbeddedDataProcessor.hpp"
+#include "PrivateSide/ActionModel/EmbeddedDataProcessor.hpp"
 
 #include <utility>
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "Legacy/URLSessionProtocol.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Time/WallClock.hpp"
+#include "PrivateSide/Legacy/Services/URLSessionProtocol.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/RandomSource.hpp"
 #include "platform/foundation/URLQueryItem.hpp"

@@ -1,4 +1,4 @@
-#include "Legacy/URLSessionProtocol.hpp"
+#include "PrivateSide/Legacy/Services/URLSessionProtocol.hpp"
 
 #include <atomic>
 #include <exception>

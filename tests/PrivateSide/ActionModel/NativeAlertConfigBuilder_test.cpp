@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "PrivateSide/Actions/NativeAlertConfigBuilder.hpp"
+#include "PrivateSide/ActionModel/NativeAlertConfigBuilder.hpp"
 #include "support/RecordingLog.hpp"
 
 using namespace tvm;

@@ -1,4 +1,4 @@
-#include "Legacy/ClientCallbackUtils.hpp"
+#include "PrivateSide/Legacy/Services/ClientCallbackUtils.hpp"
 
 #include <utility>
 

@@ -7,9 +7,9 @@
 #include <variant>
 #include <vector>
 
-#include "PrivateSide/Actions/EmbeddedDataItem.hpp"
-#include "PrivateSide/Actions/NativeAlertConfigBuilder.hpp"
-#include "PrivateSide/Engine/Model/ActionType.hpp"
+#include "PrivateSide/ActionModel/ActionType.hpp"
+#include "PrivateSide/ActionModel/EmbeddedDataItem.hpp"
+#include "PrivateSide/ActionModel/NativeAlertConfigBuilder.hpp"
 #include "platform/concurrency/Task.hpp"
 
 namespace tvm {

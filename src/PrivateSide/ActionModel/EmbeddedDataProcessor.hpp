@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "PrivateSide/Actions/EmbeddedDataItem.hpp"
+#include "PrivateSide/ActionModel/EmbeddedDataItem.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Properties/PropertyReader.hpp"
 

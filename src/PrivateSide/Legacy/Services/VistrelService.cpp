@@ -1,4 +1,4 @@
-#include "Legacy/VistrelService.hpp"
+#include "PrivateSide/Legacy/Services/VistrelService.hpp"
 
 #include <cmath>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "Legacy/LegacyRuntimeSupport.hpp"
+#include "PrivateSide/Legacy/Services/LegacyRuntimeSupport.hpp"
 
 #include "platform/objc/Runtime.hpp"
 

@@ -1,10 +1,10 @@
-#include "Legacy/TovenmarkProperties.hpp"
+#include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
 
 #include <array>
 #include <charconv>
 #include <utility>
 
-#include "Legacy/LegacyRuntimeSupport.hpp"
+#include "PrivateSide/Legacy/Services/LegacyRuntimeSupport.hpp"
 
 namespace tvm {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "PrivateSide/Actions/EmbeddedDataProcessor.hpp"
+#include "PrivateSide/ActionModel/EmbeddedDataProcessor.hpp"
 #include "PrivateSide/Common/Properties/PropertyReader.hpp"
 #include "PrivateSide/Common/Session/SessionStorageImpl.hpp"
 #include "PrivateSide/Common/Storage/PersistedStorageImpl.hpp"

@@ -1,12 +1,11 @@
-#include "Legacy/SDKUtils.hpp"
+#include "PrivateSide/Legacy/Services/SDKUtils.hpp"
 
 #include <array>
 #include <charconv>
 #include <utility>
 
-#include "Legacy/LegacyTovenmark.hpp"
-#include "Legacy/TovenmarkProperties.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
+#include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
 
 namespace tvm {
 
@@ -46,7 +45,8 @@ SDKUtils::SDKUtils(std::shared_ptr<VistrelServiceProtocol> vistrelService, Sourc
         };
     }
     if (!sources_.mainBundle) sources_.mainBundle = [] { return foundation::Bundle::main(); };
-    if (!sources_.properties) sources_.properties = [] { return LegacyTovenmark::shared()->properties(); };
+    // The legacy facade holds this same shared store.
+    if (!sources_.properties) sources_.properties = [] { return TovenmarkProperties::shared(); };
     if (!sources_.logger) sources_.logger = TovenmarkLog::shared();
 }
 
