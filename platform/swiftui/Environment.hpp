@@ -148,6 +148,7 @@ struct ScaledMetric {
     CGFloat value(const EnvironmentValues& environment) const {
         return base * environment.get<TextSizeScaleKey>();
     }
+    friend bool operator==(const ScaledMetric&, const ScaledMetric&) = default;
 };
 
 }  // namespace swiftui

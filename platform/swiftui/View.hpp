@@ -6,12 +6,14 @@
 // offered size, preferences are combined. Tests read the nodes and drive them (tap a button).
 
 #include <any>
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <variant>
 #include <vector>
 
@@ -272,6 +274,11 @@ struct LayoutProps {
 struct ComponentProps {
     std::string name;
     SharedFunction<View(ViewContext&)> body;
+    /// What a component made with declared inputs was made from (its inputs and its body), compared
+    /// with `equalInputs`; null for a component whose body may read anything it captured.
+    std::shared_ptr<const void> inputs{};
+    const std::type_info* inputsType = nullptr;
+    bool (*equalInputs)(const void*, const void*) = nullptr;
 };
 struct ToolbarItemProps {
     ToolbarItemPlacement placement = ToolbarItemPlacement::automatic;
@@ -333,6 +340,11 @@ public:
     /// A view of its own type: `body` is evaluated at each render with the environment and state of the
     /// place the view has in the tree.
     static View component(std::string name, std::function<View(ViewContext&)> body);
+    /// A component whose body reads nothing but `inputs` and its context (environment, state, observed
+    /// models): below a body evaluated again, it keeps what it made while its inputs and modifiers equal
+    /// those it was last worked out with, as a view whose stored properties did not change.
+    template <std::equality_comparable Inputs>
+    static View component(std::string name, Inputs inputs, View (*body)(const Inputs&, ViewContext&));
     static View toolbarItem(ToolbarItemPlacement placement, View content);
     /// A text field titled `placeholder` editing `text`; with the vertical axis it wraps and grows by
     /// lines instead of scrolling sideways.
@@ -364,6 +376,7 @@ public:
         /// The length taken when the parent proposes none (the ideal length), within the bounds above.
         std::optional<CGFloat> idealWidth{};
         std::optional<CGFloat> idealHeight{};
+        friend bool operator==(const FrameOptions&, const FrameOptions&) = default;
     };
     View frame(FrameOptions options) const;
     View frame(std::optional<CGFloat> width, std::optional<CGFloat> height, Alignment alignment = {}) const {
@@ -605,6 +618,26 @@ struct AccessibilityFocused {
 };
 
 }  // namespace modifier
+
+template <std::equality_comparable Inputs>
+View View::component(std::string name, Inputs inputs, View (*body)(const Inputs&, ViewContext&)) {
+    struct Declared {
+        Inputs inputs;
+        View (*body)(const Inputs&, ViewContext&);
+    };
+    auto declared = std::make_shared<const Declared>(Declared{std::move(inputs), body});
+    ComponentProps props{std::move(name), [declared](ViewContext& context) {
+                             return declared->body(declared->inputs, context);
+                         }};
+    props.inputs = declared;
+    props.inputsType = &typeid(Declared);
+    props.equalInputs = [](const void* a, const void* b) {
+        const auto& x = *static_cast<const Declared*>(a);
+        const auto& y = *static_cast<const Declared*>(b);
+        return x.body == y.body && x.inputs == y.inputs;
+    };
+    return View(NodeKind::component, std::move(props), {});
+}
 
 template <typename T>
 View View::onChange(T value, std::function<void(const T&)> action) const {

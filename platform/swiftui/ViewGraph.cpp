@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <set>
 #include <utility>
 
@@ -102,6 +103,63 @@ std::string escaped(const std::string& id) {
         }
     }
     return out;
+}
+
+// Whether two modifiers describe the same: data compared, functions and bindings only as one shared
+// link (`sameModifiers`).
+template <typename M>
+bool equalModifier(const M& a, const M& b) {
+    if constexpr (std::is_same_v<M, modifier::Padding>) return a.insets == b.insets;
+    if constexpr (std::is_same_v<M, modifier::Frame>) return a.options == b.options;
+    if constexpr (std::is_same_v<M, modifier::ForegroundColor>) return a.color == b.color;
+    if constexpr (std::is_same_v<M, modifier::FontModifier>) return a.font == b.font;
+    if constexpr (std::is_same_v<M, modifier::LineLimit>) return a.limit == b.limit;
+    if constexpr (std::is_same_v<M, modifier::MultilineTextAlignment>) return a.alignment == b.alignment;
+    if constexpr (std::is_same_v<M, modifier::Opacity>) return a.value == b.value;
+    if constexpr (std::is_same_v<M, modifier::CornerRadius>) return a.radius == b.radius;
+    if constexpr (std::is_same_v<M, modifier::Disabled>) return a.disabled == b.disabled;
+    if constexpr (std::is_same_v<M, modifier::Id> || std::is_same_v<M, modifier::AccessibilityIdentifier> ||
+                  std::is_same_v<M, modifier::AccessibilityLabel>)
+        return a.value == b.value;
+    if constexpr (std::is_same_v<M, modifier::AccessibilityTraitsChange>)
+        return a.added == b.added && a.removed == b.removed;
+    if constexpr (std::is_same_v<M, modifier::AccessibilityHidden>) return a.hidden == b.hidden;
+    if constexpr (std::is_same_v<M, modifier::AccessibilityElement>) return a.children == b.children;
+    if constexpr (std::is_same_v<M, modifier::Hidden>) return true;
+    if constexpr (std::is_same_v<M, modifier::FixedSize>)
+        return a.horizontal == b.horizontal && a.vertical == b.vertical;
+    if constexpr (std::is_same_v<M, modifier::Animation>)
+        return a.curve == b.curve && a.duration == b.duration && a.trigger == b.trigger;
+    return false;
+}
+
+bool sameModifiers(const ModifierList& a, const ModifierList& b) {
+    if (a.size() != b.size()) return false;
+    for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y) {
+        if (&*x == &*y) return true;  // the links inside are shared too
+        if (x->index() != y->index()) return false;
+        const bool equal = std::visit(
+            [&](const auto& left) {
+                using M = std::decay_t<decltype(left)>;
+                return equalModifier(left, std::get<M>(*y));
+            },
+            *x);
+        if (!equal) return false;
+    }
+    return true;
+}
+
+// Whether `now` is a component with declared inputs equal to those `before` was made with, under equal
+// modifiers: then what `before` made still stands.
+bool sameInputs(const View& before, const View& now) {
+    const auto* a = std::get_if<ComponentProps>(&before.props());
+    const auto* b = std::get_if<ComponentProps>(&now.props());
+    if (a == nullptr || b == nullptr || a->equalInputs == nullptr || b->equalInputs == nullptr) return false;
+    if (a->inputsType == nullptr || b->inputsType == nullptr || *a->inputsType != *b->inputsType)
+        return false;
+    if (a->name != b->name) return false;
+    if (a->inputs != b->inputs && !a->equalInputs(a->inputs.get(), b->inputs.get())) return false;
+    return sameModifiers(before.modifiers(), now.modifiers());
 }
 
 // What the modifiers around a content hand outwards.
@@ -409,8 +467,12 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         entered.push_back(&record);
         // Below a body evaluated again everything is worked out again: what it hands down may read
         // what changed (a binding, a model) without being a new view.
-        const bool same = reevaluating == 0 && record.hasInputs && record.view.isIdentical(view) &&
-                          record.environment.isIdentical(env);
+        // A component with declared inputs is the exception: its body reads nothing else, so equal
+        // inputs leave it (and what it made) as it was.
+        const bool same =
+            record.hasInputs && record.environment.isIdentical(env) &&
+            (reevaluating == 0 ? record.view.isIdentical(view)
+                               : record.view.kind() == NodeKind::component && sameInputs(record.view, view));
         if (!same) {
             record.view = view;
             record.environment = env;
@@ -521,165 +583,209 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         return changed;
     }
 
+    // One modifier being laid out: what it was given, and the way on to the modifiers inside it.
+    struct ModifierStep {
+        const View& view;
+        ModifierList::iterator link;
+        const EnvironmentValues& env;
+        const ProposedViewSize& offered;
+        Record& record;
+        Node* node;  // null while measuring
+    };
+
     // The modifiers from `link` (outermost first) inwards, then the content: the size for `offered`, and
     // with `node` the node's children, attachments and observations.
     Layered layout(const View& view, ModifierList::iterator link, const EnvironmentValues& env,
                    const ProposedViewSize& offered, Record& record, Node* node) {
         if (link == ModifierList::iterator()) return content(view, env, offered, record, node);
-        const auto& current = *link;
-        const auto index = link.index();
-        auto next = link;
-        ++next;
-        const auto inner = [&](const EnvironmentValues& innerEnv, const ProposedViewSize& innerOffer) {
-            return layout(view, next, innerEnv, innerOffer, record, node);
-        };
-        const auto* identity = &current;
-        const auto withEnvironment = [&](auto&& change) {
-            return inner(derive(record, identity, env, change), offered);
-        };
-        const auto attachmentPath = [&](std::string_view role) {
-            std::string path = *record.path;
-            path += '/';
-            path += role;
-            path += std::to_string(index);
-            return path;
-        };
+        const ModifierStep step{view, link, env, offered, record, node};
+        return std::visit([&](const auto& modifier) { return apply(modifier, step); }, *link);
+    }
 
-        if (const auto* padding = std::get_if<modifier::Padding>(&current)) {
-            const auto& e = padding->insets;
-            auto result = inner(env, {shrink(offered.width, e.leading + e.trailing),
-                                      shrink(offered.height, e.top + e.bottom)});
-            result.size.width += e.leading + e.trailing;
-            result.size.height += e.top + e.bottom;
-            result.contentOrigin.x += e.leading;
-            result.contentOrigin.y += e.top;
-            return result;
-        }
-        if (const auto* frame = std::get_if<modifier::Frame>(&current)) {
-            const auto& f = frame->options;
-            // Without a proposal an ideal length stands in for one, kept within the bounds.
-            const auto idealOr = [](std::optional<CGFloat> proposed, std::optional<CGFloat> ideal,
-                                    std::optional<CGFloat> low,
-                                    std::optional<CGFloat> high) -> std::optional<CGFloat> {
-                if (proposed || !ideal) return proposed;
-                return std::max(low.value_or(0), std::min(*ideal, high.value_or(kInfinity)));
-            };
-            const ProposedViewSize proposed{idealOr(offered.width, f.idealWidth, f.minWidth, f.maxWidth),
-                                            idealOr(offered.height, f.idealHeight, f.minHeight, f.maxHeight)};
-            const bool idealWidth = !offered.width && proposed.width;
-            const bool idealHeight = !offered.height && proposed.height;
-            const auto offer = [](std::optional<CGFloat> fixed, std::optional<CGFloat> proposed,
-                                  std::optional<CGFloat> low,
-                                  std::optional<CGFloat> high) -> std::optional<CGFloat> {
-                if (fixed) return fixed;
-                if (!proposed) return std::nullopt;
-                return std::max(low.value_or(0), std::min(*proposed, high.value_or(kInfinity)));
-            };
-            auto result = inner(env, {offer(f.width, proposed.width, f.minWidth, f.maxWidth),
-                                      offer(f.height, proposed.height, f.minHeight, f.maxHeight)});
-            // A flexible frame takes the offered length limited to its bounds; an unset bound stands
-            // for the content's own length.
-            const auto length = [](std::optional<CGFloat> fixed, std::optional<CGFloat> proposed,
-                                   std::optional<CGFloat> low, std::optional<CGFloat> high, CGFloat content) {
-                if (fixed) return *fixed;
-                if (!low && !high) return content;
-                const CGFloat wanted = proposed.value_or(content);
-                return std::max(low.value_or(content), std::min(wanted, high.value_or(content)));
-            };
-            const CGSize size{idealWidth && !f.width
-                                  ? *proposed.width
-                                  : length(f.width, offered.width, f.minWidth, f.maxWidth, result.size.width),
-                              idealHeight && !f.height ? *proposed.height
-                                                       : length(f.height, offered.height, f.minHeight,
-                                                                f.maxHeight, result.size.height)};
-            const auto shift = aligned(result.size, size, f.alignment);
-            result.contentOrigin.x += shift.x;
-            result.contentOrigin.y += shift.y;
-            result.size = size;
-            return result;
-        }
-        if (const auto* background = std::get_if<modifier::Background>(&current)) {
-            auto result = inner(env, offered);
-            if (node != nullptr)
-                attach(*node, Node::Role::background, background->view, background->alignment, env, result,
-                       attachmentPath("background"));
-            return result;
-        }
-        if (const auto* overlay = std::get_if<modifier::Overlay>(&current)) {
-            auto result = inner(env, offered);
-            if (node != nullptr)
-                attach(*node, Node::Role::overlay, overlay->view, overlay->alignment, env, result,
-                       attachmentPath("overlay"));
-            return result;
-        }
-        if (const auto* toolbar = std::get_if<modifier::Toolbar>(&current)) {
-            auto result = inner(env, offered);
-            if (node != nullptr) {
-                const auto base = attachmentPath("toolbar");
-                for (std::size_t i = 0; i < toolbar->items.size(); ++i) {
-                    node->attachments.push_back(
-                        {Node::Role::toolbar, build(toolbar->items[i], env, base + std::to_string(i), {}, {})});
-                }
+    // What is inside the step's modifier, given `env` and offered `offer`.
+    Layered inner(const ModifierStep& step, const EnvironmentValues& env, const ProposedViewSize& offer) {
+        auto next = step.link;
+        ++next;
+        return layout(step.view, next, env, offer, step.record, step.node);
+    }
+
+    // What is inside, with the environment `change` makes of the step's (kept with the record).
+    template <typename Change>
+    Layered withEnvironment(const ModifierStep& step, Change&& change) {
+        return inner(step, derive(step.record, &*step.link, step.env, std::forward<Change>(change)),
+                     step.offered);
+    }
+
+    static std::string attachmentPath(const ModifierStep& step, std::string_view role) {
+        std::string path = *step.record.path;
+        path += '/';
+        path += role;
+        path += std::to_string(step.link.index());
+        return path;
+    }
+
+    // The rest is data only: read from the node.
+    template <typename Modifier>
+    Layered apply(const Modifier&, const ModifierStep& step) {
+        return inner(step, step.env, step.offered);
+    }
+
+    Layered apply(const modifier::Padding& padding, const ModifierStep& step) {
+        const auto& e = padding.insets;
+        const auto& offered = step.offered;
+        auto result =
+            inner(step, step.env,
+                  {shrink(offered.width, e.leading + e.trailing), shrink(offered.height, e.top + e.bottom)});
+        result.size.width += e.leading + e.trailing;
+        result.size.height += e.top + e.bottom;
+        result.contentOrigin.x += e.leading;
+        result.contentOrigin.y += e.top;
+        return result;
+    }
+
+    Layered apply(const modifier::Frame& frame, const ModifierStep& step) {
+        const auto& f = frame.options;
+        const auto& offered = step.offered;
+        // Without a proposal an ideal length stands in for one, kept within the bounds.
+        const auto idealOr = [](std::optional<CGFloat> proposed, std::optional<CGFloat> ideal,
+                                std::optional<CGFloat> low,
+                                std::optional<CGFloat> high) -> std::optional<CGFloat> {
+            if (proposed || !ideal) return proposed;
+            return std::max(low.value_or(0), std::min(*ideal, high.value_or(kInfinity)));
+        };
+        const ProposedViewSize proposed{idealOr(offered.width, f.idealWidth, f.minWidth, f.maxWidth),
+                                        idealOr(offered.height, f.idealHeight, f.minHeight, f.maxHeight)};
+        const bool idealWidth = !offered.width && proposed.width;
+        const bool idealHeight = !offered.height && proposed.height;
+        const auto offer = [](std::optional<CGFloat> fixed, std::optional<CGFloat> proposed,
+                              std::optional<CGFloat> low,
+                              std::optional<CGFloat> high) -> std::optional<CGFloat> {
+            if (fixed) return fixed;
+            if (!proposed) return std::nullopt;
+            return std::max(low.value_or(0), std::min(*proposed, high.value_or(kInfinity)));
+        };
+        auto result = inner(step, step.env,
+                            {offer(f.width, proposed.width, f.minWidth, f.maxWidth),
+                             offer(f.height, proposed.height, f.minHeight, f.maxHeight)});
+        // A flexible frame takes the offered length limited to its bounds; an unset bound stands for the
+        // content's own length.
+        const auto length = [](std::optional<CGFloat> fixed, std::optional<CGFloat> proposed,
+                               std::optional<CGFloat> low, std::optional<CGFloat> high, CGFloat content) {
+            if (fixed) return *fixed;
+            if (!low && !high) return content;
+            const CGFloat wanted = proposed.value_or(content);
+            return std::max(low.value_or(content), std::min(wanted, high.value_or(content)));
+        };
+        const CGSize size{idealWidth && !f.width
+                              ? *proposed.width
+                              : length(f.width, offered.width, f.minWidth, f.maxWidth, result.size.width),
+                          idealHeight && !f.height ? *proposed.height
+                                                   : length(f.height, offered.height, f.minHeight,
+                                                            f.maxHeight, result.size.height)};
+        const auto shift = aligned(result.size, size, f.alignment);
+        result.contentOrigin.x += shift.x;
+        result.contentOrigin.y += shift.y;
+        result.size = size;
+        return result;
+    }
+
+    Layered apply(const modifier::Background& background, const ModifierStep& step) {
+        auto result = inner(step, step.env, step.offered);
+        if (step.node != nullptr)
+            attach(*step.node, Node::Role::background, background.view, background.alignment, step.env,
+                   result, attachmentPath(step, "background"));
+        return result;
+    }
+
+    Layered apply(const modifier::Overlay& overlay, const ModifierStep& step) {
+        auto result = inner(step, step.env, step.offered);
+        if (step.node != nullptr)
+            attach(*step.node, Node::Role::overlay, overlay.view, overlay.alignment, step.env, result,
+                   attachmentPath(step, "overlay"));
+        return result;
+    }
+
+    Layered apply(const modifier::Toolbar& toolbar, const ModifierStep& step) {
+        auto result = inner(step, step.env, step.offered);
+        if (step.node != nullptr) {
+            const auto base = attachmentPath(step, "toolbar");
+            for (std::size_t i = 0; i < toolbar.items.size(); ++i) {
+                step.node->attachments.push_back(
+                    {Node::Role::toolbar,
+                     build(toolbar.items[i], step.env, base + std::to_string(i), {}, {})});
             }
-            return result;
         }
-        if (const auto* write = std::get_if<modifier::EnvironmentWrite>(&current)) {
-            return withEnvironment(write->apply);
-        }
-        if (const auto* color = std::get_if<modifier::ForegroundColor>(&current)) {
-            return withEnvironment(
-                [&](EnvironmentValues& values) { values.set<ForegroundColorKey>(color->color); });
-        }
-        if (const auto* font = std::get_if<modifier::FontModifier>(&current)) {
-            return withEnvironment([&](EnvironmentValues& values) { values.set<FontKey>(font->font); });
-        }
-        if (const auto* limit = std::get_if<modifier::LineLimit>(&current)) {
-            return withEnvironment(
-                [&](EnvironmentValues& values) { values.set<LineLimitKey>(limit->limit); });
-        }
-        if (const auto* alignment = std::get_if<modifier::MultilineTextAlignment>(&current)) {
-            return withEnvironment([&](EnvironmentValues& values) {
-                values.set<MultilineTextAlignmentKey>(alignment->alignment);
-            });
-        }
-        if (const auto* disabled = std::get_if<modifier::Disabled>(&current)) {
-            // Disabling only ever turns the flag off: an enabled view inside a disabled one stays disabled.
-            if (!disabled->disabled) return inner(env, offered);
-            return withEnvironment([&](EnvironmentValues& values) { values.set<IsEnabledKey>(false); });
-        }
-        if (const auto* scheme = std::get_if<modifier::PreferredColorScheme>(&current)) {
-            return withEnvironment(
-                [&](EnvironmentValues& values) { values.set<ColorSchemeKey>(scheme->scheme); });
-        }
-        if (const auto* style = std::get_if<modifier::ButtonStyleModifier>(&current)) {
-            return withEnvironment(
-                [&](EnvironmentValues& values) { values.set<ButtonStyleKey>(style->style); });
-        }
-        if (const auto* write = std::get_if<modifier::PreferenceWrite>(&current)) {
-            auto result = inner(env, offered);
-            if (node != nullptr) write->apply(result.preferences);
-            return result;
-        }
-        if (const auto* change = std::get_if<modifier::OnChange>(&current)) {
-            auto result = inner(env, offered);
-            if (node != nullptr)
-                node->changeObservations.push_back(Node::ChangeObservation{
-                    fmt::format("{}|change{}", *record.path, index), change->value, change->equal, change->action});
-            return result;
-        }
-        if (const auto* fixed = std::get_if<modifier::FixedSize>(&current)) {
-            return inner(env, {fixed->horizontal ? std::nullopt : offered.width,
-                               fixed->vertical ? std::nullopt : offered.height});
-        }
-        if (const auto* change = std::get_if<modifier::OnPreferenceChange>(&current)) {
-            auto result = inner(env, offered);
-            if (node != nullptr)
-                node->preferenceObservations.push_back(PreferenceWatch{
-                    fmt::format("{}|preference{}", *record.path, index), change->read(result.preferences),
-                    change->defaultValue, change->equal, change->action});
-            return result;
-        }
-        return inner(env, offered);  // the rest is data only
+        return result;
+    }
+
+    Layered apply(const modifier::EnvironmentWrite& write, const ModifierStep& step) {
+        return withEnvironment(step, write.apply);
+    }
+
+    Layered apply(const modifier::ForegroundColor& color, const ModifierStep& step) {
+        return withEnvironment(
+            step, [&](EnvironmentValues& values) { values.set<ForegroundColorKey>(color.color); });
+    }
+
+    Layered apply(const modifier::FontModifier& font, const ModifierStep& step) {
+        return withEnvironment(step, [&](EnvironmentValues& values) { values.set<FontKey>(font.font); });
+    }
+
+    Layered apply(const modifier::LineLimit& limit, const ModifierStep& step) {
+        return withEnvironment(step,
+                               [&](EnvironmentValues& values) { values.set<LineLimitKey>(limit.limit); });
+    }
+
+    Layered apply(const modifier::MultilineTextAlignment& alignment, const ModifierStep& step) {
+        return withEnvironment(step, [&](EnvironmentValues& values) {
+            values.set<MultilineTextAlignmentKey>(alignment.alignment);
+        });
+    }
+
+    Layered apply(const modifier::Disabled& disabled, const ModifierStep& step) {
+        // Disabling only ever turns the flag off: an enabled view inside a disabled one stays disabled.
+        if (!disabled.disabled) return inner(step, step.env, step.offered);
+        return withEnvironment(step, [](EnvironmentValues& values) { values.set<IsEnabledKey>(false); });
+    }
+
+    Layered apply(const modifier::PreferredColorScheme& scheme, const ModifierStep& step) {
+        return withEnvironment(step,
+                               [&](EnvironmentValues& values) { values.set<ColorSchemeKey>(scheme.scheme); });
+    }
+
+    Layered apply(const modifier::ButtonStyleModifier& style, const ModifierStep& step) {
+        return withEnvironment(step,
+                               [&](EnvironmentValues& values) { values.set<ButtonStyleKey>(style.style); });
+    }
+
+    Layered apply(const modifier::PreferenceWrite& write, const ModifierStep& step) {
+        auto result = inner(step, step.env, step.offered);
+        if (step.node != nullptr) write.apply(result.preferences);
+        return result;
+    }
+
+    Layered apply(const modifier::OnChange& change, const ModifierStep& step) {
+        auto result = inner(step, step.env, step.offered);
+        if (step.node != nullptr)
+            step.node->changeObservations.push_back(
+                Node::ChangeObservation{fmt::format("{}|change{}", *step.record.path, step.link.index()),
+                                        change.value, change.equal, change.action});
+        return result;
+    }
+
+    Layered apply(const modifier::FixedSize& fixed, const ModifierStep& step) {
+        return inner(step, step.env,
+                     {fixed.horizontal ? std::nullopt : step.offered.width,
+                      fixed.vertical ? std::nullopt : step.offered.height});
+    }
+
+    Layered apply(const modifier::OnPreferenceChange& change, const ModifierStep& step) {
+        auto result = inner(step, step.env, step.offered);
+        if (step.node != nullptr)
+            step.node->preferenceObservations.push_back(PreferenceWatch{
+                fmt::format("{}|preference{}", *step.record.path, step.link.index()),
+                change.read(result.preferences), change.defaultValue, change.equal, change.action});
+        return result;
     }
 
     void attach(Node& node, Node::Role role, const View& view, Alignment alignment,
@@ -752,162 +858,208 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         return node->children.back()->frame.size;
     }
 
+    // A view's content being laid out, inside its modifiers.
+    struct ContentStep {
+        const View& view;
+        const EnvironmentValues& env;
+        const ProposedViewSize& offered;
+        Record& record;
+        Node* node;  // null while measuring
+    };
+
     Layered content(const View& view, const EnvironmentValues& env, const ProposedViewSize& offered,
                     Record& record, Node* node) {
         if (node != nullptr) node->environment = env;
         Layered result;
-        const auto& children = view.children();
-        const auto finish = [&](CGSize size) {
-            result.size = size;
-            if (node != nullptr) {
-                node->contentSize = size;
-                for (const auto& child : node->children) {
-                    if (child->preferences.isEmpty()) continue;
-                    result.preferences.reduce(child->preferences);
-                }
+        result.size = contentSize(ContentStep{view, env, offered, record, node});
+        if (node != nullptr) {
+            node->contentSize = result.size;
+            for (const auto& child : node->children) {
+                if (child->preferences.isEmpty()) continue;
+                result.preferences.reduce(child->preferences);
             }
-            return result;
-        };
-        const std::string& path = *record.path;
-        switch (view.kind()) {
+        }
+        return result;
+    }
+
+    CGSize contentSize(const ContentStep& step) {
+        switch (step.view.kind()) {
             case NodeKind::empty:
-                return finish({});
-            case NodeKind::text: {
-                const auto& text = std::get<TextProps>(view.props()).text;
-                const auto font = env.get<FontKey>();
-                const auto pointSize = font.pointSize(env);
-                const auto lineLimit = env.get<LineLimitKey>();
-                CGSize size;
-                const auto* measurer = env.find<TextMeasurerKey>();
-                callOut(
-                    [&] {
-                        size = measurer != nullptr ? (*measurer)(text, pointSize, offered.width, lineLimit)
-                                                   : defaultTextMeasure(text, pointSize, offered.width, lineLimit);
-                    },
-                    "The text measurer");
-                if (node != nullptr) {
-                    auto& props = std::get<TextProps>(node->props);
-                    props.font = font;
-                    props.pointSize = pointSize;
-                    props.color = env.get<ForegroundColorKey>();
-                    props.alignment = env.get<MultilineTextAlignmentKey>();
-                    props.lineLimit = lineLimit;
-                }
-                return finish(size);
-            }
-            case NodeKind::image: {
-                const auto& props = std::get<ImageProps>(view.props());
-                return finish(props.resizable ? offered.replacingUnspecifiedDimensions(props.size)
-                                              : props.size);
-            }
+                return {};
+            case NodeKind::text:
+                return textContent(step);
+            case NodeKind::image:
+                return imageContent(step);
             case NodeKind::spacer:
             case NodeKind::color:
             case NodeKind::shape:
-                return finish(offered.replacingUnspecifiedDimensions());
-            case NodeKind::progressView: {
-                const auto& props = std::get<ProgressProps>(view.props());
-                return finish(props.fraction ? CGSize{offered.width.value_or(0), 4} : CGSize{20, 20});
-            }
-            case NodeKind::geometryReader: {
-                const auto size = offered.replacingUnspecifiedDimensions();
-                if (node != nullptr) {
-                    View content;
-                    const auto& make = std::get<GeometryProps>(view.props()).content;
-                    callOut(
-                        [&] {
-                            if (make) content = make(GeometryProxy{size});
-                        },
-                        "A geometry reader's content");
-                    node->children.push_back(build(content, env, path + "/0", ProposedViewSize::exactly(size), {}));
-                }
-                return finish(size);
-            }
-            case NodeKind::component: {
-                // An explicit id on the body is its identity, as for any child: a new id, fresh state.
-                const View body = componentBody(record, env);
-                const bool fresh = record.bodyPass == pass;
-                reevaluating += fresh ? 1 : 0;
-                const auto size = single(body, env, childPath(path, 0, body), offered, node);
-                reevaluating -= fresh ? 1 : 0;
-                return finish(size);
-            }
+                return step.offered.replacingUnspecifiedDimensions();
+            case NodeKind::progressView:
+                return progressContent(step);
+            case NodeKind::geometryReader:
+                return geometryReaderContent(step);
+            case NodeKind::component:
+                return componentContent(step);
             case NodeKind::representable:
-                return finish(representable(view, env, offered, record, node));
-            case NodeKind::navigationStack: {
-                if (children.empty()) return finish(offered.replacingUnspecifiedDimensions());
-                return finish(single(children.front(), env, path + "/0", offered, node));
-            }
-            case NodeKind::button: {
-                const View body = buttonBody(record, env);
-                if (node != nullptr) {
-                    auto& props = std::get<ButtonProps>(node->props);
-                    if (const auto* style = env.find<ButtonStyleKey>(); style != nullptr && *style)
-                        props.styleName = (*style)->name();
-                    const auto pressed = pressedState(record);
-                    props.isPressed = pressed && pressed->value;
-                }
-                return finish(single(body, env, path + "/0", offered, node));
-            }
+                return representable(step.view, step.env, step.offered, step.record, step.node);
+            case NodeKind::navigationStack:
+                return onlyChildContent(step, step.offered.replacingUnspecifiedDimensions());
+            case NodeKind::button:
+                return buttonContent(step);
             case NodeKind::textField:
             case NodeKind::textEditor:
-                return finish(textInput(view, env, offered, node));
-            case NodeKind::toolbarItem: {
-                if (children.empty()) return finish({});
-                return finish(single(children.front(), env, path + "/0", offered, node));
-            }
-            case NodeKind::scrollView: {
-                const auto axis = std::get<ScrollProps>(view.props()).axis;
-                if (children.empty()) return finish(offered.replacingUnspecifiedDimensions());
-                const auto own = single(children.front(), env, childPath(record, 0),
-                                        makeProposal(axis, std::nullopt, across(axis, offered)), node);
-                return finish(makeSize(axis, along(axis, offered).value_or(along(axis, own)),
-                                       across(axis, offered).value_or(across(axis, own))));
-            }
-            case NodeKind::zStack: {
-                const auto alignment = std::get<StackProps>(view.props()).alignment;
-                std::vector<CGSize> sizes;
-                CGSize size{};
-                for (std::size_t i = 0; i < children.size(); ++i) {
-                    sizes.push_back(measure(children[i], env, childPath(record, i), offered));
-                    size.width = std::max(size.width, sizes.back().width);
-                    size.height = std::max(size.height, sizes.back().height);
-                }
-                if (node != nullptr) {
-                    for (std::size_t i = 0; i < children.size(); ++i)
-                        node->children.push_back(build(children[i], env, childPath(record, i), offered,
-                                                       aligned(sizes[i], size, alignment)));
-                }
-                return finish(size);
-            }
+                return textInput(step.view, step.env, step.offered, step.node);
+            case NodeKind::toolbarItem:
+                return onlyChildContent(step, {});
+            case NodeKind::scrollView:
+                return scrollContent(step);
+            case NodeKind::zStack:
+                return zStackContent(step);
             case NodeKind::vStack:
-                return finish(stack(Axis::vertical, view, env, offered, record, node));
+                return stack(Axis::vertical, step.view, step.env, step.offered, step.record, step.node);
             case NodeKind::hStack:
-                return finish(stack(Axis::horizontal, view, env, offered, record, node));
-            case NodeKind::viewThatFits: {
-                const auto axes = std::get<ViewThatFitsProps>(view.props()).axes;
-                const bool horizontal =
-                    (static_cast<unsigned>(axes) & static_cast<unsigned>(Axes::horizontal)) != 0;
-                const bool vertical = (static_cast<unsigned>(axes) & static_cast<unsigned>(Axes::vertical)) != 0;
-                const ProposedViewSize ideal{horizontal ? std::nullopt : offered.width,
-                                             vertical ? std::nullopt : offered.height};
-                if (children.empty()) return finish({});
-                std::size_t chosen = children.size() - 1;
-                for (std::size_t i = 0; i < children.size(); ++i) {
-                    const auto size = measure(children[i], env, childPath(record, i), ideal);
-                    const bool fitsWidth = !horizontal || !offered.width || size.width <= *offered.width;
-                    const bool fitsHeight = !vertical || !offered.height || size.height <= *offered.height;
-                    if (fitsWidth && fitsHeight) {
-                        chosen = i;
-                        break;
-                    }
-                }
-                if (node != nullptr) std::get<ViewThatFitsProps>(node->props).chosen = chosen;
-                return finish(single(children[chosen], env, childPath(record, chosen), offered, node));
-            }
+                return stack(Axis::horizontal, step.view, step.env, step.offered, step.record, step.node);
+            case NodeKind::viewThatFits:
+                return viewThatFitsContent(step);
             case NodeKind::layout:
-                return finish(customLayout(view, env, offered, record, node));
+                return customLayout(step.view, step.env, step.offered, step.record, step.node);
         }
-        return finish({});
+        return {};
+    }
+
+    CGSize textContent(const ContentStep& step) {
+        const auto& env = step.env;
+        const auto& text = std::get<TextProps>(step.view.props()).text;
+        const auto font = env.get<FontKey>();
+        const auto pointSize = font.pointSize(env);
+        const auto lineLimit = env.get<LineLimitKey>();
+        CGSize size;
+        const auto* measurer = env.find<TextMeasurerKey>();
+        const auto width = step.offered.width;
+        callOut(
+            [&] {
+                size = measurer != nullptr ? (*measurer)(text, pointSize, width, lineLimit)
+                                           : defaultTextMeasure(text, pointSize, width, lineLimit);
+            },
+            "The text measurer");
+        if (step.node != nullptr) {
+            auto& props = std::get<TextProps>(step.node->props);
+            props.font = font;
+            props.pointSize = pointSize;
+            props.color = env.get<ForegroundColorKey>();
+            props.alignment = env.get<MultilineTextAlignmentKey>();
+            props.lineLimit = lineLimit;
+        }
+        return size;
+    }
+
+    static CGSize imageContent(const ContentStep& step) {
+        const auto& props = std::get<ImageProps>(step.view.props());
+        return props.resizable ? step.offered.replacingUnspecifiedDimensions(props.size) : props.size;
+    }
+
+    static CGSize progressContent(const ContentStep& step) {
+        const auto& props = std::get<ProgressProps>(step.view.props());
+        return props.fraction ? CGSize{step.offered.width.value_or(0), 4} : CGSize{20, 20};
+    }
+
+    CGSize geometryReaderContent(const ContentStep& step) {
+        const auto size = step.offered.replacingUnspecifiedDimensions();
+        if (step.node != nullptr) {
+            View content;
+            const auto& make = std::get<GeometryProps>(step.view.props()).content;
+            callOut(
+                [&] {
+                    if (make) content = make(GeometryProxy{size});
+                },
+                "A geometry reader's content");
+            step.node->children.push_back(
+                build(content, step.env, *step.record.path + "/0", ProposedViewSize::exactly(size), {}));
+        }
+        return size;
+    }
+
+    CGSize componentContent(const ContentStep& step) {
+        // An explicit id on the body is its identity, as for any child: a new id, fresh state.
+        const View body = componentBody(step.record, step.env);
+        // Below a body evaluated again everything is worked out again; below one kept (its declared
+        // inputs unchanged), views are compared by identity again.
+        const int outer = std::exchange(reevaluating, step.record.bodyPass == pass ? reevaluating + 1 : 0);
+        const auto size =
+            single(body, step.env, childPath(*step.record.path, 0, body), step.offered, step.node);
+        reevaluating = outer;
+        return size;
+    }
+
+    // A container of one child (a navigation stack, a toolbar item); `none` without it.
+    CGSize onlyChildContent(const ContentStep& step, CGSize none) {
+        const auto& children = step.view.children();
+        if (children.empty()) return none;
+        return single(children.front(), step.env, *step.record.path + "/0", step.offered, step.node);
+    }
+
+    CGSize buttonContent(const ContentStep& step) {
+        const View body = buttonBody(step.record, step.env);
+        if (step.node != nullptr) {
+            auto& props = std::get<ButtonProps>(step.node->props);
+            if (const auto* style = step.env.find<ButtonStyleKey>(); style != nullptr && *style)
+                props.styleName = (*style)->name();
+            const auto pressed = pressedState(step.record);
+            props.isPressed = pressed && pressed->value;
+        }
+        return single(body, step.env, *step.record.path + "/0", step.offered, step.node);
+    }
+
+    CGSize scrollContent(const ContentStep& step) {
+        const auto& children = step.view.children();
+        const auto& offered = step.offered;
+        const auto axis = std::get<ScrollProps>(step.view.props()).axis;
+        if (children.empty()) return offered.replacingUnspecifiedDimensions();
+        const auto own = single(children.front(), step.env, childPath(step.record, 0),
+                                makeProposal(axis, std::nullopt, across(axis, offered)), step.node);
+        return makeSize(axis, along(axis, offered).value_or(along(axis, own)),
+                        across(axis, offered).value_or(across(axis, own)));
+    }
+
+    CGSize zStackContent(const ContentStep& step) {
+        const auto& children = step.view.children();
+        const auto alignment = std::get<StackProps>(step.view.props()).alignment;
+        std::vector<CGSize> sizes;
+        CGSize size{};
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            sizes.push_back(measure(children[i], step.env, childPath(step.record, i), step.offered));
+            size.width = std::max(size.width, sizes.back().width);
+            size.height = std::max(size.height, sizes.back().height);
+        }
+        if (step.node != nullptr) {
+            for (std::size_t i = 0; i < children.size(); ++i)
+                step.node->children.push_back(build(children[i], step.env, childPath(step.record, i),
+                                                    step.offered, aligned(sizes[i], size, alignment)));
+        }
+        return size;
+    }
+
+    CGSize viewThatFitsContent(const ContentStep& step) {
+        const auto& children = step.view.children();
+        const auto& offered = step.offered;
+        const auto axes = std::get<ViewThatFitsProps>(step.view.props()).axes;
+        const bool horizontal = (static_cast<unsigned>(axes) & static_cast<unsigned>(Axes::horizontal)) != 0;
+        const bool vertical = (static_cast<unsigned>(axes) & static_cast<unsigned>(Axes::vertical)) != 0;
+        const ProposedViewSize ideal{horizontal ? std::nullopt : offered.width,
+                                     vertical ? std::nullopt : offered.height};
+        if (children.empty()) return {};
+        std::size_t chosen = children.size() - 1;
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            const auto size = measure(children[i], step.env, childPath(step.record, i), ideal);
+            const bool fitsWidth = !horizontal || !offered.width || size.width <= *offered.width;
+            const bool fitsHeight = !vertical || !offered.height || size.height <= *offered.height;
+            if (fitsWidth && fitsHeight) {
+                chosen = i;
+                break;
+            }
+        }
+        if (step.node != nullptr) std::get<ViewThatFitsProps>(step.node->props).chosen = chosen;
+        return single(children[chosen], step.env, childPath(step.record, chosen), offered, step.node);
     }
 
     CGSize representable(const View& view, const EnvironmentValues& env, const ProposedViewSize& offered,
@@ -1174,23 +1326,27 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     // After a render: each `onChange` whose value differs from what it saw in the render before runs
     // (inner views first); a watch seen for the first time only records its value.
     void runChangeCallbacks() {
-        std::vector<Node::ChangeObservation> watches;
-        if (tree) {
-            walk(*tree, Node::changeWatch, false, [&](const Node& node) {
-                watches.insert(watches.end(), node.changeObservations.begin(), node.changeObservations.end());
+        // Read in place from the nodes (kept alive here): copying every watch of the tree, its key and
+        // its functions, cost more than the rest of a render after one answer.
+        const auto keep = tree;
+        std::vector<const Node::ChangeObservation*> watches;
+        if (keep) {
+            walk(*keep, Node::changeWatch, false, [&](const Node& node) {
+                for (const auto& watch : node.changeObservations) watches.push_back(&watch);
             });
         }
-        std::set<std::string> seen;
-        for (auto& watch : watches) {
-            if (!seen.insert(watch.key).second) continue;
-            const auto previous = changeValues.find(watch.key);
+        std::unordered_set<std::string_view> seen;
+        seen.reserve(watches.size());
+        for (const auto* watch : watches) {
+            if (!seen.insert(watch->key).second) continue;
+            const auto previous = changeValues.find(watch->key);
             if (previous == changeValues.end()) {
-                changeValues[watch.key] = watch.value;
+                changeValues.emplace(watch->key, watch->value);
                 continue;
             }
-            if (watch.equal(previous->second, watch.value)) continue;
-            previous->second = watch.value;
-            callOut([&] { watch.action(watch.value); }, "A change action");
+            if (watch->equal(previous->second, watch->value)) continue;
+            previous->second = watch->value;
+            callOut([&] { watch->action(watch->value); }, "A change action");
         }
         std::erase_if(changeValues, [&](const auto& entry) { return !seen.contains(entry.first); });
     }

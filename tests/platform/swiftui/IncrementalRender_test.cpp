@@ -189,3 +189,76 @@ TEST(IncrementalRender, PreferencesAndSizesOfAChangedViewReachItsAncestors) {
         << "the view below moved down; " << graph.outline(true);
     EXPECT_EQ((*evaluations)["after"], 1) << "moved, not evaluated again";
 }
+
+namespace {
+
+// A cell made with declared inputs: its body reads nothing else (the counter is shared, compared by
+// identity). It shows its mark and an inner component of its own, and keeps a tap count in its state.
+struct Cell {
+    Evaluations evaluations;
+    int index = 0;
+    bool chosen = false;
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+View cellBody(const Cell& cell, ViewContext& context) {
+    const auto name = "cell" + std::to_string(cell.index);
+    ++(*cell.evaluations)[name];
+    const auto taps = context.state<int>(0);
+    return View::vStack({View::button(std::string(cell.chosen ? "[x]" : "[ ]") + std::to_string(taps.get()),
+                                      [taps] { taps.set(taps.get() + 1); })
+                             .accessibilityIdentifier(name),
+                         countedText(cell.evaluations, name + ".inner", "inner")});
+}
+
+// Cells 0 to 2 with declared inputs; the chosen one is marked, and the column narrows as the choice
+// moves down, so every cell is offered another width. The last cell holds a tap gesture, which is no
+// data to compare.
+View chooser(const Evaluations& evaluations) {
+    return View::component("chooser", [evaluations](ViewContext& context) {
+        const auto chosen = context.state<int>(0);
+        std::vector<View> cells;
+        for (int i = 0; i < 3; ++i) {
+            auto cell = View::component("Cell", Cell{evaluations, i, chosen.get() == i}, &cellBody)
+                            .id(std::to_string(i));
+            if (i == 2) cell = cell.onTapGesture([] {});
+            cells.push_back(cell);
+        }
+        cells.push_back(
+            View::button("next", [chosen] { chosen.set(chosen.get() + 1); }).accessibilityIdentifier("next"));
+        return View::vStack(std::move(cells)).frame(CGFloat(300 - 100 * chosen.get()), std::nullopt);
+    });
+}
+
+}  // namespace
+
+TEST(IncrementalRender, AComponentWhoseDeclaredInputsAreEqualIsKeptBelowABodyEvaluatedAgain) {
+    auto evaluations = std::make_shared<std::map<std::string, int>>();
+    ViewGraph graph(chooser(evaluations));
+    graph.root();
+    ASSERT_TRUE(graph.tap("cell0"));  // the cell's own state: it alone renders again
+    EXPECT_EQ(named(graph.root(), "cell0").texts(), std::vector<std::string>{"[x]1"});
+    EXPECT_EQ((*evaluations)["cell0"], 2);
+    EXPECT_EQ((*evaluations)["cell0.inner"], 2) << "a plain component below a body evaluated again";
+
+    ASSERT_TRUE(graph.tap("next"));  // the choice moves from cell 0 to cell 1; the column narrows
+    EXPECT_EQ(named(graph.root(), "cell0").texts(), std::vector<std::string>{"[ ]1"}) << "its state kept";
+    EXPECT_EQ(named(graph.root(), "cell1").texts(), std::vector<std::string>{"[x]0"});
+    EXPECT_EQ(*evaluations, (std::map<std::string, int>{{"cell0", 3},
+                                                        {"cell0.inner", 3},
+                                                        {"cell1", 2},
+                                                        {"cell1.inner", 2},
+                                                        {"cell2", 2},
+                                                        {"cell2.inner", 2}}))
+        << "cells whose inputs changed, and the one whose modifiers cannot be compared";
+
+    const auto before = graph.tree();
+    ASSERT_TRUE(graph.tap("next"));  // from cell 1 to cell 2: cell 0's inputs stay as they were
+    EXPECT_EQ((*evaluations)["cell0"], 3) << "kept, though offered another width";
+    EXPECT_EQ((*evaluations)["cell0.inner"], 3) << "and what its body made, compared by identity";
+    EXPECT_EQ((*evaluations)["cell1"], 3);
+    EXPECT_NE(&named(graph.root(), "cell0"), &named(*before, "cell0")) << "laid out again for the new width";
+
+    ASSERT_TRUE(graph.tap("cell0"));  // a kept cell still follows its own state
+    EXPECT_EQ(named(graph.root(), "cell0").texts(), std::vector<std::string>{"[ ]2"});
+}

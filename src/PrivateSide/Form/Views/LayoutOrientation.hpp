@@ -18,6 +18,7 @@ struct LayoutOrientation {
 
     /// True exactly for a compact vertical size class; a regular or absent one gives false.
     bool isLandscape() const { return verticalSizeClass == swiftui::UserInterfaceSizeClass::compact; }
+    friend bool operator==(const LayoutOrientation&, const LayoutOrientation&) = default;
 };
 
 }  // namespace tvm

@@ -63,23 +63,33 @@ View NPSChoiceButtonStyle::makeBody(const swiftui::ButtonStyleConfiguration& con
         .animation("easeOut", animationDuration, isSelected ? "selected" : "unselected");
 }
 
+namespace {
+
+View npsChoiceButtonBody(const NPSChoiceButtonView& self, swiftui::ViewContext& context) {
+    const auto colors = nafTheme(context.environment()).colors;
+    const std::array<std::int64_t, 1> score{self.choice};
+    const auto label = foundation::localizedFormat(*foundation::Bundle::main(), "%lld", score);
+    auto style = std::make_shared<NPSChoiceButtonStyle>(
+        NPSChoiceButtonStyle::Colors{swiftui::Color(colors.onSurface), swiftui::Color(colors.outline),
+                                     swiftui::Color(colors.onAccent), swiftui::Color(colors.accent)},
+        self.isSelected, self.buttonSize, self.cornerRadius,
+        self.layoutOrientation.isLandscape() ? std::optional(kUnlimited) : std::nullopt);
+    const auto select = [question = self.question, score = self.choice] {
+        if (const auto model = question.lock()) model->select(score);
+    };
+    auto button =
+        View::button(
+            select, View::text(label).font(swiftui::Font::system(self.fontSize.value(context.environment()))))
+            .buttonStyle(std::move(style))
+            .accessibilityLabel(label);
+    if (self.isSelected) button = button.accessibilityAddTraits(swiftui::AccessibilityTraits::isSelected);
+    return button.accessibilityIdentifier(fmt::format("t_tvm_naf_nps_{}", self.choice));
+}
+
+}  // namespace
+
 View NPSChoiceButtonView::view() const {
-    return View::component("NPSChoiceButtonView", [self = *this](swiftui::ViewContext& context) {
-        const auto colors = nafTheme(context.environment()).colors;
-        const std::array<std::int64_t, 1> score{self.choice};
-        const auto label = foundation::localizedFormat(*foundation::Bundle::main(), "%lld", score);
-        auto style = std::make_shared<NPSChoiceButtonStyle>(
-            NPSChoiceButtonStyle::Colors{swiftui::Color(colors.onSurface), swiftui::Color(colors.outline),
-                                         swiftui::Color(colors.onAccent), swiftui::Color(colors.accent)},
-            self.isSelected, self.buttonSize, self.cornerRadius,
-            self.layoutOrientation.isLandscape() ? std::optional(kUnlimited) : std::nullopt);
-        auto button = View::button(self.onTap, View::text(label).font(swiftui::Font::system(
-                                                   self.fontSize.value(context.environment()))))
-                          .buttonStyle(std::move(style))
-                          .accessibilityLabel(label);
-        if (self.isSelected) button = button.accessibilityAddTraits(swiftui::AccessibilityTraits::isSelected);
-        return button.accessibilityIdentifier(fmt::format("t_tvm_naf_nps_{}", self.choice));
-    });
+    return View::component("NPSChoiceButtonView", *this, &npsChoiceButtonBody);
 }
 
 View NPSQuestionContentView::view() const {
@@ -110,11 +120,7 @@ View NPSQuestionContentView::view() const {
             for (const auto score : scores) {
                 buttons.push_back(NPSChoiceButtonView{.choice = score,
                                                       .isSelected = selected == score,
-                                                      .onTap =
-                                                          [weakModel, score] {
-                                                              if (const auto model = weakModel.lock())
-                                                                  model->select(score);
-                                                          },
+                                                      .question = weakModel,
                                                       .layoutOrientation = orientation}
                                       .view()
                                       .id(std::to_string(score)));

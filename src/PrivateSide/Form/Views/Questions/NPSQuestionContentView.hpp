@@ -70,18 +70,27 @@ public:
     double animationDuration = 0.15;
 };
 
-/// One score button, identified by its score ("t_tvm_naf_nps_" + score). Reads the theme from the
-/// environment.
+/// One score button, identified by its score ("t_tvm_naf_nps_" + score); a tap selects its score in the
+/// question, while the question lives. Reads the theme from the environment. Compared by its properties
+/// (the question by identity), so a question that renders again leaves its unchanged buttons as they are.
 struct NPSChoiceButtonView {
     std::int64_t choice = 0;
     bool isSelected = false;
-    std::function<void()> onTap{};
+    std::weak_ptr<NPSQuestionViewModel> question{};
     LayoutOrientation layoutOrientation{};
     CGFloat buttonSize = 44;
     CGFloat cornerRadius = 6;
     swiftui::ScaledMetric fontSize{18};  // with the body text style
 
     swiftui::View view() const;
+
+    friend bool operator==(const NPSChoiceButtonView& a, const NPSChoiceButtonView& b) {
+        const bool sameQuestion =
+            !a.question.owner_before(b.question) && !b.question.owner_before(a.question);
+        return sameQuestion && a.choice == b.choice && a.isSelected == b.isSelected &&
+               a.layoutOrientation == b.layoutOrientation && a.buttonSize == b.buttonSize &&
+               a.cornerRadius == b.cornerRadius && a.fontSize == b.fontSize;
+    }
 };
 
 /// The NPS question: its text, the score buttons in rows by orientation, and the two end labels. Reads
