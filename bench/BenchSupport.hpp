@@ -15,6 +15,7 @@
 #include "PrivateSide/Form/Flow/NAFFormViewModel.hpp"
 #include "PrivateSide/Form/Presentation/NAFPresenter.hpp"
 #include "PrivateSide/Form/Presentation/NAFSheetViewModel.hpp"
+#include "PrivateSide/Common/Time/Clock.hpp"
 #include "platform/concurrency/Clock.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/FakeURLSession.hpp"
@@ -57,7 +58,7 @@ inline std::shared_ptr<tvm::NAFPresenter> formPresenter(
                                       log};
     };
     auto factory = std::make_shared<tvm::NAFFormFactoryImpl>("brand", "project", log, makeBase,
-                                                             concurrency::SystemClock::shared(),
+                                                             tvm::SystemClock::shared(),
                                                              concurrency::MainLoop::shared().executor());
     auto sheetViewModels = [log] { return std::make_shared<tvm::NAFSheetViewModel>(log); };
     return std::make_shared<tvm::NAFPresenter>(factory, sheetViewModels, log);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/foundation/Date.hpp"
+#include "support/FakeClock.hpp"
 #include "support/RecordingInteractionReporter.hpp"
 
 namespace {
@@ -14,7 +15,8 @@ using namespace tvm;
 
 TEST(PromptEventReporter, EachReportCarriesTheInterceptThenThePromptAndAMillisecondTimestamp) {
     auto recorder = std::make_shared<tvmtest::RecordingInteractionReporter>();
-    const WallClock clock = [] { return foundation::Date::fromTimeIntervalSince1970(1700000000.1239); };
+    const WallClock clock(
+        std::make_shared<tvmtest::FakeClock>(foundation::Date::fromTimeIntervalSince1970(1700000000.1239)));
     PromptEventReporter first(recorder, "I1", LocationSegment::node(), clock);
     PromptEventReporter second(recorder, "I2", LocationSegment::node(), clock);
     first.reportDisplay();

@@ -11,6 +11,7 @@
 #include "PrivateSide/Form/Flow/NAFFormFactoryImpl.hpp"
 #include "PrivateSide/Form/Flow/NAFFormViewModelImpl.hpp"
 #include "PrivateSide/Form/Model/NAFDefinition.hpp"
+#include "PrivateSide/Common/Time/Clock.hpp"
 #include "platform/concurrency/Clock.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/FakeURLSession.hpp"
@@ -54,7 +55,7 @@ protected:
                                                          .legacyServiceDomain = ""},
                                          log};
             },
-            concurrency::SystemClock::shared(), concurrency::MainLoop::shared().executor());
+            tvm::SystemClock::shared(), concurrency::MainLoop::shared().executor());
     }
 
     std::shared_ptr<tvmtest::RecordingLog> log = std::make_shared<tvmtest::RecordingLog>();

@@ -9,6 +9,7 @@
 #include "PrivateSide/Form/Flow/NAFPageView.hpp"
 #include "PrivateSide/Form/Views/FormEnvironment.hpp"
 #include "PrivateSide/Form/Views/Questions/NAFUnsupportedElementViewModel.hpp"
+#include "PrivateSide/Common/Time/Clock.hpp"
 #include "platform/concurrency/Clock.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/swiftui/ViewGraph.hpp"
@@ -196,7 +197,7 @@ TEST_F(Page, ANewPageStartsWithFreshViewState) {
         std::vector<std::shared_ptr<NAFPageViewModel>>{
             NAFPageViewModel::make(footer(), {descriptive("P0")}, log),
             NAFPageViewModel::make(footer(), {unsupported("P1")}, log)},
-        {nullptr, std::make_shared<FakeEventReporter>(), log, 0, concurrency::SystemClock::shared(),
+        {nullptr, std::make_shared<FakeEventReporter>(), log, 0, tvm::SystemClock::shared(),
          concurrency::MainLoop::shared().executor()});
     ASSERT_TRUE(made.has_value());
     auto form = *made;
