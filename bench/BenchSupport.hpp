@@ -11,11 +11,11 @@
 
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Network/NetworkClient.hpp"
+#include "PrivateSide/Common/Time/Clock.hpp"
 #include "PrivateSide/Form/Flow/NAFFormFactoryImpl.hpp"
 #include "PrivateSide/Form/Flow/NAFFormViewModel.hpp"
 #include "PrivateSide/Form/Presentation/NAFPresenter.hpp"
 #include "PrivateSide/Form/Presentation/NAFSheetViewModel.hpp"
-#include "PrivateSide/Common/Time/Clock.hpp"
 #include "platform/concurrency/Clock.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/FakeURLSession.hpp"

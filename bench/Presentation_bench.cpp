@@ -305,7 +305,8 @@ void BM_LegacyDialogFirstScreen(benchmark::State& state) {
         .tovenmarkProperties = std::make_shared<tvm::TovenmarkProperties>(
             [defaults = std::make_shared<foundation::UserDefaults>(std::filesystem::path{})] {
                 return defaults;
-            }),
+            },
+            tvm::SystemClock::shared()),
         .logger = log,
         .eventReporter = std::make_shared<tvm::BrevolaEventReporterImpl>(log),
         .clientCallbackUtils =

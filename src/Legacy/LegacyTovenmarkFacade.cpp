@@ -179,15 +179,14 @@ void installSelectors(objc::Class& cls) {
             auto presenter = objectArgument<uikit::UIViewController>(arguments, 0);
             auto target = stringArgument(arguments, 1);
             auto autoClose = legacyruntime::flagArgument(arguments, 2);
-            boost::asio::post(
-                productionEnvironment().mainExecutor,
-                [presenter = std::move(presenter), target = std::move(target), autoClose] {
-                    if (!target || !presenter) return;  // nothing to show it on: no screen, no load
-                    auto screen =
-                        makeSurveyScreen(NotificationSurvey{.target = *target, .autoCloseSurvey = autoClose});
-                    screen->setModalPresentationStyle(uikit::UIModalPresentationStyle::overFullScreen);
-                    presenter->present(std::move(screen), true);
-                });
+            boost::asio::post(productionEnvironment().mainExecutor, [presenter = std::move(presenter),
+                                                                     target = std::move(target), autoClose] {
+                if (!target || !presenter) return;  // nothing to show it on: no screen, no load
+                auto screen =
+                    makeSurveyScreen(NotificationSurvey{.target = *target, .autoCloseSurvey = autoClose});
+                screen->setModalPresentationStyle(uikit::UIModalPresentationStyle::overFullScreen);
+                presenter->present(std::move(screen), true);
+            });
             return {};
         });
     cls.addInstanceMethod("getInitializedIntercepts", answerEmptyArray);

@@ -46,7 +46,7 @@ struct UtilsRig {
     std::shared_ptr<foundation::UserDefaults> defaults =
         std::make_shared<foundation::UserDefaults>(std::filesystem::path{});
     std::shared_ptr<TovenmarkProperties> properties =
-        std::make_shared<TovenmarkProperties>([this] { return defaults; });
+        std::make_shared<TovenmarkProperties>([this] { return defaults; }, tvm::SystemClock::shared());
     std::shared_ptr<const foundation::Bundle> framework = frameworkWith({
         {"CFBundleShortVersionString", "3.1.0"},
         {"SURVEY_BASE_URL", "https://survey.example.test"},

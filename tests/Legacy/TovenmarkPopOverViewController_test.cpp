@@ -40,7 +40,7 @@ protected:
             // One file per test: a store of an earlier test may still write its file behind.
             ("tvm-popover-" + std::to_string(::getpid()) + "-" + std::to_string(nextFileNumber++) +
              ".plist"));
-        properties = std::make_shared<TovenmarkProperties>([d = defaults] { return d; });
+        properties = std::make_shared<TovenmarkProperties>([d = defaults] { return d; }, tvm::SystemClock::shared());
         window->makeKeyAndVisible();
         window->setRootViewController(home);
         storekit::SKStoreReviewController::resetRecordedRequests();

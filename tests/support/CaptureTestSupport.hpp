@@ -130,7 +130,8 @@ void withoutMethod(const objc::Class& declared, const char* selector, Body&& bod
 inline ProcessCapture& processCapture() {
     static ProcessCapture* capture = [] {
         auto* made = new ProcessCapture();  // lives as long as the exchanges it started
-        made->stream = std::make_shared<tvm::EventStream>(std::make_shared<tvmtest::RecordingLog>());
+        made->stream = std::make_shared<tvm::EventStream>(std::make_shared<tvmtest::RecordingLog>(),
+                                                           tvm::SystemClock::shared());
         tvmtest::runTask(made->stream->flush(0));
         tvm::WallClock now = tvmtest::readingClock(
             [made] { return foundation::Date::fromTimeIntervalSince1970(made->nowSeconds); });

@@ -29,7 +29,7 @@ public:
 class PromptEventReporter : public PromptEventReporting {
 public:
     PromptEventReporter(std::shared_ptr<BrevolaEventReporter> eventReporter, std::string interceptId,
-                        LocationSegment prompt, WallClock wallClock = systemWallClock());
+                        LocationSegment prompt, WallClock wallClock);
 
     void reportDisplay() override;
     void reportEngage() override;

@@ -6,11 +6,11 @@
 
 #include "PrivateSide/EmbeddedFeedback/EmbeddedFeedbackFollowupQuestionViewController.hpp"
 #include "platform/concurrency/MainLoop.hpp"
-#include "support/RecordingResponseManager.hpp"
 #include "platform/uikit/UIDevice.hpp"
 #include "platform/uikit/UIKeyboard.hpp"
 #include "platform/uikit/UIViewOutline.hpp"
 #include "support/FollowupTestSupport.hpp"
+#include "support/RecordingResponseManager.hpp"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "PrivateSide/Legacy/LegacyDisplayManager.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "support/FollowupTestSupport.hpp"
-#include "support/RecordingResponseManager.hpp"
 #include "support/RecordingInteractionReporter.hpp"
 #include "support/RecordingLog.hpp"
+#include "support/RecordingResponseManager.hpp"
 
 namespace {
 using namespace dialogtest;

@@ -26,7 +26,8 @@ struct PresenterRig {
         .tovenmarkProperties = std::make_shared<TovenmarkProperties>(
             [defaults = std::make_shared<foundation::UserDefaults>(std::filesystem::path{})] {
                 return defaults;
-            }),
+            },
+            tvm::SystemClock::shared()),
         .logger = std::make_shared<tvmtest::RecordingLog>(),
         .eventReporter = std::make_shared<tvmtest::RecordingInteractionReporter>(),
         .clientCallbackUtils =
@@ -41,7 +42,8 @@ struct PresenterRig {
     bool present(PromptContent content, std::shared_ptr<uikit::UIViewController> root) {
         auto reporter = std::make_shared<PromptEventReporter>(
             reports, "SI_1",
-            LocationSegment::action(LocationSegment::ActionType::nativeAppFeedback, "LNAF_1"));
+            LocationSegment::action(LocationSegment::ActionType::nativeAppFeedback, "LNAF_1"),
+            tvm::SystemClock::shared());
         auto body = [this, content = std::move(content), root = std::move(root),
                      reporter = std::move(reporter)]() mutable -> concurrency::Task<bool> {
             auto presentation = presenter.present(

@@ -334,7 +334,7 @@ public:
 
 TEST(StreamEventReporters, TurnScreensAndTapsIntoReports) {
     auto log = std::make_shared<tvmtest::RecordingLog>();
-    auto stream = std::make_shared<EventStream>(log);
+    auto stream = std::make_shared<EventStream>(log, tvm::SystemClock::shared());
     auto reporter = std::make_shared<RecordingReporter>();
     auto screens = makeScreenChangeReporter(reporter, stream, log, systemWallClock());
     auto buttons = makeButtonTapReporter(reporter, stream, log, systemWallClock());

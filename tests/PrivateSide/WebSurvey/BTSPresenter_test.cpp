@@ -11,13 +11,13 @@
 #include "PrivateSide/WebSurvey/BTSEventReporter.hpp"
 #include "PrivateSide/WebSurvey/BTSPresenter.hpp"
 #include "platform/concurrency/MainLoop.hpp"
-#include "support/WebSurveyTestSupport.hpp"
 #include "platform/concurrency/Task.hpp"
 #include "platform/swiftui/UIHostingController.hpp"
 #include "platform/webkit/WKWebView.hpp"
 #include "support/FakeClock.hpp"
 #include "support/FrameworkRig.hpp"
 #include "support/Paths.hpp"
+#include "support/WebSurveyTestSupport.hpp"
 
 using namespace tvm;
 using namespace websurveytest;
@@ -211,7 +211,8 @@ TEST_F(BTSPresenterTest, TheFeaturesEntryTakesOnlyWebSurveysAndReportsThroughThe
     auto requestSink = std::make_shared<RecordingReporter>();
     auto requestReporter = std::make_shared<PromptEventReporter>(
         requestSink, "SI_1",
-        LocationSegment::action(LocationSegment::ActionType::bigTovenmarkSurvey, "BTS_1"));
+        LocationSegment::action(LocationSegment::ActionType::bigTovenmarkSurvey, "BTS_1"),
+        tvm::SystemClock::shared());
     auto presentContent = [&](PromptContent content) {
         auto body = [presenter = presenter, root = host.root, requestReporter,
                      content = std::move(content)]() mutable -> concurrency::Task<PromptOutcome> {

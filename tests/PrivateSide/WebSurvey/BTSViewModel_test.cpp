@@ -7,7 +7,6 @@
 #include "PrivateSide/WebSurvey/BTSContentView.hpp"
 #include "PrivateSide/WebSurvey/BTSViewModel.hpp"
 #include "platform/concurrency/MainLoop.hpp"
-#include "support/WebSurveyTestSupport.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/LocalizedString.hpp"
 #include "platform/swiftui/ViewGraph.hpp"
@@ -15,6 +14,7 @@
 #include "platform/uikit/UIApplication.hpp"
 #include "platform/webkit/WKWebView.hpp"
 #include "support/FakeClock.hpp"
+#include "support/WebSurveyTestSupport.hpp"
 
 using namespace tvm;
 using namespace websurveytest;

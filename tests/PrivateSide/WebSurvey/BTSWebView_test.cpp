@@ -11,9 +11,9 @@
 #include "PrivateSide/WebSurvey/BTSWebViewNavigationCoordinator.hpp"
 #include "PrivateSide/WebSurvey/BTSWebViewRepresentable.hpp"
 #include "platform/concurrency/MainLoop.hpp"
-#include "support/WebSurveyTestSupport.hpp"
 #include "platform/uikit/UIColor.hpp"
 #include "support/NodeScript.hpp"
+#include "support/WebSurveyTestSupport.hpp"
 
 using namespace tvm;
 using namespace websurveytest;

@@ -31,7 +31,7 @@ public:
     static constexpr std::size_t defaultBufferCapacity = 1000;
 
     explicit EventStream(std::shared_ptr<TovenmarkLogProtocol> logger,
-                         std::shared_ptr<concurrency::Clock> clock = SystemClock::shared(),
+                         std::shared_ptr<concurrency::Clock> clock,
                          std::size_t bufferCapacity = defaultBufferCapacity);
 
     /// The process-wide stream, on the shared logger; created on first use, never destroyed.

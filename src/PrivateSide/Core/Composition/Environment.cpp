@@ -27,7 +27,7 @@ std::shared_ptr<TovenmarkLog> TovenmarkLog::shared() {
 
 std::shared_ptr<EventStream> EventStream::shared() {
     static auto* instance =
-        new std::shared_ptr<EventStream>(std::make_shared<EventStream>(TovenmarkLog::shared()));
+        new std::shared_ptr<EventStream>(std::make_shared<EventStream>(TovenmarkLog::shared(), SystemClock::shared()));
     return *instance;
 }
 

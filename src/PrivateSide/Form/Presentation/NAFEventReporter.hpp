@@ -14,7 +14,7 @@ namespace tvm {
 class NAFEventReporter final : public PromptEventReporter {
 public:
     NAFEventReporter(std::shared_ptr<BrevolaEventReporter> eventReporter, std::string interceptId,
-                     std::string actionId, WallClock wallClock = systemWallClock());
+                     std::string actionId, WallClock wallClock);
 };
 
 }  // namespace tvm

@@ -57,7 +57,8 @@ const objc::Class& TovenmarkProperties::classObject() {
         auto& created = legacyruntime::classNamed(className);
         created.addClassMethod("init", [](const objc::Class&, const objc::Arguments&) -> std::any {
             // The object runtime calls this with no way to hand in the defaults: the environment's.
-            return objectAnswer(std::make_shared<TovenmarkProperties>(productionEnvironment().userDefaults));
+            return objectAnswer(std::make_shared<TovenmarkProperties>(productionEnvironment().userDefaults,
+                                                                      productionEnvironment().clock));
         });
         created.addInstanceMethod(
             "setStringWithString:for:", [](objc::Object& self, const objc::Arguments& arguments) -> std::any {

@@ -39,7 +39,7 @@ public:
     using DefaultsProvider = std::function<std::shared_ptr<foundation::UserDefaults>()>;
 
     /// The device's wall clock unless given.
-    explicit TovenmarkProperties(DefaultsProvider defaults, WallClock clock = systemWallClock());
+    explicit TovenmarkProperties(DefaultsProvider defaults, WallClock clock);
 
     /// The store the framework uses, on the environment's user defaults, created on first use and never
     /// destroyed.

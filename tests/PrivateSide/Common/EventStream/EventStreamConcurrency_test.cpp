@@ -66,7 +66,7 @@ TEST(EventStreamConcurrency, PublishersOnEightThreadsLoseAndDuplicateNothingWhil
 
 TEST(EventStreamConcurrency, AWaiterResumedFromInsideTheStreamsLockCanPublishAfterwards) {
     auto logger = std::make_shared<RecordingLog>();
-    auto stream = std::make_shared<EventStream>(logger);
+    auto stream = std::make_shared<EventStream>(logger, tvm::SystemClock::shared());
     auto received = std::make_shared<Received>();
     auto subscription = collect(*stream, received);
     flushAndWait(stream);

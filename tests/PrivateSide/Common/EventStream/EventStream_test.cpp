@@ -200,7 +200,7 @@ TEST(EventStreamLogging, InfoLinesShowOnlyAtDebugAndEachPublishWritesOne) {
     auto sink = std::make_shared<oslog::CapturingLogSink>();
     oslog::ScopedLogSink installed(sink);
     auto log = std::make_shared<TovenmarkLog>(LogLevel::info);
-    auto stream = std::make_shared<EventStream>(log);
+    auto stream = std::make_shared<EventStream>(log, tvm::SystemClock::shared());
 
     stream->publish(custom("held"));
     stream->startBuffering();

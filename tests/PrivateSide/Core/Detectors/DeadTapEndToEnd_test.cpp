@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 
 TEST(DeadTapEndToEnd, OnlyTheTapAfterWhichNothingChangedPublishesADeadTap) {
     auto log = std::make_shared<tvmtest::RecordingLog>();
-    auto stream = std::make_shared<EventStream>(log);
+    auto stream = std::make_shared<EventStream>(log, tvm::SystemClock::shared());
     tvmtest::runTask(stream->flush(0));
     std::vector<Event> published;
     auto subscription =

@@ -76,7 +76,7 @@ protected:
     }
 
     std::shared_ptr<tvmtest::RecordingLog> log = std::make_shared<tvmtest::RecordingLog>();
-    std::shared_ptr<EventStream> stream = std::make_shared<EventStream>(log);
+    std::shared_ptr<EventStream> stream = std::make_shared<EventStream>(log, tvm::SystemClock::shared());
     std::vector<Event> published;
     combine::AnyCancellable subscription;
     std::int64_t now = 1'700'000'000'000;

@@ -322,7 +322,7 @@ TEST(EventWaitingResolvers, AnEventBeforeTheWaitBeganIsNotSeen) {
 
 TEST(EventWaitingResolvers, TheWaiterResumesOffTheStreamsLockAndCanPublishAtOnce) {
     auto log = std::make_shared<tvmtest::RecordingLog>();
-    auto stream = std::make_shared<EventStream>(log);
+    auto stream = std::make_shared<EventStream>(log, tvm::SystemClock::shared());
     runToEnd(stream->flush(0));
     auto resolver = std::make_shared<CustomEventResolver>(textCondition("go"), stream);
     // After its match the waiter publishes into the same stream, which refuses calls made under its lock.

@@ -8,10 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "PrivateSide/Common/Network/NetworkClient.hpp"
+#include "PrivateSide/Common/Time/Clock.hpp"
 #include "PrivateSide/Form/Flow/NAFFormFactoryImpl.hpp"
 #include "PrivateSide/Form/Flow/NAFFormViewModelImpl.hpp"
 #include "PrivateSide/Form/Model/NAFDefinition.hpp"
-#include "PrivateSide/Common/Time/Clock.hpp"
 #include "platform/concurrency/Clock.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/FakeURLSession.hpp"

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "PrivateSide/Common/Time/Clock.hpp"
 #include "PrivateSide/Form/Flow/NAFFormView.hpp"
 #include "PrivateSide/Form/Flow/NAFFormViewModelImpl.hpp"
 #include "PrivateSide/Form/Flow/NAFPageView.hpp"
 #include "PrivateSide/Form/Views/FormEnvironment.hpp"
 #include "PrivateSide/Form/Views/Questions/NAFUnsupportedElementViewModel.hpp"
-#include "PrivateSide/Common/Time/Clock.hpp"
 #include "platform/concurrency/Clock.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/swiftui/ViewGraph.hpp"
@@ -192,13 +192,13 @@ TEST_F(Page, TheFirstQuestionTakesTheFocusAfterThePageAppears) {
 
 TEST_F(Page, ANewPageStartsWithFreshViewState) {
     auto log = std::make_shared<tvmtest::RecordingLog>();
-    auto made = NAFFormViewModelImpl::make(
-        "F1",
-        std::vector<std::shared_ptr<NAFPageViewModel>>{
-            NAFPageViewModel::make(footer(), {descriptive("P0")}, log),
-            NAFPageViewModel::make(footer(), {unsupported("P1")}, log)},
-        {nullptr, std::make_shared<FakeEventReporter>(), log, 0, tvm::SystemClock::shared(),
-         concurrency::MainLoop::shared().executor()});
+    auto made =
+        NAFFormViewModelImpl::make("F1",
+                                   std::vector<std::shared_ptr<NAFPageViewModel>>{
+                                       NAFPageViewModel::make(footer(), {descriptive("P0")}, log),
+                                       NAFPageViewModel::make(footer(), {unsupported("P1")}, log)},
+                                   {nullptr, std::make_shared<FakeEventReporter>(), log, 0,
+                                    tvm::SystemClock::shared(), concurrency::MainLoop::shared().executor()});
     ASSERT_TRUE(made.has_value());
     auto form = *made;
     ViewGraph graph(NAFFormView{form}.view());

@@ -10,8 +10,8 @@
 #include "PrivateSide/Form/Response/NAFResponseCoordinator.hpp"
 #include "PrivateSide/Form/Response/NAFSurveyResponseManager.hpp"
 #include "platform/concurrency/MainLoop.hpp"
-#include "support/SurveyTestSupport.hpp"
 #include "support/RunTask.hpp"
+#include "support/SurveyTestSupport.hpp"
 
 using namespace tvm;
 using namespace std::chrono_literals;
