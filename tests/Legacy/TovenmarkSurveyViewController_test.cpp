@@ -17,6 +17,7 @@
 #include "platform/uikit/UIWindow.hpp"
 #include "platform/uikit/UIWindowScene.hpp"
 #include "platform/webkit/WKUserContentController.hpp"
+#include "support/LegacyInterfaceTestSupport.hpp"
 #include "support/NodeScript.hpp"
 #include "support/RecordingLog.hpp"
 #include "support/Wait.hpp"
@@ -32,13 +33,7 @@ const std::string kInvalidIdError = "Unable to set SurveyHasBeenTaken property w
 
 using tvmtest::settleUntil;
 
-struct Metric {
-    std::string metric;
-    std::string id;
-    std::optional<std::string> creativeId;
-    std::optional<std::string> actionSetId;
-    bool operator==(const Metric&) const = default;
-};
+using Metric = tvmtest::RecordingVistrelService::Metric;
 
 // A key window of its own scene with a host screen, and the doubles the survey screen is made with.
 class SurveyScreenTest : public ::testing::Test {
