@@ -19,6 +19,7 @@
 #include "platform/concurrency/Clock.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/FakeURLSession.hpp"
+#include "platform/uikit/UIDevice.hpp"
 #include "platform/uikit/UIViewController.hpp"
 #include "platform/uikit/UIWindow.hpp"
 
@@ -48,14 +49,14 @@ inline std::shared_ptr<tvm::NAFPresenter> formPresenter(
     opened.body = R"({"sessionId":"FS_bench"})";
     session->setDefault(opened);
     auto makeBase = [session, log] {
-        return tvm::ServiceClientBase{tvm::ClientType::TvmSdkIOS,
-                                      std::make_shared<tvm::NetworkClient>(session, log),
-                                      tvm::ServiceSettings{.sdkVersion = "1.0",
-                                                           .coreApiBaseUrl = "https://core.example",
-                                                           .vocApiBaseUrl = "https://voc.example",
-                                                           .surveyBaseUrl = "https://survey.example",
-                                                           .legacyServiceDomain = ""},
-                                      log};
+        return tvm::ServiceClientBase{
+            tvm::ClientType::TvmSdkIOS, std::make_shared<tvm::NetworkClient>(session, log),
+            tvm::ServiceSettings{.sdkVersion = "1.0",
+                                 .coreApiBaseUrl = "https://core.example",
+                                 .vocApiBaseUrl = "https://voc.example",
+                                 .surveyBaseUrl = "https://survey.example",
+                                 .legacyServiceDomain = ""},
+            log, []() -> const uikit::UIDevice& { return uikit::UIDevice::current(); }};
     };
     auto factory = std::make_shared<tvm::NAFFormFactoryImpl>("brand", "project", log, makeBase,
                                                              tvm::SystemClock::shared(),

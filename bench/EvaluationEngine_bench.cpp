@@ -86,7 +86,9 @@ EvaluationLogic layeredGraph(int layers) {
 
 /// A logger at the production level: the engine's info lines are off.
 std::shared_ptr<TovenmarkLogProtocol> quietLogger() {
-    static auto logger = std::make_shared<TovenmarkLog>(LogLevel::info);
+    static auto logger = std::make_shared<TovenmarkLog>(
+        LogLevel::info, nullptr, TovenmarkLog::drawsFrom(foundation::RandomSource::system()),
+        SystemClock::shared());
     return logger;
 }
 

@@ -18,8 +18,11 @@ namespace {
 /// A stream that sends at once, on a logger at the default level (its info lines are off, as in
 /// production).
 std::shared_ptr<tvm::EventStream> makeSendingStream() {
-    auto stream = std::make_shared<tvm::EventStream>(std::make_shared<tvm::TovenmarkLog>(LogLevel::info),
-                                                     tvm::SystemClock::shared());
+    auto stream = std::make_shared<tvm::EventStream>(
+        std::make_shared<tvm::TovenmarkLog>(LogLevel::info, nullptr,
+                                            tvm::TovenmarkLog::drawsFrom(foundation::RandomSource::system()),
+                                            tvm::SystemClock::shared()),
+        tvm::SystemClock::shared());
     auto body = [stream]() -> concurrency::Task<void> { co_await stream->flush(0); };
     auto handle = concurrency::spawn(concurrency::GlobalExecutor::executor(), std::move(body));
     while (!handle.isFinished()) std::this_thread::yield();

@@ -308,7 +308,8 @@ void BM_LegacyDialogFirstScreen(benchmark::State& state) {
             },
             tvm::SystemClock::shared()),
         .logger = log,
-        .eventReporter = std::make_shared<tvm::BrevolaEventReporterImpl>(log),
+        .eventReporter = std::make_shared<tvm::BrevolaEventReporterImpl>(log, tvm::SystemClock::shared()),
+        .clock = tvm::SystemClock::shared(),
         .clientCallbackUtils =
             std::make_shared<tvm::ClientCallbackUtils>(concurrency::MainLoop::shared().executor()),
     });

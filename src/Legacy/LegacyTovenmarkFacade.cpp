@@ -208,7 +208,8 @@ void installSelectors(objc::Class& cls) {
         return {};
     });
     cls.addInstanceMethod("resetTimer", [](objc::Object&, const objc::Arguments&) -> std::any {
-        DurationTimer::shared()->setStartSeconds(SystemClock::shared()->date().timeIntervalSince1970());
+        DurationTimer::shared()->setStartSeconds(
+            productionEnvironment().clock->date().timeIntervalSince1970());
         return {};
     });
     cls.addInstanceMethod("getTovenmarkContactIdWithInterceptId:",

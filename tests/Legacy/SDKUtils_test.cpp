@@ -41,6 +41,7 @@ struct UtilsRig {
         .logger = log,
         .mainBundle = [this] { return main; },
         .device = [] { return VistrelService::DeviceDescription{.systemVersion = "12", .model = "Linux"}; },
+        .clock = tvm::SystemClock::shared(),
         .random = foundation::RandomSource::system(),
     });
     std::shared_ptr<foundation::UserDefaults> defaults =

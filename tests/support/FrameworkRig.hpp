@@ -100,7 +100,8 @@ inline tvm::Environment makeTestEnvironment(const std::string& baseUrl, std::sha
             return std::make_shared<tvm::NetworkClient>(foundation::URLSession::bulk(), log);
         },
         .mainExecutor = concurrency::MainLoop::shared().executor(),
-        .interactionReporter = std::make_shared<tvm::BrevolaEventReporterImpl>(log),
+        .interactionReporter =
+            std::make_shared<tvm::BrevolaEventReporterImpl>(log, tvm::SystemClock::shared()),
         .application = &uikit::UIApplication::shared(),
         .notificationCenter = foundation::NotificationCenter::defaultCenter(),
         .mainBundle = [] { return foundation::Bundle::main(); },

@@ -27,10 +27,17 @@ namespace remotelogtest {
 using FakeClientDetails = tvmtest::FakeClientDetails;
 using tvmtest::runTask;
 
-/// The device every test reports.
+/// The device every test reports: one of the tests' own, so a read of the process's device would show.
+inline uikit::UIDevice& reportedDevice() {
+    static auto* device = new uikit::UIDevice(nullptr, {});  // never destroyed, as the process's one
+    return *device;
+}
+inline const uikit::UIDevice& readReportedDevice() {
+    return reportedDevice();
+}
 inline void setUpDevice() {
-    uikit::UIDevice::current().setSystemVersion("17.2");
-    uikit::UIDevice::current().setName("QA Phone / 7");
+    reportedDevice().setSystemVersion("17.2");
+    reportedDevice().setName("QA Phone / 7");
 }
 
 inline int hexValue(char c) {

@@ -16,6 +16,7 @@
 #include "platform/foundation/URLComponents.hpp"
 #include "platform/foundation/URLSessionImpl.hpp"
 #include "platform/uikit/UIDevice.hpp"
+#include "support/DeviceTestSupport.hpp"
 #include "support/RecordingLog.hpp"
 #include "tools/emulator/Emulator.hpp"
 
@@ -45,7 +46,7 @@ protected:
             tvm::ServiceClientBase{tvm::ClientType::TvmSdkIOS, network,
                                    tvm::ServiceSettings{.sdkVersion = std::move(version),
                                                         .coreApiBaseUrl = coreBase.value_or(emu.baseUrl())},
-                                   log});
+                                   log, tvmtest::processDevice});
     }
 
     /// The requests the service received on `path` (without query), in arrival order.

@@ -14,7 +14,6 @@ namespace tvm {
 
 LegacyNAFPresenter::LegacyNAFPresenter(Services services) : services_(std::move(services)) {
     if (!services_.displayManager) services_.displayManager = std::make_shared<LegacyDisplayManager>();
-    if (!services_.wallClock) services_.wallClock = systemWallClock();
     if (!services_.urlSession || !services_.tovenmarkProperties || !services_.logger ||
         !services_.eventReporter || !services_.clientCallbackUtils)
         missingCollaborator(
@@ -44,11 +43,11 @@ std::shared_ptr<TovenmarkEmbeddedFeedbackViewController> LegacyNAFPresenter::mak
         .langCode = request.languageCode,
         .logger = services_.logger,
         .eventReporter = services_.eventReporter,
-        .wallClock = services_.wallClock,
+        .clock = services_.clock,
     };
     TovenmarkEmbeddedFeedbackViewController::Dependencies dependencies{
         .eventReporter = services_.eventReporter,
-        .wallClock = services_.wallClock,
+        .wallClock = services_.clock.pointer(),
         .logger = services_.logger,
         .clientCallbackUtils = services_.clientCallbackUtils,
     };

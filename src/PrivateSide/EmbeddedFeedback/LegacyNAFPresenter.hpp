@@ -7,6 +7,7 @@
 
 #include "PrivateSide/Actions/PromptPresenting.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
+#include "PrivateSide/Common/Required.hpp"
 #include "PrivateSide/Common/Time/Clock.hpp"
 #include "PrivateSide/EmbeddedFeedback/TovenmarkEmbeddedFeedbackViewController.hpp"
 #include "PrivateSide/Legacy/LegacyDisplayManager.hpp"
@@ -34,7 +35,7 @@ public:
         std::shared_ptr<SurveyTakenStamping> tovenmarkProperties{};
         std::shared_ptr<TovenmarkLogProtocol> logger{};
         std::shared_ptr<BrevolaEventReporter> eventReporter{};
-        WallClock wallClock{};
+        Required<Clock> clock;
         /// Where the dialog's close listener lives: the legacy interface's.
         std::shared_ptr<ClientCallbackUtils> clientCallbackUtils{};
     };

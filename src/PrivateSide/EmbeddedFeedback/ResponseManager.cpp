@@ -390,7 +390,7 @@ void ResponseManager::reportSubmit(const std::string& interceptId) {
         ReportingEvent{OperationCategory::submit,
                        {LocationSegment::intercept(interceptId),
                         LocationSegment::action(LocationSegment::ActionType::nativeAppFeedback, *actionId)},
-                       configuration_.wallClock().millisecondsSince1970()});
+                       configuration_.clock->date().millisecondsSince1970()});
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
+#include "PrivateSide/Common/Required.hpp"
 #include "PrivateSide/Common/Time/Clock.hpp"
 #include "PrivateSide/EmbeddedFeedback/SurveyResponseValue.hpp"
 #include "PrivateSide/Legacy/Services/ResponsePostingSeams.hpp"
@@ -58,10 +59,10 @@ struct ResponseManagerConfiguration {
     std::shared_ptr<SurveyTakenStamping> tovenmarkProperties{};  // for the survey-taken stamp
     std::optional<std::string> langCode{};                       // sent as embedded data "T_Language"
 
-    // Where the manager's lines, submit reports and "now" come from (none: no line, no report).
+    // Where the manager's lines and submit reports go (none: no line, no report).
     std::shared_ptr<TovenmarkLogProtocol> logger{};
     std::shared_ptr<BrevolaEventReporter> eventReporter{};
-    WallClock wallClock = systemWallClock();
+    Required<Clock> clock;  // "now" of the submit reports; a configuration cannot be made without it
 };
 
 /// Collects the answers of one display of the embedded feedback dialog and posts them to the survey

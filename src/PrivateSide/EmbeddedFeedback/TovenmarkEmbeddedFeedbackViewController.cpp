@@ -47,9 +47,10 @@ Controller::TovenmarkEmbeddedFeedbackViewController(
       currentLanguageCode_(std::move(currentLanguageCode)),
       originalDeviceOrientation_(uikit::UIDevice::current().orientation()),
       dependencies_(std::move(dependencies)) {
-    if (!dependencies_.eventReporter || !dependencies_.logger || !dependencies_.clientCallbackUtils)
-        missingCollaborator("the embedded dialog needs its reporter, logger and close listener's holder");
-    if (!dependencies_.wallClock) dependencies_.wallClock = systemWallClock();
+    if (!dependencies_.eventReporter || !dependencies_.wallClock || !dependencies_.logger ||
+        !dependencies_.clientCallbackUtils)
+        missingCollaborator(
+            "the embedded dialog needs its reporter, clock, logger and close listener's holder");
 }
 
 std::shared_ptr<Controller> Controller::make(

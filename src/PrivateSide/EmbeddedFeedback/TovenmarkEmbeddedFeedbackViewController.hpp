@@ -36,8 +36,8 @@ public:
         "useUnpressedStateButtonColorWithSender:";
     static constexpr const char* dismissPressedSelector = "dismissPressed";
 
-    /// What the screen reports with and where its follow-up screen's close listener lives; the
-    /// defaults are the process-wide ones.
+    /// What the screen reports with and where its follow-up screen's close listener lives; every member
+    /// is required.
     struct Dependencies {
         std::shared_ptr<BrevolaEventReporter> eventReporter;
         WallClock wallClock;
@@ -53,7 +53,7 @@ public:
         std::shared_ptr<uikit::UIViewController> rootViewController,
         std::shared_ptr<const EmbeddedFeedbackCreativeDefinition> creativeDefinition,
         std::shared_ptr<ResponseManagerProtocol> responseManager, std::string actionSetId,
-        std::string currentLanguageCode, Dependencies dependencies = {});
+        std::string currentLanguageCode, Dependencies dependencies);
 
     void buildDialog(const EmbeddedFeedbackCreativeDefinition& creative);
     void setupAnswerButtons(const EmbeddedFeedbackCreativeDefinition& creative,

@@ -11,21 +11,18 @@
 
 namespace tvm {
 
-BrevolaEventReporterImpl::BrevolaEventReporterImpl(std::shared_ptr<TovenmarkLogProtocol> logger)
-    : BrevolaEventReporterImpl(std::move(logger), Limits{}, SystemClock::shared()) {}
+BrevolaEventReporterImpl::BrevolaEventReporterImpl(std::shared_ptr<TovenmarkLogProtocol> logger,
+                                                   Required<concurrency::Clock> clock)
+    : BrevolaEventReporterImpl(std::move(logger), Limits{}, std::move(clock)) {}
 
 BrevolaEventReporterImpl::BrevolaEventReporterImpl(std::shared_ptr<TovenmarkLogProtocol> logger,
-                                                   concurrency::Executor executor)
-    : BrevolaEventReporterImpl(std::move(logger), Limits{}, SystemClock::shared(), std::move(executor)) {}
-
-BrevolaEventReporterImpl::BrevolaEventReporterImpl(std::shared_ptr<TovenmarkLogProtocol> logger,
-                                                   Limits limits, std::shared_ptr<concurrency::Clock> clock,
+                                                   Limits limits, Required<concurrency::Clock> clock,
                                                    std::optional<concurrency::Executor> executor)
     : logger_(std::move(logger)),
       executor_(std::move(executor)),
       queue_(std::make_shared<DropOldestQueue<Queued>>(
           DropOldestQueue<Queued>::Limits{limits.queuedReports, limits.queuedBytes, limits.inFlight})),
-      dropped_(logger_, {LogTag::reporting, std::string(droppedSummaryMessage)}, std::move(clock),
+      dropped_(logger_, {LogTag::reporting, std::string(droppedSummaryMessage)}, clock.pointer(),
                limits.summaryInterval, executor_) {}
 
 std::shared_ptr<BrevolaEventReportingApiClient> BrevolaEventReporterImpl::apiClient() const {

@@ -10,6 +10,7 @@
 #include "PrivateSide/Common/Logger/DropOldestQueue.hpp"
 #include "PrivateSide/Common/Logger/DropSummary.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
+#include "PrivateSide/Common/Required.hpp"
 #include "PrivateSide/Common/Time/Clock.hpp"
 #include "PrivateSide/Reporting/BrevolaEventReportingApiClient.hpp"
 #include "PrivateSide/Reporting/ReportingEvent.hpp"
@@ -52,11 +53,12 @@ public:
 
     static constexpr std::string_view droppedSummaryMessage = "Reporting queue full: oldest reports dropped";
 
-    explicit BrevolaEventReporterImpl(std::shared_ptr<TovenmarkLogProtocol> logger);
-    BrevolaEventReporterImpl(std::shared_ptr<TovenmarkLogProtocol> logger, concurrency::Executor executor);
+    /// `clock` paces the line about dropped reports.
+    BrevolaEventReporterImpl(std::shared_ptr<TovenmarkLogProtocol> logger,
+                             Required<concurrency::Clock> clock);
     /// `executor` none: the global executor.
     BrevolaEventReporterImpl(std::shared_ptr<TovenmarkLogProtocol> logger, Limits limits,
-                             std::shared_ptr<concurrency::Clock> clock,
+                             Required<concurrency::Clock> clock,
                              std::optional<concurrency::Executor> executor = std::nullopt);
 
     /// The process-wide reporter, created on first use and never destroyed.

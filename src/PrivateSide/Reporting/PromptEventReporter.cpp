@@ -9,7 +9,9 @@ PromptEventReporter::PromptEventReporter(std::shared_ptr<BrevolaEventReporter> e
     : eventReporter_(std::move(eventReporter)),
       interceptId_(std::move(interceptId)),
       prompt_(std::move(prompt)),
-      wallClock_(wallClock ? std::move(wallClock) : systemWallClock()) {}
+      wallClock_(std::move(wallClock)) {
+    if (!wallClock_) missingCollaborator("a prompt's reporter needs a clock");
+}
 
 void PromptEventReporter::reportDisplay() {
     report(OperationCategory::display, {});

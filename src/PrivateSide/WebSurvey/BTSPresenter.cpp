@@ -45,11 +45,12 @@ foundation::URLRequest makeSurveyRequest(const foundation::URL& surveyURL, std::
 
 BTSPresenter::BTSPresenter(std::shared_ptr<BrevolaEventReporter> eventReporter,
                            Required<TovenmarkLogProtocol> logger, WallClock wallClock,
-                           concurrency::Executor mainExecutor)
+                           concurrency::Executor mainExecutor, uikit::UIApplication& application)
     : eventReporter_(std::move(eventReporter)),
       logger_(std::move(logger)),
       wallClock_(std::move(wallClock)),
-      mainExecutor_(std::move(mainExecutor)) {}
+      mainExecutor_(std::move(mainExecutor)),
+      externalURLOpener_(BTSViewModel::applicationURLOpener(application)) {}
 
 std::shared_ptr<BTSViewModel> BTSPresenter::makeViewModel(
     const BTSDefinition& definition, const std::string& langCode, const EmbeddedDataValues& embeddedData,

@@ -56,9 +56,10 @@ foundation::URLRequest makeSurveyRequest(const foundation::URL& surveyURL, std::
 /// presenter of web surveys.
 class BTSPresenter final : public BTSPresenting, public PromptPresenting {
 public:
-    /// `mainExecutor`: the main actor, where each survey's navigation decisions are answered.
+    /// `mainExecutor`: the main actor, where each survey's navigation decisions are answered;
+    /// `application`: the host's, which opens the links a survey sends outside.
     BTSPresenter(std::shared_ptr<BrevolaEventReporter> eventReporter, Required<TovenmarkLogProtocol> logger,
-                 WallClock wallClock, concurrency::Executor mainExecutor);
+                 WallClock wallClock, concurrency::Executor mainExecutor, uikit::UIApplication& application);
 
     /// Refuses (false, no line) when `root` is being dismissed, being presented, has no view in a
     /// window, or already presents something. Otherwise presents the survey animated and answers true
@@ -99,7 +100,7 @@ private:
     Required<TovenmarkLogProtocol> logger_;
     WallClock wallClock_;
     concurrency::Executor mainExecutor_;
-    BTSViewModel::ExternalURLOpener externalURLOpener_ = BTSViewModel::defaultExternalURLOpener();
+    BTSViewModel::ExternalURLOpener externalURLOpener_;
     BTSViewModel::VoiceOverCheck isVoiceOverRunning_ = BTSViewModel::defaultVoiceOverCheck();
 };
 

@@ -2,14 +2,14 @@
 
 #include <utility>
 
+#include "PrivateSide/Common/Required.hpp"
 #include "platform/uikit/UIAccessibility.hpp"
 #include "platform/uikit/UIApplication.hpp"
 
 namespace tvm {
 
-BTSViewModel::ExternalURLOpener BTSViewModel::defaultExternalURLOpener() {
-    return
-        [](const foundation::URL& url) { uikit::UIApplication::shared().open(url.absoluteString(), {}, {}); };
+BTSViewModel::ExternalURLOpener BTSViewModel::applicationURLOpener(uikit::UIApplication& application) {
+    return [&application](const foundation::URL& url) { application.open(url.absoluteString(), {}, {}); };
 }
 
 BTSViewModel::VoiceOverCheck BTSViewModel::defaultVoiceOverCheck() {
@@ -27,7 +27,8 @@ BTSViewModel::BTSViewModel(Dependencies dependencies)
       btsId_(std::move(dependencies.btsId)),
       completionCloseMode_(dependencies.completionCloseMode),
       eventReporter_(std::move(dependencies.eventReporter)),
-      externalURLOpener_(std::move(dependencies.externalURLOpener)),
+      externalURLOpener_(
+          requiredCallable(std::move(dependencies.externalURLOpener), "a web survey needs its link opener")),
       isVoiceOverRunning_(std::move(dependencies.isVoiceOverRunning)),
       logger_(std::move(dependencies.logger)) {}
 

@@ -14,6 +14,7 @@
 #include "platform/foundation/URL.hpp"
 #include "platform/foundation/URLRequest.hpp"
 #include "platform/swiftui/State.hpp"
+#include "platform/uikit/UIApplication.hpp"
 
 namespace tvm {
 
@@ -37,8 +38,8 @@ public:
     using ExternalURLOpener = std::function<void(const foundation::URL&)>;
     using VoiceOverCheck = std::function<bool()>;
 
-    /// Asks the platform application to open the URL, with no options and no completion.
-    static ExternalURLOpener defaultExternalURLOpener();
+    /// Asks `application` to open the URL, with no options and no completion.
+    static ExternalURLOpener applicationURLOpener(uikit::UIApplication& application);
     /// Whether the platform's screen reader runs.
     static VoiceOverCheck defaultVoiceOverCheck();
 
@@ -49,7 +50,7 @@ public:
         std::string btsId{};
         BTSCompletionCloseMode completionCloseMode = BTSCompletionCloseMode::manual;
         std::shared_ptr<PromptEventReporting> eventReporter{};
-        ExternalURLOpener externalURLOpener = defaultExternalURLOpener();
+        ExternalURLOpener externalURLOpener{};  // required
         VoiceOverCheck isVoiceOverRunning = defaultVoiceOverCheck();
         std::shared_ptr<TovenmarkLogProtocol> logger{};
     };

@@ -13,6 +13,7 @@
 #include "platform/foundation/URLSessionImpl.hpp"
 #include "platform/uikit/UIDevice.hpp"
 #include "support/ActionsTestSupport.hpp"
+#include "support/DeviceTestSupport.hpp"
 #include "support/RecordingLog.hpp"
 #include "tools/emulator/Emulator.hpp"
 
@@ -58,7 +59,7 @@ protected:
             ServiceClientBase{ClientType::TvmSdkIOSReactNative, network,
                               ServiceSettings{.sdkVersion = std::move(version),
                                               .vocApiBaseUrl = base.value_or(emu.baseUrl())},
-                              log});
+                              log, tvmtest::processDevice});
     }
 
     emulator::Emulator emu;

@@ -9,6 +9,7 @@
 #include "platform/foundation/UserDefaults.hpp"
 #include "platform/oslog/LogSink.hpp"
 #include "support/FakeClock.hpp"
+#include "support/LogTestSupport.hpp"
 
 using namespace tvm;
 namespace fs = std::filesystem;
@@ -71,8 +72,8 @@ TEST(DisplayStamps, WriteTheCurrentDateUnderEachKeyAndOverwrite) {
 TEST(DisplayStamps, AFailedWriteIsLoggedOnceAndIgnored) {
     auto sink = std::make_shared<oslog::CapturingLogSink>();
     oslog::ScopedLogSink scoped(sink);
-    auto logger = std::make_shared<TovenmarkLog>(LogLevel::info);
-    DisplayStamps stamps(std::make_shared<FailingStorage>(), logger, systemWallClock());
+    auto logger = tvmtest::makeFrameworkLog(LogLevel::info);
+    DisplayStamps stamps(std::make_shared<FailingStorage>(), logger, SystemClock::shared());
     stamps.stampSurveyTaken("S9");
     const auto lines = sink->messages("STORAGE");
     ASSERT_EQ(lines.size(), 1u);

@@ -22,6 +22,7 @@
 #include "platform/foundation/URLSessionImpl.hpp"
 #include "platform/uikit/UIDevice.hpp"
 #include "support/ActionsTestSupport.hpp"
+#include "support/DeviceTestSupport.hpp"
 #include "support/LegacyFormsTestSupport.hpp"
 #include "support/Paths.hpp"
 #include "tools/emulator/Emulator.hpp"
@@ -56,8 +57,8 @@ protected:
         services.definitionFetch = VoCFeatureImpl::fetchingWith(std::make_shared<ActionDefinitionApiClient>(
             "B1", "P1",
             ServiceClientBase{ClientType::TvmSdkIOS, network,
-                              ServiceSettings{.sdkVersion = "1.0", .vocApiBaseUrl = emu.baseUrl()},
-                              rig.log}));
+                              ServiceSettings{.sdkVersion = "1.0", .vocApiBaseUrl = emu.baseUrl()}, rig.log,
+                              tvmtest::processDevice}));
         feature = std::make_shared<VoCFeatureImpl>(std::move(services));
     }
 

@@ -290,8 +290,8 @@ TEST(SwiftAutoInitTest, TheLevelGatesTheLinesAsWritten) {
         auto sink = std::make_shared<oslog::CapturingLogSink>();
         oslog::ScopedLogSink installed(sink);
         // A draw above the sample keeps error lines local.
-        auto log = std::make_shared<tvm::TovenmarkLog>(c.level, std::make_shared<tvm::OSLoggers>(),
-                                                       [](int) { return 99; });
+        auto log = std::make_shared<tvm::TovenmarkLog>(
+            c.level, std::make_shared<tvm::OSLoggers>(), [](int) { return 99; }, tvm::SystemClock::shared());
         Harness harness(c.info, log);
         harness.runOnce();
 

@@ -183,7 +183,8 @@ struct Rig {
     std::shared_ptr<tvmtest::RecordingLog> log = std::make_shared<tvmtest::RecordingLog>();
     std::shared_ptr<EventStream> stream = std::make_shared<EventStream>(log, tvm::SystemClock::shared());
     std::shared_ptr<SessionStorageImpl> session = std::make_shared<SessionStorageImpl>();
-    std::shared_ptr<BrevolaEventReporterImpl> reporter = std::make_shared<BrevolaEventReporterImpl>(log);
+    std::shared_ptr<BrevolaEventReporterImpl> reporter =
+        std::make_shared<BrevolaEventReporterImpl>(log, tvm::SystemClock::shared());
     std::shared_ptr<OrderKeepingReporter> reports = std::make_shared<OrderKeepingReporter>(reporter);
     std::shared_ptr<foundation::NotificationCenter> center =
         std::make_shared<foundation::NotificationCenter>();

@@ -17,6 +17,7 @@
 #include "platform/foundation/URLSessionImpl.hpp"
 #include "platform/uikit/UIDevice.hpp"
 #include "support/DefinitionsTestSupport.hpp"
+#include "support/DeviceTestSupport.hpp"
 #include "support/RecordingLog.hpp"
 #include "tools/emulator/Emulator.hpp"
 
@@ -75,7 +76,7 @@ protected:
         return ServiceSettings{.sdkVersion = std::move(version), .coreApiBaseUrl = std::move(base)};
     }
     ServiceClientBase base(ServiceSettings given, ClientType type = ClientType::TvmSdkIOS) {
-        return ServiceClientBase{type, networkClient(), std::move(given), log};
+        return ServiceClientBase{type, networkClient(), std::move(given), log, tvmtest::processDevice};
     }
     std::shared_ptr<InterceptApiClient> interceptClient(ServiceSettings given) {
         return std::make_shared<InterceptApiClient>("B1", "P1", base(std::move(given)));
@@ -367,7 +368,7 @@ TEST_F(DefinitionClientsTest, DefinitionFetchesRunABoundedNumberAtATime) {
     auto network =
         std::make_shared<NetworkClient>(session, networkLog, std::make_shared<const JSONCodec>(networkLog));
     auto client = std::make_shared<InterceptApiClient>(
-        "B1", "P1", ServiceClientBase{ClientType::TvmSdkIOS, network, settings, log});
+        "B1", "P1", ServiceClientBase{ClientType::TvmSdkIOS, network, settings, log, tvmtest::processDevice});
     // The task holds the client's state, not the client.
     auto fetching = concurrency::spawn(concurrency::GlobalExecutor::executor(),
                                        client->getInterceptDefinitions(configuration(ids)));

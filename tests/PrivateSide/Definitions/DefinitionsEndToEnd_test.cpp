@@ -62,10 +62,10 @@ TEST(DefinitionsEndToEnd, AFetchedDefinitionIsEvaluatedAgainstTheEventsTheHostRe
     // Evaluated with the process-wide event stream, released as a finished start-up run releases it.
     auto stream = EventStream::shared();
     runTask(stream->flush(0));
-    EventReporter reporter(stream, systemWallClock());
+    EventReporter reporter(stream, SystemClock::shared());
     auto feature = std::make_shared<tvmtest::FakeVoCFeature>();
     EvaluationEngineFactory factory(
-        ResolverServices{.eventStream = stream, .wallClock = systemWallClock(), .logger = log});
+        ResolverServices{.eventStream = stream, .wallClock = SystemClock::shared(), .logger = log});
     auto engine = factory.makeEngine(intercept.interceptId, intercept.evaluationLogic, feature);
     auto evaluate = [engine]() -> concurrency::Task<std::optional<EvaluationResult>> {
         auto result = co_await engine->evaluate();

@@ -16,9 +16,11 @@ struct InitialScreen {
     explicit InitialScreen(EmbeddedFeedbackOptions definition = options()) {
         listener = std::make_shared<tvm::ClientCallbackUtils>(concurrency::MainLoop::shared().executor());
         listener->setEmbeddedFeedbackDialogCloseListener([closes = closes] { ++*closes; });
-        controller = Initial::make(
-            stage.root, creative(std::move(definition)), responses, "LNAF_1", "en",
-            {.eventReporter = reporter, .wallClock = {}, .logger = log, .clientCallbackUtils = listener});
+        controller = Initial::make(stage.root, creative(std::move(definition)), responses, "LNAF_1", "en",
+                                   {.eventReporter = reporter,
+                                    .wallClock = tvm::SystemClock::shared(),
+                                    .logger = log,
+                                    .clientCallbackUtils = listener});
         stage.show(controller);
     }
     std::shared_ptr<uikit::UIButton> star(std::size_t i) {

@@ -30,6 +30,7 @@ struct PresenterRig {
             tvm::SystemClock::shared()),
         .logger = std::make_shared<tvmtest::RecordingLog>(),
         .eventReporter = std::make_shared<tvmtest::RecordingInteractionReporter>(),
+        .clock = tvm::SystemClock::shared(),
         .clientCallbackUtils =
             std::make_shared<ClientCallbackUtils>(concurrency::MainLoop::shared().executor()),
     }};

@@ -109,15 +109,17 @@ TEST(ResponseManagerThreadsTest, AnswersWrittenWhileRepliesCompleteAreEachSentOn
     auto session = std::make_shared<ThreadedSession>();
     auto log = std::make_shared<tvmtest::RecordingLog>();
     auto reporter = std::make_shared<tvmtest::RecordingInteractionReporter>();
-    ResponseManagerConfiguration config;
-    config.surveyId = "SV_1";
-    config.interceptId = "SI_1";
-    config.actionId = "LNAF_1";
-    config.surveyBaseUrl = "https://survey.example";
-    config.zeltPath = "https://survey.example";
-    config.urlSession = session;
-    config.logger = log;
-    config.eventReporter = reporter;
+    const ResponseManagerConfiguration config{
+        .surveyId = "SV_1",
+        .interceptId = "SI_1",
+        .actionId = "LNAF_1",
+        .surveyBaseUrl = "https://survey.example",
+        .zeltPath = "https://survey.example",
+        .urlSession = session,
+        .logger = log,
+        .eventReporter = reporter,
+        .clock = tvm::SystemClock::shared(),
+    };
     auto manager = ResponseManager::make(config);
 
     constexpr std::size_t kPosts = 50;

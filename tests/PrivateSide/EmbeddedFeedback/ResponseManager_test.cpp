@@ -102,23 +102,23 @@ protected:
     }
 
     ResponseManagerConfiguration configuration() {
-        ResponseManagerConfiguration config;
-        config.surveyId = "SV_1";
-        config.interceptId = "SI_1";
-        config.actionId = "LNAF_1";
-        config.surveyBaseUrl = server_->baseUrl();
-        config.useHeadless = true;
-        config.zeltPath = server_->baseUrl();
-        config.embeddedData = {{"plan", "premium"}, {"path", "a/b?c=d&e"}};
-        config.surveyVersionId = "SV_1_v3";
-        config.urlSession = std::make_shared<PlatformURLSession>(foundation::URLSession::shared());
-        config.tovenmarkProperties = stamps_;
-        config.langCode = "de";
-        config.logger = log_;
-        config.eventReporter = reporter_;
-        config.wallClock = std::make_shared<tvmtest::FakeClock>(
-            foundation::Date::fromTimeIntervalSince1970(1'700'000'000.5));
-        return config;
+        return ResponseManagerConfiguration{
+            .surveyId = "SV_1",
+            .interceptId = "SI_1",
+            .actionId = "LNAF_1",
+            .surveyBaseUrl = server_->baseUrl(),
+            .useHeadless = true,
+            .zeltPath = server_->baseUrl(),
+            .embeddedData = {{"plan", "premium"}, {"path", "a/b?c=d&e"}},
+            .surveyVersionId = "SV_1_v3",
+            .urlSession = std::make_shared<PlatformURLSession>(foundation::URLSession::shared()),
+            .tovenmarkProperties = stamps_,
+            .langCode = "de",
+            .logger = log_,
+            .eventReporter = reporter_,
+            .clock = std::make_shared<tvmtest::FakeClock>(
+                foundation::Date::fromTimeIntervalSince1970(1'700'000'000.5)),
+        };
     }
 
     std::string updateUrl(std::string_view sessionId, std::string_view surveyId = "SV_1") const {

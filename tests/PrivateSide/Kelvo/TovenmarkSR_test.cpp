@@ -12,6 +12,7 @@
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/oslog/LogSink.hpp"
 #include "platform/uikit/UIWindow.hpp"
+#include "support/LogTestSupport.hpp"
 #include "support/RecordingLog.hpp"
 #include "support/RecordingRemoteLog.hpp"
 #include "support/Wait.hpp"
@@ -122,7 +123,7 @@ TEST(TovenmarkSR, SharedInstanceLogsItsLifecycleLineOnceAtDebugOnly) {
 TEST(TovenmarkSR, ReleasedInstanceLogsDeinitialization) {
     auto sink = std::make_shared<oslog::CapturingLogSink>();
     oslog::ScopedLogSink installed(sink);
-    auto log = std::make_shared<TovenmarkLog>(LogLevel::debug);
+    auto log = tvmtest::makeFrameworkLog(LogLevel::debug);
     { const TovenmarkSR replay(log, nullptr); }
     EXPECT_EQ(sink->messages("MEMORY_USE"),
               (std::vector<std::string>{"[T-TVM][MEMORY_USE] Succesfully initialized: TovenmarkSR",
@@ -133,8 +134,8 @@ TEST(TovenmarkSR, AtLevelNoneTheGuardWritesNothingButStillForwards) {
     auto sink = std::make_shared<oslog::CapturingLogSink>();
     oslog::ScopedLogSink installed(sink);
     auto remote = std::make_shared<tvmtest::RecordingRemoteLog>();
-    auto log =
-        std::make_shared<TovenmarkLog>(LogLevel::none, std::make_shared<OSLoggers>(), [](int) { return 0; });
+    auto log = std::make_shared<TovenmarkLog>(
+        LogLevel::none, std::make_shared<OSLoggers>(), [](int) { return 0; }, tvm::SystemClock::shared());
     log->setRemoteErrorLog(remote);
     const TovenmarkSR replay(log, remote);
     replay.checkCanRecord();

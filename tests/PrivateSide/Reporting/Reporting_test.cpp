@@ -20,6 +20,7 @@
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/Date.hpp"
 #include "platform/foundation/URLSession.hpp"
+#include "support/DeviceTestSupport.hpp"
 #include "support/RecordingLog.hpp"
 #include "support/Wait.hpp"
 #include "tools/emulator/Emulator.hpp"
@@ -47,12 +48,14 @@ protected:
         return std::make_shared<BrevolaEventReportingApiClientImpl>(
             "B1", "P1", "fra1",
             ServiceClientBase{ClientType::TvmSdkIOS, network,
-                              ServiceSettings{.coreApiBaseUrl = std::move(base)}, log});
+                              ServiceSettings{.coreApiBaseUrl = std::move(base)}, log,
+                              tvmtest::processDevice});
     }
 
     emulator::Emulator emu;
     std::shared_ptr<tvmtest::RecordingLog> log = std::make_shared<tvmtest::RecordingLog>();
-    std::shared_ptr<BrevolaEventReporterImpl> reporter = std::make_shared<BrevolaEventReporterImpl>(log);
+    std::shared_ptr<BrevolaEventReporterImpl> reporter =
+        std::make_shared<BrevolaEventReporterImpl>(log, tvm::SystemClock::shared());
 };
 
 TEST_F(ReportingEmulatorTest, EachReportIsOnePostWithTheEventInWireForm) {
@@ -291,7 +294,7 @@ public:
 
 TEST(BrevolaEventReporter, DropsReportsBeforeAClientAndUsesTheLatestClient) {
     auto log = std::make_shared<tvmtest::RecordingLog>();
-    BrevolaEventReporterImpl reporter(log);
+    BrevolaEventReporterImpl reporter(log, tvm::SystemClock::shared());
     const ReportingEvent early{OperationCategory::display, {Seg::intercept("early")}, 1};
     reporter.report(early);
     ASSERT_EQ(log->count("Reporting failed: report called before initialize"), 1u);
@@ -336,8 +339,8 @@ TEST(StreamEventReporters, TurnScreensAndTapsIntoReports) {
     auto log = std::make_shared<tvmtest::RecordingLog>();
     auto stream = std::make_shared<EventStream>(log, tvm::SystemClock::shared());
     auto reporter = std::make_shared<RecordingReporter>();
-    auto screens = makeScreenChangeReporter(reporter, stream, log, systemWallClock());
-    auto buttons = makeButtonTapReporter(reporter, stream, log, systemWallClock());
+    auto screens = makeScreenChangeReporter(reporter, stream, log, SystemClock::shared());
+    auto buttons = makeButtonTapReporter(reporter, stream, log, SystemClock::shared());
     // Published before anything subscribed: reported once the stream releases them.
     stream->publish(
         ScreenChangeEvent{1, {{"Early", "Screen"}}, ScreenChangeType::appear, DetectionType::manual});

@@ -63,7 +63,7 @@ protected:
     std::shared_ptr<RecordingReporter> reporter = std::make_shared<RecordingReporter>();
     std::shared_ptr<BTSPresenter> presenter = std::make_shared<BTSPresenter>(
         reporter, log, std::make_shared<tvmtest::FakeClock>(foundation::Date(1000)),
-        concurrency::MainLoop::shared().executor());
+        concurrency::MainLoop::shared().executor(), uikit::UIApplication::shared());
 };
 
 }  // namespace
@@ -93,7 +93,7 @@ TEST(BTSSurveyBody, IsCompactSortedJsonWithEscapedSlashesAndTheLanguage) {
 TEST_F(BTSPresenterTest, ThePageRequestIsAJsonPostOfTheBodyAndNothingElse) {
     const auto model = presenter->makeViewModel(
         definition("https://survey.example.com/s/1?x=1"), "EN", {{"plan", "premium"}},
-        std::make_shared<BTSEventReporter>("BTS_1", "SI_1", reporter, systemWallClock()));
+        std::make_shared<BTSEventReporter>("BTS_1", "SI_1", reporter, SystemClock::shared()));
     const auto& request = model->surveyRequest();
     EXPECT_EQ(request.url(), url("https://survey.example.com/s/1?x=1"));
     EXPECT_EQ(request.httpMethod(), "POST");

@@ -127,10 +127,10 @@ TEST(BTSViewModel, ThePagesEndClosesOnlyInTheAutomaticModeWithTheScreenReaderOff
     }
 }
 
-TEST(BTSViewModel, TheDefaultsAskThePlatform) {
+TEST(BTSViewModel, TheOpenerAsksTheApplicationAndTheDefaultCheckThePlatform) {
     auto& application = uikit::UIApplication::shared();
     application.clearOpenedURLs();
-    BTSViewModel::defaultExternalURLOpener()(url("https://www.example.com/"));
+    BTSViewModel::applicationURLOpener(application)(url("https://www.example.com/"));
     EXPECT_EQ(application.openedURLs(), std::vector<std::string>{"https://www.example.com/"});
     application.clearOpenedURLs();
     concurrency::MainLoop::shared().runPending();

@@ -63,12 +63,12 @@ struct TovenmarkLog::Forwards {
 };
 
 TovenmarkLog::TovenmarkLog(LogLevel level, std::shared_ptr<OSLoggersProtocol> osLoggers,
-                           RandomProvider randomProvider,
+                           RandomProvider randomProvider, Required<concurrency::Clock> clock,
                            std::optional<concurrency::Executor> forwardingExecutor,
-                           ForwardingLimits forwardingLimits, std::shared_ptr<concurrency::Clock> clock)
+                           ForwardingLimits forwardingLimits)
     : logLevel_(level),
       osLoggers_(osLoggers ? std::move(osLoggers) : std::make_shared<OSLoggers>()),
-      randomProvider_(randomProvider ? std::move(randomProvider) : defaultRandomProvider()),
+      randomProvider_(requiredCallable(std::move(randomProvider), "the logger needs its random draws")),
       forwardingExecutor_(std::move(forwardingExecutor)),
       forwardingLimits_(forwardingLimits),
       clock_(std::move(clock)),
@@ -76,8 +76,9 @@ TovenmarkLog::TovenmarkLog(LogLevel level, std::shared_ptr<OSLoggersProtocol> os
 
 TovenmarkLog::~TovenmarkLog() = default;
 
-TovenmarkLog::RandomProvider TovenmarkLog::defaultRandomProvider() {
-    return [source = foundation::RandomSource::system()](int bound) {
+TovenmarkLog::RandomProvider TovenmarkLog::drawsFrom(std::shared_ptr<foundation::RandomSource> source) {
+    if (!source) missingCollaborator("the logger's draws need a random source");
+    return [source = std::move(source)](int bound) {
         if (bound <= 1) return 0;
         return static_cast<int>(source->uniformInteger(0, bound - 1));
     };
@@ -179,9 +180,8 @@ void TovenmarkLog::offerToRemote(LogTag tag, std::string_view message, const Log
                 // Not forwarded itself: it is about the queue it would join.
                 made = std::make_unique<DropSummary>(
                     std::make_shared<WeakLogger>(weak_from_this()),
-                    DropSummary::Line{LogTag::network, std::string(droppedForwardsMessage), false},
-                    clock_ ? clock_ : SystemClock::shared(), forwardingLimits_.summaryInterval,
-                    forwardingExecutor_);
+                    DropSummary::Line{LogTag::network, std::string(droppedForwardsMessage), false}, clock_,
+                    forwardingLimits_.summaryInterval, forwardingExecutor_);
             }
             return made.get();
         });

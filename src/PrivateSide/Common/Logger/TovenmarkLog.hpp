@@ -14,10 +14,12 @@
 #include "PrivateSide/Common/Logger/OSLoggers.hpp"
 #include "PrivateSide/Common/Logger/RemoteErrorLogging.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
+#include "PrivateSide/Common/Required.hpp"
 #include "PrivateSide/Common/Time/Clock.hpp"
 #include "TovenmarkExperience/LogLevel.hpp"
 #include "platform/concurrency/CriticalSection.hpp"
 #include "platform/concurrency/Executor.hpp"
+#include "platform/foundation/RandomSource.hpp"
 
 namespace tvm {
 
@@ -51,20 +53,19 @@ public:
     static constexpr std::string_view droppedForwardsMessage =
         "Remote error log queue full: oldest lines dropped";
 
+    /// `randomProvider` draws the remote sample; `clock` paces the summary of dropped forwards;
     /// `forwardingExecutor` runs the forwarding tasks (the global executor unless a test runs its own).
-    explicit TovenmarkLog(LogLevel level = LogLevel::info,
-                          std::shared_ptr<OSLoggersProtocol> osLoggers = std::make_shared<OSLoggers>(),
-                          RandomProvider randomProvider = defaultRandomProvider(),
-                          std::optional<concurrency::Executor> forwardingExecutor = std::nullopt,
-                          ForwardingLimits forwardingLimits = {},
-                          std::shared_ptr<concurrency::Clock> clock = nullptr);
+    TovenmarkLog(LogLevel level, std::shared_ptr<OSLoggersProtocol> osLoggers, RandomProvider randomProvider,
+                 Required<concurrency::Clock> clock,
+                 std::optional<concurrency::Executor> forwardingExecutor = std::nullopt,
+                 ForwardingLimits forwardingLimits = {});
     ~TovenmarkLog() override;
 
     /// The process-wide logger, level `info`, created on first use and never destroyed.
     static std::shared_ptr<TovenmarkLog> shared();
 
-    /// Uniform draws from the platform's system random source (unbiased).
-    static RandomProvider defaultRandomProvider();
+    /// Uniform draws from `source` (unbiased).
+    static RandomProvider drawsFrom(std::shared_ptr<foundation::RandomSource> source);
 
     LogLevel logLevel() const;
     void setLogLevel(LogLevel level);
@@ -101,7 +102,7 @@ private:
     std::optional<concurrency::Executor> forwardingExecutor_;  // none: the global executor
     concurrency::CriticalSection<std::shared_ptr<RemoteErrorLogging>> remoteErrorLog_;
     ForwardingLimits forwardingLimits_;
-    std::shared_ptr<concurrency::Clock> clock_;
+    Required<concurrency::Clock> clock_;
     struct Forwards;
     std::shared_ptr<Forwards> forwards_;  // shared with the forwarding tasks
 };

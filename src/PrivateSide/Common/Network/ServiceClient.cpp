@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "PrivateSide/Common/Required.hpp"
 #include "platform/concurrency/MainActor.hpp"
-#include "platform/uikit/UIDevice.hpp"
 
 namespace tvm {
 
@@ -14,7 +14,9 @@ HeaderDictionary serviceBaseHeaders() {
 concurrency::Task<std::vector<foundation::URLQueryItem>> makeBaseQueryItems(const ServiceClientBase& base,
                                                                             const ProjectIdentity* project,
                                                                             MissingVersion missingVersion) {
-    auto readSystemVersion = [] { return uikit::UIDevice::current().systemVersion(); };
+    auto readSystemVersion = [device = requiredCallable(base.device, "a service client needs the device")] {
+        return device().systemVersion();
+    };
     std::string systemVersion = co_await concurrency::onMain(std::move(readSystemVersion));
 
     std::optional<std::string> version = base.settings.sdkVersion;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "PrivateSide/Common/Settings/ServiceSettings.hpp"
 #include "platform/concurrency/Task.hpp"
 #include "platform/foundation/URLQueryItem.hpp"
+#include "platform/uikit/UIDevice.hpp"
 
 namespace tvm {
 
@@ -22,6 +24,8 @@ struct ServiceClientBase {
     std::shared_ptr<NetworkClientProtocol> networkClient;
     ServiceSettings settings;
     std::shared_ptr<TovenmarkLogProtocol> logger;
+    /// The device whose system version each request carries; required.
+    std::function<const uikit::UIDevice&()> device;
 };
 
 /// The base header of the framework's own services: "x-client-id" = "tvm-sdk".
@@ -61,8 +65,8 @@ protected:
 };
 
 /// The query items every service request starts with, in order: "T_CLIENT_VERSION",
-/// "T_DEVICE_OS_VERSION" (the device's system version, read on the main actor), "T_CLIENT_TYPE", and the
-/// project's two items when `project` is given. Await it at once: it reads its arguments where they are
+/// "T_DEVICE_OS_VERSION" (the base's device's system version, read on the main actor), "T_CLIENT_TYPE", and
+/// the project's two items when `project` is given. Await it at once: it reads its arguments where they are
 /// (g++ 12 mishandles class-type coroutine parameters built from temporaries).
 concurrency::Task<std::vector<foundation::URLQueryItem>> makeBaseQueryItems(const ServiceClientBase& base,
                                                                             const ProjectIdentity* project,

@@ -6,6 +6,7 @@
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
 #include "PrivateSide/Common/NetworkState/NetworkType.hpp"
 #include "PrivateSide/Common/Properties/ClientDetailsProvider.hpp"
+#include "PrivateSide/Common/Required.hpp"
 #include "PrivateSide/Common/Settings/FrameworkSettings.hpp"
 #include "platform/concurrency/MainActor.hpp"
 #include "platform/foundation/UserDefaults.hpp"
@@ -14,8 +15,10 @@
 namespace tvm {
 
 RemoteLog::RemoteLog(std::shared_ptr<ClientDetailsProviderProtocol> clientDetails,
-                     std::optional<std::string> sdkVersion)
-    : clientDetails_(std::move(clientDetails)), sdkVersion_(std::move(sdkVersion)) {}
+                     std::optional<std::string> sdkVersion, DeviceProvider device)
+    : clientDetails_(std::move(clientDetails)),
+      sdkVersion_(std::move(sdkVersion)),
+      device_(requiredCallable(std::move(device), "the remote log needs the device")) {}
 
 void RemoteLog::install(std::shared_ptr<RemoteLogClient> client, ProjectData projectData,
                         NetworkStateMonitoring networkState) {
@@ -91,8 +94,8 @@ concurrency::Task<LogPayloadMembers> RemoteLog::makeClientDetails() {
     members.emplace("clientSource", "tvm-sdk");
     members.emplace("clientType", std::string(toRaw(clientDetails_->clientType())));
     members.emplace("clientTvmSdkVersion", sdkVersion_.value_or(std::string(unknown)));
-    auto readDevice = [] {
-        const auto& device = uikit::UIDevice::current();
+    auto readDevice = [read = device_] {
+        const auto& device = read();
         return std::pair<std::string, std::string>(device.systemVersion(), device.name());
     };
     auto device = co_await concurrency::onMain(std::move(readDevice));

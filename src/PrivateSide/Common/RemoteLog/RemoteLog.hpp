@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "TovenmarkExperience/LogLevel.hpp"
 #include "platform/concurrency/CriticalSection.hpp"
 #include "platform/concurrency/Task.hpp"
+#include "platform/uikit/UIDevice.hpp"
 
 namespace tvm {
 
@@ -35,9 +37,12 @@ public:
         friend bool operator==(const ProjectData&, const ProjectData&) = default;
     };
 
+    /// The device whose system version and name each payload carries, read on the main actor.
+    using DeviceProvider = std::function<const uikit::UIDevice&()>;
+
     /// `sdkVersion` none: "Unknown".
     RemoteLog(std::shared_ptr<ClientDetailsProviderProtocol> clientDetails,
-              std::optional<std::string> sdkVersion);
+              std::optional<std::string> sdkVersion, DeviceProvider device);
     RemoteLog(const RemoteLog&) = delete;
     RemoteLog& operator=(const RemoteLog&) = delete;
 
@@ -79,6 +84,7 @@ private:
 
     std::shared_ptr<ClientDetailsProviderProtocol> clientDetails_;
     std::optional<std::string> sdkVersion_;
+    DeviceProvider device_;
     concurrency::CriticalSection<Installed> installed_;
 };
 

@@ -33,7 +33,8 @@ public:
     concurrency::Task<bool> sleep(std::chrono::nanoseconds duration) override;
 };
 
-/// The wall reading of a clock, held by what only stamps or compares dates.
+/// The wall reading of a clock, held by what only stamps or compares dates. Empty only until its holder
+/// is given one; holders check it where they are made.
 class WallClock {
 public:
     WallClock() = default;
@@ -47,10 +48,5 @@ public:
 private:
     std::shared_ptr<const Clock> clock_;
 };
-
-/// The device's wall clock.
-inline WallClock systemWallClock() {
-    return WallClock(SystemClock::shared());
-}
 
 }  // namespace tvm

@@ -84,7 +84,7 @@ FeatureServices makeFeatureServices(const Environment& environment,
         .tovenmarkProperties = environment.surveyTakenStamps(),
         .logger = environment.logger,
         .eventReporter = environment.interactionReporter,
-        .wallClock = environment.clock,
+        .clock = environment.clock,
         .clientCallbackUtils = environment.dialogCloseListener(),
     });
     return FeatureServices{
@@ -92,9 +92,11 @@ FeatureServices makeFeatureServices(const Environment& environment,
         .embeddedDataProcessor = std::move(embeddedDataProcessor),
         .presenters = {{ActionType::bigTovenmarkSurvey,
                         std::make_shared<BTSPresenter>(environment.interactionReporter, environment.logger,
-                                                       environment.clock, environment.mainExecutor)},
+                                                       environment.clock, environment.mainExecutor,
+                                                       *environment.application)},
                        {ActionType::legacyNativeAppFeedback, std::move(legacyPresenter)}},
-        .nativeAlertPresenter = std::make_shared<NativeAlertPresenter>(environment.logger, environment.mainExecutor),
+        .nativeAlertPresenter =
+            std::make_shared<NativeAlertPresenter>(environment.logger, environment.mainExecutor),
         .nafFormFactoryProvider = [environment](const std::string& brandId, const std::string& projectId)
             -> std::shared_ptr<NAFFormFactory> {
             return std::make_shared<NAFFormFactoryImpl>(

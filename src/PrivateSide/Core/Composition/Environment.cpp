@@ -21,7 +21,9 @@ namespace tvm {
 // The framework's own process-wide instances, each made on first use and never destroyed.
 
 std::shared_ptr<TovenmarkLog> TovenmarkLog::shared() {
-    static auto* instance = new std::shared_ptr<TovenmarkLog>(std::make_shared<TovenmarkLog>());
+    static auto* instance = new std::shared_ptr<TovenmarkLog>(std::make_shared<TovenmarkLog>(
+        LogLevel::info, std::make_shared<OSLoggers>(),
+        TovenmarkLog::drawsFrom(foundation::RandomSource::system()), SystemClock::shared()));
     return *instance;
 }
 
@@ -32,7 +34,8 @@ std::shared_ptr<EventStream> EventStream::shared() {
 }
 
 std::shared_ptr<BrevolaEventReporterImpl> BrevolaEventReporterImpl::shared() {
-    static const auto instance = std::make_shared<BrevolaEventReporterImpl>(TovenmarkLog::shared());
+    static const auto instance =
+        std::make_shared<BrevolaEventReporterImpl>(TovenmarkLog::shared(), SystemClock::shared());
     return instance;
 }
 
@@ -53,7 +56,7 @@ std::shared_ptr<RemoteLog> RemoteLog::shared() {
     static auto* instance = [] {
         auto* created = new std::shared_ptr<RemoteLog>(std::make_shared<RemoteLog>(
             std::make_shared<ClientDetailsProvider>(foundation::UserDefaults::standard()),
-            frameworkSdkVersion()));
+            frameworkSdkVersion(), []() -> const uikit::UIDevice& { return uikit::UIDevice::current(); }));
         TovenmarkLog::shared()->setRemoteErrorLog(*created);
         return created;
     }();
@@ -72,12 +75,13 @@ std::shared_ptr<NetworkClientProtocol> makeDefaultNetworkClient(
 }
 
 ServiceClientBase Environment::makeServiceClientBase() const {
-    return ServiceClientBase{clientDetails->clientType(), makeNetworkClient(), serviceSettings(), logger};
+    return ServiceClientBase{clientDetails->clientType(), makeNetworkClient(), serviceSettings(), logger,
+                             device};
 }
 
 ServiceClientBase Environment::makeReportingClientBase() const {
     return ServiceClientBase{clientDetails->clientType(), makeReportingNetworkClient(), serviceSettings(),
-                             logger};
+                             logger, device};
 }
 
 namespace {

@@ -142,7 +142,7 @@ void NAFFormViewModelImpl::scheduleAdvance() {
     if (!std::holds_alternative<Active>(state_)) return;
     std::weak_ptr<NAFFormViewModelImpl> weakSelf =
         std::static_pointer_cast<NAFFormViewModelImpl>(ObservableObject::shared_from_this());
-    auto clock = services_.delayClock ? services_.delayClock : SystemClock::shared();
+    std::shared_ptr<concurrency::Clock> clock = services_.delayClock;
     const auto delay = std::chrono::nanoseconds(static_cast<std::int64_t>(std::min<std::uint64_t>(
         services_.autoAdvanceDelayNanoseconds, std::chrono::nanoseconds::max().count())));
     auto wait = [weakSelf, clock, delay]() -> concurrency::Task<void> {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
+#include "PrivateSide/Common/Required.hpp"
 #include "PrivateSide/Common/Time/Clock.hpp"
 #include "PrivateSide/Form/Flow/NAFAdvanceTrigger.hpp"
 #include "PrivateSide/Form/Flow/NAFFormViewModel.hpp"
@@ -34,7 +35,7 @@ public:
         std::shared_ptr<TovenmarkLogProtocol> logger;
         std::uint64_t autoAdvanceDelayNanoseconds = 0;
         /// The automatic advance's wait.
-        std::shared_ptr<concurrency::Clock> delayClock = SystemClock::shared();
+        Required<concurrency::Clock> delayClock;
         /// Where the automatic advance's task runs: the main actor.
         concurrency::Executor mainExecutor;
     };

@@ -48,7 +48,7 @@ TovenmarkProperties::TovenmarkProperties(DefaultsProvider defaults, WallClock cl
     : objc::Object(classObject()),
       defaults_(requiredCallable(std::move(defaults), "the legacy properties need user defaults")),
       clock_(std::move(clock)) {
-    if (!clock_) clock_ = systemWallClock();
+    if (!clock_) missingCollaborator("the legacy properties need a clock");
 }
 
 const objc::Class& TovenmarkProperties::classObject() {

@@ -38,7 +38,7 @@ public:
     /// Answers the user defaults to write to, fetched again for every write.
     using DefaultsProvider = std::function<std::shared_ptr<foundation::UserDefaults>()>;
 
-    /// The device's wall clock unless given.
+    /// `clock` dates the stamps.
     explicit TovenmarkProperties(DefaultsProvider defaults, WallClock clock);
 
     /// The store the framework uses, on the environment's user defaults, created on first use and never

@@ -35,15 +35,14 @@ std::optional<std::string> bundleName(const std::shared_ptr<const foundation::Bu
 VistrelService::VistrelService(Dependencies dependencies)
     : dependencies_(std::move(dependencies)), errorLogSampling_(dependencies_.errorLogSampling) {
     auto& d = dependencies_;
-    if (!d.urlSession || !d.logger || !d.mainBundle || !d.device || !d.random)
+    if (!d.urlSession || !d.logger || !d.mainBundle || !d.device || !d.clock || !d.random)
         missingCollaborator(
-            "the legacy service needs its session, logger, main bundle, device and random source");
+            "the legacy service needs its session, logger, main bundle, device, clock and random source");
     if (!d.frameworkBundle) {
         d.frameworkBundle = [] {
             return foundation::Bundle::withIdentifier(foundation::Bundle::frameworkIdentifier);
         };
     }
-    if (!d.clock) d.clock = systemWallClock();
 }
 
 VistrelService::State VistrelService::state() const {

@@ -13,6 +13,7 @@
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
 #include "platform/combine/FirstValue.hpp"
 #include "support/EventStreamTestSupport.hpp"
+#include "support/LogTestSupport.hpp"
 
 using namespace tvm;
 using namespace tvmtest;
@@ -20,7 +21,7 @@ using namespace tvmtest;
 TEST(EventStreamConcurrency, PublishersOnEightThreadsLoseAndDuplicateNothingWhileSubscribersComeAndGo) {
     constexpr int kThreads = 8;
     constexpr int kPerThread = 2000;
-    auto log = std::make_shared<TovenmarkLog>(LogLevel::info);
+    auto log = tvmtest::makeFrameworkLog(LogLevel::info);
     auto stream = std::make_shared<EventStream>(log, nullptr, kThreads * kPerThread);
     auto steady = std::make_shared<Received>();
     auto subscription = collect(*stream, steady);

@@ -12,6 +12,7 @@
 #include "platform/concurrency/Clock.hpp"
 #include "platform/oslog/LogSink.hpp"
 #include "support/EventStreamTestSupport.hpp"
+#include "support/LogTestSupport.hpp"
 
 using namespace tvm;
 using namespace tvmtest;
@@ -199,7 +200,7 @@ TEST_F(EventStreamTest, ASubscriberThatCallsBackIntoTheStreamIsRefusedInsteadOfD
 TEST(EventStreamLogging, InfoLinesShowOnlyAtDebugAndEachPublishWritesOne) {
     auto sink = std::make_shared<oslog::CapturingLogSink>();
     oslog::ScopedLogSink installed(sink);
-    auto log = std::make_shared<TovenmarkLog>(LogLevel::info);
+    auto log = tvmtest::makeFrameworkLog(LogLevel::info);
     auto stream = std::make_shared<EventStream>(log, tvm::SystemClock::shared());
 
     stream->publish(custom("held"));

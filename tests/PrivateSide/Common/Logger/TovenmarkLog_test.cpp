@@ -14,6 +14,7 @@
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
 #include "platform/concurrency/GlobalExecutor.hpp"
 #include "platform/oslog/LogSink.hpp"
+#include "support/LogTestSupport.hpp"
 #include "support/RecordingRemoteLog.hpp"
 #include "support/ScriptedDraws.hpp"
 #include "support/Wait.hpp"
@@ -50,7 +51,7 @@ TEST_F(TovenmarkLogTest, InfoLinesAreWrittenOnlyForTheTagsTheLevelEnables) {
         {LogLevel::error, {}},
         {LogLevel::none, {}},
     };
-    TovenmarkLog log;
+    TovenmarkLog log = tvmtest::frameworkLog(LogLevel::info);
     for (const auto& [level, expected] : enabled) {
         sink->clear();
         log.setLogLevel(level);
@@ -69,7 +70,7 @@ TEST_F(TovenmarkLogTest, InfoLinesAreWrittenOnlyForTheTagsTheLevelEnables) {
 }
 
 TEST_F(TovenmarkLogTest, EveryTagWritesThroughItsOwnPlatformLogger) {
-    TovenmarkLog log(LogLevel::debug);
+    TovenmarkLog log = tvmtest::frameworkLog(LogLevel::debug);
     for (LogTag tag : allLogTags) {
         log.logInfo(tag, "info");
         log.logError(tag, "error", {}, false);
@@ -86,7 +87,7 @@ TEST_F(TovenmarkLogTest, EveryTagWritesThroughItsOwnPlatformLogger) {
 }
 
 TEST_F(TovenmarkLogTest, LineFormatFollowsTheLevelAndAppendsMetadataWhenPresent) {
-    TovenmarkLog log;  // info
+    TovenmarkLog log = tvmtest::frameworkLog(LogLevel::info);
     log.logInfo(LogTag::lifecycle, "Started");
     log.logInfo(LogTag::lifecycle, "Started", {{"a", "b"}});
     log.setLogLevel(LogLevel::debug);
@@ -108,7 +109,7 @@ TEST_F(TovenmarkLogTest, LineFormatFollowsTheLevelAndAppendsMetadataWhenPresent)
 }
 
 TEST_F(TovenmarkLogTest, ErrorLinesAreWrittenAtEveryLevelButNone) {
-    TovenmarkLog log;
+    TovenmarkLog log = tvmtest::frameworkLog(LogLevel::info);
     for (LogLevel level : {LogLevel::debug, LogLevel::info, LogLevel::error, LogLevel::none}) {
         sink->clear();
         log.setLogLevel(level);
@@ -137,7 +138,8 @@ TEST_F(TovenmarkLogTest, SampledErrorLinesAreForwardedOnDrawsUpToTwentyAtEveryLe
         boost::asio::io_context io;
         ScriptedDraws draws({c.draw});
         auto remote = std::make_shared<tvmtest::RecordingRemoteLog>();
-        TovenmarkLog log(c.level, nullptr, draws.boundedProvider(), io.get_executor());
+        TovenmarkLog log(c.level, nullptr, draws.boundedProvider(), tvm::SystemClock::shared(),
+                         io.get_executor());
         log.setRemoteErrorLog(remote);
 
         log.logError(LogTag::network, "Request failed", {{"status", "500"}}, c.sendRemote);
@@ -159,7 +161,8 @@ TEST_F(TovenmarkLogTest, SampledErrorLinesAreForwardedOnDrawsUpToTwentyAtEveryLe
 TEST_F(TovenmarkLogTest, WithoutARemoteLogTheDrawIsStillMadeAndNothingIsSent) {
     boost::asio::io_context io;
     ScriptedDraws draws({0, 0});
-    TovenmarkLog log(LogLevel::none, nullptr, draws.boundedProvider(), io.get_executor());
+    TovenmarkLog log(LogLevel::none, nullptr, draws.boundedProvider(), tvm::SystemClock::shared(),
+                     io.get_executor());
     log.logError(LogTag::storage, "lost");
     EXPECT_EQ(io.run(), 0u);  // no task was started
     EXPECT_EQ(draws.bounds(), std::vector<int>{100});
@@ -179,8 +182,8 @@ TEST_F(TovenmarkLogTest, ABurstOfErrorLinesWaitsForOneForwarderAndPastTheBoundTh
     ScriptedDraws draws({}, 0);  // every draw is 0, so every line forwards
     auto clock = std::make_shared<concurrency::ManualClock>();
     auto log = std::make_shared<TovenmarkLog>(
-        LogLevel::error, nullptr, draws.boundedProvider(), io.get_executor(),
-        TovenmarkLog::ForwardingLimits{.forwarders = 1, .queuedLines = 3, .summaryInterval = 10s}, clock);
+        LogLevel::error, nullptr, draws.boundedProvider(), clock, io.get_executor(),
+        TovenmarkLog::ForwardingLimits{.forwarders = 1, .queuedLines = 3, .summaryInterval = 10s});
     auto remote = std::make_shared<tvmtest::RecordingRemoteLog>();
     log->setRemoteErrorLog(remote);
     for (int i = 1; i <= 10; ++i) log->logError(LogTag::network, "failed " + std::to_string(i));
@@ -208,7 +211,7 @@ TEST_F(TovenmarkLogTest, ABurstOfErrorLinesWaitsForOneForwarderAndPastTheBoundTh
 TEST_F(TovenmarkLogTest, ForwardingRunsOnTheGlobalExecutorWithoutBlockingTheCaller) {
     ScriptedDraws draws({7});
     auto remote = std::make_shared<tvmtest::RecordingRemoteLog>();
-    TovenmarkLog log(LogLevel::error, nullptr, draws.boundedProvider());
+    TovenmarkLog log(LogLevel::error, nullptr, draws.boundedProvider(), tvm::SystemClock::shared());
     log.setRemoteErrorLog(remote);
     log.logError(LogTag::voc, "display failed", {{"actionId", "a1"}});
     ASSERT_TRUE(tvmtest::waitUntil([&] { return remote->lines().size() == 1; }));
@@ -232,7 +235,7 @@ TEST_F(TovenmarkLogTest, LifecycleLinesNameTheFileAndShowOnlyAtDebug) {
         {"///", true, std::nullopt},
         {"dir/...", false, std::nullopt},
     };
-    TovenmarkLog log(LogLevel::debug);
+    TovenmarkLog log = tvmtest::frameworkLog(LogLevel::debug);
     for (const auto& c : cases) {
         sink->clear();
         log.logLifecycle(c.deinitialized, c.path);
@@ -251,7 +254,7 @@ TEST_F(TovenmarkLogTest, LifecycleLinesNameTheFileAndShowOnlyAtDebug) {
 }
 
 TEST_F(TovenmarkLogTest, LevelChangesWhileOtherThreadsLogKeepEveryLineWhole) {
-    TovenmarkLog log(LogLevel::debug);
+    TovenmarkLog log = tvmtest::frameworkLog(LogLevel::debug);
     std::atomic<bool> stop{false};
     std::thread flipper([&] {
         for (int i = 0; !stop; ++i) log.setLogLevel(i % 2 ? LogLevel::debug : LogLevel::info);

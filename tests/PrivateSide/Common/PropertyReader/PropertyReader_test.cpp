@@ -19,6 +19,7 @@
 #include "platform/foundation/TimeZone.hpp"
 #include "platform/foundation/UserDefaults.hpp"
 #include "platform/oslog/LogSink.hpp"
+#include "support/LogTestSupport.hpp"
 #include "support/Wait.hpp"
 
 using namespace tvm;
@@ -61,7 +62,7 @@ protected:
             return language_;
         };
         reader = std::make_shared<PropertyReader>(custom, session, language,
-                                                  std::make_shared<TovenmarkLog>(LogLevel::info));
+                                                  tvmtest::makeFrameworkLog(LogLevel::info));
     }
     ~PropertyReaderTest() override {
         std::error_code ignored;

@@ -57,7 +57,7 @@ protected:
                 ClientType::TvmSdkIOS, std::make_shared<NetworkClient>(session, networkLog),
                 ServiceSettings{.sdkVersion = "3.1.4",
                                 .legacyServiceDomain = "localhost:" + std::to_string(emu->port())},
-                log});
+                log, readReportedDevice});
     }
 
     std::unique_ptr<TemporaryFile> caFile;
@@ -79,7 +79,7 @@ emulator::Reply reply(unsigned status, std::string body) {
 
 TEST_F(RemoteLogEmulatorTest, TheEndpointReceivesTheFormPostUnderTheProjectHost) {
     emu->script("POST", "/VistrelEngine/Ajax.php", reply(200, "{\"status\":\"Success\"}"));
-    RemoteLog remote(clientDetails, "3.1.4");
+    RemoteLog remote(clientDetails, "3.1.4", readReportedDevice);
     remote.install(client, {"My_Project_1", "Br9"}, {});
     runTask(remote.log("Request failed", LogTag::network,
                        {{"url", "https://core.example.test/mobile-sdk/v1/sdkconfig"}, {"status", "503"}},

@@ -53,7 +53,7 @@ protected:
             ServiceClientBase{type, std::move(networkClient),
                               ServiceSettings{.sdkVersion = std::move(sdkVersion),
                                               .legacyServiceDomain = std::move(domain)},
-                              log});
+                              log, readReportedDevice});
     }
 
     /// The request's query items, decoded.
@@ -82,7 +82,7 @@ protected:
 }  // namespace
 
 TEST_F(RemoteLogTest, PayloadWithoutInstallationHasThirteenMembersAndUnknowns) {
-    RemoteLog remote(clientDetails, std::nullopt);
+    RemoteLog remote(clientDetails, std::nullopt, readReportedDevice);
     const std::string text = runTask(
         remote.makeLogPayloadText("Invalid URL.", LogTag::network, {{"url", "https://core.example.test/a"}}));
     EXPECT_EQ(payloadMembers(text), (Members{
@@ -142,7 +142,7 @@ TEST_F(RemoteLogTest, ClientDetailsFollowTheHost) {
     };
     for (const auto& c : cases) {
         clientDetails->set(c.type, c.rnVersion, c.rnSdkVersion);
-        RemoteLog remote(clientDetails, c.sdkVersion);
+        RemoteLog remote(clientDetails, c.sdkVersion, readReportedDevice);
         const Members details = runTask(remote.makeClientDetails());
         EXPECT_EQ(details.size(), 7u);
         EXPECT_EQ(details.at("clientSource"), "tvm-sdk");
@@ -152,7 +152,7 @@ TEST_F(RemoteLogTest, ClientDetailsFollowTheHost) {
 }
 
 TEST_F(RemoteLogTest, NothingIsSentBeforeInstallationAndOneRequestAfter) {
-    RemoteLog remote(clientDetails, "3.1.4");
+    RemoteLog remote(clientDetails, "3.1.4", readReportedDevice);
     runTask(remote.log("Before the start", LogTag::lifecycle, {}, LogLevel::error));
     EXPECT_EQ(remote.remoteLogClient(), nullptr);
 
@@ -170,7 +170,7 @@ TEST_F(RemoteLogTest, NothingIsSentBeforeInstallationAndOneRequestAfter) {
 
 TEST_F(RemoteLogTest, RequestCarriesTheQueryHeadersAndFormAndCallerMetadataWinsInThePayloadOnly) {
     clientDetails->set(ClientType::TvmSdkIOSReactNative, std::nullopt, std::nullopt);
-    RemoteLog remote(clientDetails, "3.1.4");
+    RemoteLog remote(clientDetails, "3.1.4", readReportedDevice);
     remote.install(makeClient("Br9", "My_Project_1", ClientType::TvmSdkIOSReactNative),
                    {"My_Project_1", "Br9"}, {});
     runTask(remote.log("Decoding failed", LogTag::network,
@@ -222,7 +222,8 @@ TEST_F(RemoteLogTest, AcceptedRepliesSucceedWhateverTheBodyAndFailuresAreNotRetr
         RemoteLogClient client(
             "Br9", "My_Project_1",
             ServiceClientBase{ClientType::TvmSdkIOS, std::make_shared<NetworkClient>(fake, networkLog),
-                              ServiceSettings{.sdkVersion = "3.1.4", .legacyServiceDomain = kDomain}, log});
+                              ServiceSettings{.sdkVersion = "3.1.4", .legacyServiceDomain = kDomain}, log,
+                              readReportedDevice});
         const auto result = runTask(client.sendLog("payload", "error"));
         EXPECT_EQ(fake->requestCount(), 1u) << c.status;
         if (c.error) {
@@ -259,7 +260,8 @@ TEST_F(RemoteLogTest, IdsThatCannotFormTheHostSendNothing) {
         RemoteLogClient client(
             c.brand, c.project,
             ServiceClientBase{ClientType::TvmSdkIOS, std::make_shared<NetworkClient>(fake, networkLog),
-                              ServiceSettings{.sdkVersion = "3.1.4", .legacyServiceDomain = c.domain}, log});
+                              ServiceSettings{.sdkVersion = "3.1.4", .legacyServiceDomain = c.domain}, log,
+                              readReportedDevice});
         const auto result = runTask(client.sendLog("payload", "error"));
         ASSERT_FALSE(result.has_value()) << c.brand;
         EXPECT_EQ(result.error(), ApiError::invalidURL()) << c.brand;
@@ -276,7 +278,7 @@ TEST_F(RemoteLogTest, IdsThatCannotFormTheHostSendNothing) {
 TEST_F(RemoteLogTest, EachInstallationReplacesTheLastAndOneProviderMonitors) {
     auto source = std::make_shared<network::ScriptedPathSource>(
         network::NWPath(network::NWPath::Status::satisfied, {{"wlan0", network::NWInterfaceType::wifi}}));
-    RemoteLog remote(clientDetails, "3.1.4");
+    RemoteLog remote(clientDetails, "3.1.4", readReportedDevice);
     std::vector<concurrency::TaskHandle<void>> monitoringTasks;
     std::shared_ptr<RemoteLogClient> lastClient;
     for (int run = 1; run <= 10; ++run) {
@@ -306,11 +308,11 @@ TEST_F(RemoteLogTest, EachInstallationReplacesTheLastAndOneProviderMonitors) {
 }
 
 TEST_F(RemoteLogTest, TheLoggersDrawDecidesWhatIsForwarded) {
-    auto remote = std::make_shared<RemoteLog>(clientDetails, "3.1.4");
+    auto remote = std::make_shared<RemoteLog>(clientDetails, "3.1.4", readReportedDevice);
     remote->install(makeClient("Br9", "My_Project_1"), {"My_Project_1", "Br9"}, {});
 
     tvmtest::ScriptedDraws<int> draws({21, 20, 99, 0});
-    TovenmarkLog logger(LogLevel::none, nullptr, draws.boundedProvider());
+    TovenmarkLog logger(LogLevel::none, nullptr, draws.boundedProvider(), SystemClock::shared());
     logger.setRemoteErrorLog(remote);
     logger.logError(LogTag::storage, "draw 21", {}, true);
     logger.logError(LogTag::storage, "draw 20", {}, true);

@@ -44,7 +44,8 @@ TEST(LogStorageError, WritesThroughTheLoggerAndStillForwardsWhenTheLevelSilences
     oslog::ScopedLogSink installed(sink);
     auto remote = std::make_shared<tvmtest::RecordingRemoteLog>();
     // Every draw is 0, so every forwarded line is sampled in.
-    TovenmarkLog log(LogLevel::info, std::make_shared<OSLoggers>(), [](int) { return 0; });
+    TovenmarkLog log(
+        LogLevel::info, std::make_shared<OSLoggers>(), [](int) { return 0; }, SystemClock::shared());
     log.setRemoteErrorLog(remote);
 
     const auto mismatch = PersistedStorageError::typeMismatch("BOOL", "STRING");

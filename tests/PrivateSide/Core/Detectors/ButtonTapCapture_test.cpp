@@ -15,6 +15,7 @@
 #include "platform/uikit/UIControl.hpp"
 #include "platform/uikit/UIEvent.hpp"
 #include "support/CaptureTestSupport.hpp"
+#include "support/DeviceTestSupport.hpp"
 #include "support/Wait.hpp"
 #include "tools/emulator/Emulator.hpp"
 
@@ -225,12 +226,13 @@ TEST_F(ButtonTapCapture, ATappedButtonBecomesOneEngageReportAtTheService) {
     emu.setFixture("report.json", "{}");
     auto network = std::make_shared<NetworkClient>(foundation::URLSession::shared(), log(),
                                                    std::make_shared<const JSONCodec>(log()));
-    auto reporter = std::make_shared<BrevolaEventReporterImpl>(log());
+    auto reporter = std::make_shared<BrevolaEventReporterImpl>(log(), SystemClock::shared());
     reporter->setApiClient(std::make_shared<BrevolaEventReportingApiClientImpl>(
         "B1", "P1", "fra1",
         ServiceClientBase{ClientType::TvmSdkIOS, network, ServiceSettings{.coreApiBaseUrl = emu.baseUrl()},
-                          log()}));
-    auto streamReporter = makeButtonTapReporter(reporter, processCapture().stream, log(), systemWallClock());
+                          log(), tvmtest::processDevice}));
+    auto streamReporter =
+        makeButtonTapReporter(reporter, processCapture().stream, log(), SystemClock::shared());
     streamReporter->start();
 
     auto window = std::make_shared<uikit::UIWindow>(uikit::CGRect::make(0, 0, 100, 100));

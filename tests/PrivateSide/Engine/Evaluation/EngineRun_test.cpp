@@ -36,11 +36,11 @@ concurrency::TaskHandle<std::optional<EvaluationResult>> startEvaluation(
 
 TEST(EngineRun, AReportedCustomEventLeadsToTheActionInEveryCycle) {
     auto stream = liveSharedStream();
-    EventReporter reporter(stream, systemWallClock());
+    EventReporter reporter(stream, SystemClock::shared());
     auto log = std::make_shared<tvmtest::RecordingLog>();
     auto feature = std::make_shared<FakeVoCFeature>();
     EvaluationEngineFactory factory(
-        ResolverServices{.eventStream = stream, .wallClock = systemWallClock(), .logger = log});
+        ResolverServices{.eventStream = stream, .wallClock = SystemClock::shared(), .logger = log});
     // One graph for both cycles: each cycle gets a fresh node manager, so the second starts from pending.
     const auto logic =
         logicOf({initialNode({"E"}),
@@ -72,7 +72,7 @@ TEST(EngineRun, CancellingDuringAButtonWaitAnswersTheNotFoundFailureWithRestart)
     auto log = std::make_shared<tvmtest::RecordingLog>();
     auto feature = std::make_shared<FakeVoCFeature>();
     EvaluationEngineFactory factory(
-        ResolverServices{.eventStream = stream, .wallClock = systemWallClock(), .logger = log});
+        ResolverServices{.eventStream = stream, .wallClock = SystemClock::shared(), .logger = log});
     const auto logic = logicOf({initialNode({"B"}),
                                 evaluationNode("B", {"ACT"}, EvaluationType::buttonTap, textCondition("buy")),
                                 actionNode("ACT")});

@@ -16,6 +16,7 @@
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/FakeURLSession.hpp"
 #include "platform/swiftui/ViewGraph.hpp"
+#include "support/DeviceTestSupport.hpp"
 #include "support/FlowTestSupport.hpp"
 #include "support/FormTestSupport.hpp"
 #include "support/FrameworkRig.hpp"
@@ -53,7 +54,7 @@ protected:
                                                          .vocApiBaseUrl = "https://voc.example",
                                                          .surveyBaseUrl = "https://survey.example",
                                                          .legacyServiceDomain = ""},
-                                         log};
+                                         log, tvmtest::processDevice};
             },
             tvm::SystemClock::shared(), concurrency::MainLoop::shared().executor());
     }
