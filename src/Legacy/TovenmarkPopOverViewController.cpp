@@ -3,12 +3,12 @@
 #include <any>
 #include <utility>
 
+#include <boost/asio/post.hpp>
+
 #include "PrivateSide/Common/Required.hpp"
-#include "PrivateSide/Common/Settings/FrameworkSettings.hpp"
 #include "PrivateSide/EmbeddedFeedback/DialogDrawingHelpers.hpp"
 #include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
 #include "PrivateSide/Legacy/Services/VistrelService.hpp"
-#include "platform/concurrency/MainLoop.hpp"
 #include "platform/concurrency/TaskContext.hpp"
 #include "platform/foundation/LocalizedString.hpp"
 #include "platform/foundation/URL.hpp"
@@ -25,14 +25,13 @@
 namespace tvm {
 namespace {
 
-TovenmarkPopOverViewController::Services withDefaults(TovenmarkPopOverViewController::Services services) {
+TovenmarkPopOverViewController::Services checked(TovenmarkPopOverViewController::Services services) {
     if (!services.properties || !services.clickMetricService || !services.userDefaults ||
-        !services.mainBundle || !services.logger || !services.notificationCenter)
-        missingCollaborator("a pop-over needs its properties, metrics, defaults, bundle, logger and centre");
-    if (!services.appStoreAppUrl) {
-        services.appStoreAppUrl =
-            FrameworkSettings::shared().value(FrameworkSettings::Setting::appStoreAppUrl).value_or("");
-    }
+        !services.mainBundle || !services.logger || !services.notificationCenter || !services.application ||
+        !services.device || !services.mainExecutor)
+        missingCollaborator(
+            "a pop-over needs its properties, metrics, defaults, bundle, logger, centre, application, device "
+            "and main actor");
     return services;
 }
 
@@ -80,9 +79,9 @@ TovenmarkPopOverViewController::TovenmarkPopOverViewController(
       creativeDefinition(std::move(creativeDefinition)),
       interceptID(std::move(interceptID)),
       vistrelService(std::move(vistrelService)),
-      localizedCloseString(foundation::localizedString(*withDefaults(services).mainBundle, "Close")),
-      localizedDialogString(foundation::localizedString(*withDefaults(services).mainBundle, "Dialog")),
-      services_(withDefaults(std::move(services))) {}
+      localizedCloseString(foundation::localizedString(*checked(services).mainBundle, "Close")),
+      localizedDialogString(foundation::localizedString(*checked(services).mainBundle, "Dialog")),
+      services_(checked(std::move(services))) {}
 
 std::shared_ptr<TovenmarkPopOverViewController> TovenmarkPopOverViewController::makeForTesting(
     std::shared_ptr<const PopOverCreativeDefinition> creativeDefinition,
@@ -128,7 +127,7 @@ void TovenmarkPopOverViewController::viewWillTransition(
 void TovenmarkPopOverViewController::layOutDialog() {
     const auto root = view();
     auto frame = root->frame();
-    const bool portrait = isPortrait(uikit::UIDevice::current().orientation()) ||
+    const bool portrait = isPortrait(services_.device().orientation()) ||
                           uikit::isPortrait(uikit::UIStatusBarManager::statusBarOrientation());
     if ((!portrait && frame.size.height > frame.size.width) ||
         (portrait && frame.size.width > frame.size.height)) {
@@ -216,8 +215,8 @@ void TovenmarkPopOverViewController::requestAppReview() {
     }
     const double count = services_.userDefaults->real(reviewCountKey).value_or(0);
     if (count < maximumInAppReviewRequests) {
-        concurrency::MainLoop::shared().post([logger] {
-            if (const auto scene = foregroundActiveWindowScene()) {
+        boost::asio::post(services_.mainExecutor, [logger, application = services_.application] {
+            if (const auto scene = foregroundActiveWindowScene(*application)) {
                 storekit::SKStoreReviewController::requestReview(scene);
             } else {
                 logger->logError(LogTag::voc,
@@ -235,7 +234,7 @@ void TovenmarkPopOverViewController::requestAppReview() {
             return;
         }
         // Without the store's address the link is no URL, and is refused as one below.
-        const auto link = foundation::URL::make(services_.appStoreAppUrl.value_or("") + *appStoreIdText +
+        const auto link = foundation::URL::make(services_.appStoreAppUrl + *appStoreIdText +
                                                 std::string(writeReviewSuffix));
         if (!link || !uikit::UIApplicationURLOpening::canOpenURL(*link)) {
             logger->logError(
@@ -244,7 +243,7 @@ void TovenmarkPopOverViewController::requestAppReview() {
                 true);
             return;
         }
-        uikit::UIApplication::shared().open(link->absoluteString(), {}, {});
+        services_.application->open(link->absoluteString(), {}, {});
     }
     services_.userDefaults->set(foundation::PropertyListValue(count + 1), reviewCountKey);
     services_.userDefaults->synchronize();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,10 +11,13 @@
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/EmbeddedFeedback/SortedAccessibilityElement.hpp"
 #include "PrivateSide/Legacy/PopOverCreativeDefinition.hpp"
+#include "platform/concurrency/Executor.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/foundation/UserDefaults.hpp"
+#include "platform/uikit/UIApplication.hpp"
 #include "platform/uikit/UIControl.hpp"
+#include "platform/uikit/UIDevice.hpp"
 #include "platform/uikit/UIStackView.hpp"
 #include "platform/uikit/UITextViews.hpp"
 #include "platform/uikit/UIViewController.hpp"
@@ -23,7 +27,7 @@ namespace tvm {
 class TovenmarkProperties;
 class VistrelServiceProtocol;
 
-/// What the screen stamps, counts, reads and posts with; each defaults to the process-wide one.
+/// What the screen stamps, counts, reads, posts and opens with; every member is required.
 struct TovenmarkPopOverServices {
     std::shared_ptr<TovenmarkProperties> properties{};
     std::shared_ptr<VistrelServiceProtocol> clickMetricService{};  // `VistrelService.shared`
@@ -32,7 +36,12 @@ struct TovenmarkPopOverServices {
     std::shared_ptr<TovenmarkLogProtocol> logger{};
     std::shared_ptr<foundation::NotificationCenter> notificationCenter{};
     /// The store's address of an application, before its id: the framework's "APP_STORE_APP_URL" setting.
-    std::optional<std::string> appStoreAppUrl{};
+    std::string appStoreAppUrl{};
+    /// The host's application (its scenes ask for a review, it opens the store) and device (its
+    /// orientation lays the dialog out), and the main actor, where the review is asked for.
+    uikit::UIApplication* application{};
+    std::function<const uikit::UIDevice&()> device{};
+    concurrency::Executor mainExecutor{};
 };
 
 /// The screen of the legacy pop-over creative: a small dialog over a dimmed background whose buttons
@@ -66,7 +75,7 @@ public:
     static std::shared_ptr<TovenmarkPopOverViewController> makeForTesting(
         std::shared_ptr<const PopOverCreativeDefinition> creativeDefinition,
         std::shared_ptr<VistrelServiceProtocol> vistrelService, std::optional<std::string> interceptID,
-        Services services = {});
+        Services services);
 
     // The fields, as the screen keeps them.
     const std::shared_ptr<uikit::UIView> dialog = std::make_shared<uikit::UIView>();

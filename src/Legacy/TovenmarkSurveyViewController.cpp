@@ -94,7 +94,7 @@ TovenmarkSurveyServices TovenmarkSurveyServices::standard() {
         services.closeButtonImage = theme->closeButtonImage;
         services.topBarBackgroundColor = theme->topBarBackgroundColor;
     }
-    services.currentKeyWindow = [] { return tvm::currentKeyWindow(); };
+    services.currentKeyWindow = [] { return tvm::currentKeyWindow(*productionEnvironment().application); };
     services.logger = environment.logger;
     services.notificationCenter = environment.notificationCenter;
     return services;

@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "Legacy/TovenmarkPopOverViewController.hpp"
+#include "PrivateSide/Common/Settings/FrameworkSettings.hpp"
 #include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/storekit/SKStoreReviewController.hpp"
 #include "platform/uikit/UIAccessibility.hpp"
 #include "platform/uikit/UIAccessibilityNotifications.hpp"
 #include "platform/uikit/UIApplication.hpp"
+#include "platform/uikit/UIDevice.hpp"
 #include "platform/uikit/UIWindow.hpp"
 #include "platform/uikit/UIWindowScene.hpp"
 #include "support/LegacyInterfaceTestSupport.hpp"
@@ -61,7 +63,12 @@ protected:
         services.mainBundle = foundation::Bundle::make(std::move(info));
         services.logger = log;
         services.notificationCenter = notifications;
-        services.appStoreAppUrl = std::move(appStoreAppUrl);
+        // The framework's setting unless the test gives another address.
+        services.appStoreAppUrl = appStoreAppUrl.value_or(
+            FrameworkSettings::shared().value(FrameworkSettings::Setting::appStoreAppUrl).value_or(""));
+        services.application = &uikit::UIApplication::shared();
+        services.device = []() -> const uikit::UIDevice& { return uikit::UIDevice::current(); };
+        services.mainExecutor = concurrency::MainLoop::shared().executor();
         return TovenmarkPopOverViewController::makeForTesting(
             std::make_shared<PopOverCreativeDefinition>(options, "CR_1"), service, std::move(interceptId),
             services);

@@ -362,7 +362,8 @@ TEST(TovenmarkSurveyServices, StandardWiringUsesTheLegacyInterfacesThemeAndProce
     EXPECT_EQ(*services.topBarBackgroundColor, *uikit::UIColor::white());  // the default web-view theme
     EXPECT_EQ(services.logger, TovenmarkLog::shared());
     EXPECT_EQ(services.notificationCenter, foundation::NotificationCenter::defaultCenter());
-    EXPECT_EQ(services.currentKeyWindow(), currentKeyWindow());  // the live lookup, whatever is connected
+    EXPECT_EQ(services.currentKeyWindow(),
+              currentKeyWindow(uikit::UIApplication::shared()));  // the live lookup, whatever is connected
 }
 
 // A host of the older interface makes the screen through the object runtime.

@@ -136,13 +136,13 @@ std::vector<std::shared_ptr<uikit::UIWindow>> keyWindows(
     return windows;
 }
 
-std::shared_ptr<uikit::UIWindow> currentKeyWindow() {
-    const auto windows = keyWindows(uikit::UIApplication::shared().connectedScenes());
+std::shared_ptr<uikit::UIWindow> currentKeyWindow(const uikit::UIApplication& application) {
+    const auto windows = keyWindows(application.connectedScenes());
     return windows.empty() ? nullptr : windows.back();
 }
 
-std::shared_ptr<uikit::UIWindowScene> foregroundActiveWindowScene() {
-    for (const auto& scene : uikit::UIApplication::shared().connectedScenes()) {
+std::shared_ptr<uikit::UIWindowScene> foregroundActiveWindowScene(const uikit::UIApplication& application) {
+    for (const auto& scene : application.connectedScenes()) {
         if (scene && scene->activationState() == uikit::UIScene::ActivationState::foregroundActive) {
             return std::dynamic_pointer_cast<uikit::UIWindowScene>(scene);
         }

@@ -12,6 +12,7 @@
 #include "platform/uikit/UIImage.hpp"
 
 namespace uikit {
+class UIApplication;
 class UIScene;
 class UIWindow;
 class UIWindowScene;
@@ -69,10 +70,10 @@ std::optional<std::vector<EmbeddedFeedbackQuestionChoice>> activeMultipleChoiceC
 /// The key window of every window scene of `scenes` that has one, in the scenes' order.
 std::vector<std::shared_ptr<uikit::UIWindow>> keyWindows(
     const std::vector<std::shared_ptr<uikit::UIScene>>& scenes);
-/// The last of `keyWindows` of the application's connected scenes, or null.
-std::shared_ptr<uikit::UIWindow> currentKeyWindow();
-/// The first connected scene that is foreground-active, when it is a window scene; else null.
-std::shared_ptr<uikit::UIWindowScene> foregroundActiveWindowScene();
+/// The last of `keyWindows` of `application`'s connected scenes, or null.
+std::shared_ptr<uikit::UIWindow> currentKeyWindow(const uikit::UIApplication& application);
+/// `application`'s first connected scene that is foreground-active, when it is a window scene; else null.
+std::shared_ptr<uikit::UIWindowScene> foregroundActiveWindowScene(const uikit::UIApplication& application);
 
 /// "TovenmarkSurveyOpen" and "TovenmarkSurveyDismissed".
 const std::string& tovenmarkSurveyOpenNotification();

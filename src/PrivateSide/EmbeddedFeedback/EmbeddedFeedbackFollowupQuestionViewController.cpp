@@ -9,6 +9,7 @@
 #include "PrivateSide/EmbeddedFeedback/DialogTheme.hpp"
 #include "PrivateSide/EmbeddedFeedback/EmbeddedFeedbackFlow.hpp"
 #include "platform/objc/Runtime.hpp"
+#include "platform/uikit/UIApplication.hpp"
 #include "platform/uikit/UIColor.hpp"
 #include "platform/uikit/UIGestureRecognizer.hpp"
 #include "platform/uikit/UIKeyboard.hpp"
@@ -129,7 +130,7 @@ void Controller::pinDialogTop(uikit::CGFloat extraHeight) {
     const auto root = rootViewController_.lock();
     const auto rootWindow = root && root->viewIfLoaded() ? root->viewIfLoaded()->window() : nullptr;
     auto height = screenHeight(rootWindow);
-    if (!height) height = screenHeight(currentKeyWindow());
+    if (!height) height = screenHeight(currentKeyWindow(uikit::UIApplication::shared()));
     const uikit::CGFloat screen = height.value_or(852);
     auto& followup = *followupQuestionView_;
     const uikit::CGFloat needed = followup.contentHeight + extraHeight;

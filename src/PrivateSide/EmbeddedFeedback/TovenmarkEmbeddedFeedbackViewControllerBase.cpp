@@ -3,6 +3,7 @@
 #include "PrivateSide/EmbeddedFeedback/DialogDrawingHelpers.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/objc/Runtime.hpp"
+#include "platform/uikit/UIApplication.hpp"
 #include "platform/uikit/UIColor.hpp"
 #include "platform/uikit/UIDevice.hpp"
 #include "platform/uikit/UIScreen.hpp"
@@ -79,7 +80,7 @@ void TovenmarkEmbeddedFeedbackViewControllerBase::viewWillTransition(
 void addDimmingOverlay(const std::shared_ptr<uikit::UIView>& view) {
     if (!view) return;
     auto frame = screenBounds(view->window());
-    if (!frame) frame = screenBounds(currentKeyWindow());
+    if (!frame) frame = screenBounds(currentKeyWindow(uikit::UIApplication::shared()));
     if (!frame) frame = uikit::CGRect::make(0, 0, 440, 956);
     auto overlay = std::make_shared<uikit::UIView>(*frame);
     overlay->setTag(kDimmingOverlayTag);

@@ -135,12 +135,12 @@ TEST(DialogDrawingHelpers, KeyWindowsComeFromWindowScenesThatHaveOne) {
               (std::vector<std::shared_ptr<uikit::UIWindow>>{window, later}));
 
     auto& application = uikit::UIApplication::shared();
-    const auto before = currentKeyWindow();
+    const auto before = currentKeyWindow(application);
     application.connectScene(withoutKey);
-    EXPECT_EQ(currentKeyWindow(), before) << "a scene without a key window adds nothing";
+    EXPECT_EQ(currentKeyWindow(application), before) << "a scene without a key window adds nothing";
     application.connectScene(withKey);
     application.connectScene(laterKey);
-    EXPECT_EQ(currentKeyWindow(), later) << "the last key window";
+    EXPECT_EQ(currentKeyWindow(application), later) << "the last key window";
     application.disconnectScene(laterKey);
     application.disconnectScene(withKey);
     application.disconnectScene(withoutKey);
@@ -149,7 +149,7 @@ TEST(DialogDrawingHelpers, KeyWindowsComeFromWindowScenesThatHaveOne) {
 TEST(DialogDrawingHelpers, ForegroundActiveSceneIsTheFirstAndMustBeAWindowScene) {
     auto& application = uikit::UIApplication::shared();
     for (const auto& scene : application.connectedScenes()) application.disconnectScene(scene);
-    EXPECT_EQ(foregroundActiveWindowScene(), nullptr);
+    EXPECT_EQ(foregroundActiveWindowScene(application), nullptr);
 
     auto plain = std::make_shared<uikit::UIScene>();
     auto windowScene = std::make_shared<uikit::UIWindowScene>();
@@ -157,10 +157,11 @@ TEST(DialogDrawingHelpers, ForegroundActiveSceneIsTheFirstAndMustBeAWindowScene)
     application.connectScene(windowScene);
     plain->setActivationState(uikit::UIScene::ActivationState::foregroundInactive);
     windowScene->setActivationState(uikit::UIScene::ActivationState::foregroundActive);
-    EXPECT_EQ(foregroundActiveWindowScene(), windowScene);
+    EXPECT_EQ(foregroundActiveWindowScene(application), windowScene);
 
     plain->setActivationState(uikit::UIScene::ActivationState::foregroundActive);
-    EXPECT_EQ(foregroundActiveWindowScene(), nullptr) << "the first active scene is not a window scene";
+    EXPECT_EQ(foregroundActiveWindowScene(application), nullptr)
+        << "the first active scene is not a window scene";
     application.disconnectScene(plain);
     application.disconnectScene(windowScene);
 }
