@@ -63,7 +63,8 @@ public:
         std::string model{};
     };
 
-    /// Everything the service reads from outside; each empty member takes the process's own.
+    /// Everything the service reads from outside; all required but the framework bundle, which is
+    /// looked up by the framework's identifier when not given.
     struct Dependencies {
         std::shared_ptr<URLSessionProtocol> urlSession{};
         std::shared_ptr<TovenmarkLogProtocol> logger{};
