@@ -96,7 +96,7 @@ inline tvm::Environment makeTestEnvironment(const std::string& baseUrl, std::sha
         .makeNetworkClient = [log]() -> std::shared_ptr<tvm::NetworkClientProtocol> {
             return std::make_shared<tvm::NetworkClient>(foundation::URLSession::shared(), log);
         },
-        .reportingSession = foundation::URLSession::bulk(),
+        .reportingSession = [] { return foundation::URLSession::bulk(); },
         .mainExecutor = concurrency::MainLoop::shared().executor(),
         .interactionReporter = std::make_shared<tvm::BrevolaEventReporterImpl>(log),
         .application = &uikit::UIApplication::shared(),

@@ -77,7 +77,7 @@ ServiceClientBase Environment::makeServiceClientBase() const {
 
 ServiceClientBase Environment::makeReportingClientBase() const {
     ServiceClientBase base = makeServiceClientBase();
-    base.networkClient = base.networkClient->withSession(reportingSession);
+    base.networkClient = base.networkClient->withSession(reportingSession());
     return base;
 }
 
@@ -96,7 +96,7 @@ Environment makeProductionEnvironment() {
         .clientDetails = std::make_shared<ClientDetailsProvider>(foundation::UserDefaults::standard()),
         .serviceSettings = [] { return ServiceSettings::framework(); },
         .makeNetworkClient = [logger] { return makeDefaultNetworkClient(logger); },
-        .reportingSession = foundation::URLSession::bulk(),
+        .reportingSession = [] { return foundation::URLSession::bulk(); },
         .mainExecutor = concurrency::MainLoop::shared().executor(),
         .interactionReporter = BrevolaEventReporterImpl::shared(),
         .application = &uikit::UIApplication::shared(),

@@ -49,8 +49,9 @@ struct Environment {
     /// A new network client; every service client gets one of its own.
     std::function<std::shared_ptr<NetworkClientProtocol>()> makeNetworkClient;
     /// The URL session the interaction reports go through, apart from the other clients' one: a flood of
-    /// reports never takes the turns that a prompt's requests wait for.
-    std::shared_ptr<foundation::URLSession> reportingSession;
+    /// reports never takes the turns that a prompt's requests wait for. Asked when a reporting client is
+    /// made, so that composing the framework opens no session.
+    std::function<std::shared_ptr<foundation::URLSession>()> reportingSession;
     /// The main actor's executor, where detection starts and screens are presented.
     concurrency::Executor mainExecutor;
     /// Sends interaction reports with the client the current start-up run installs.
