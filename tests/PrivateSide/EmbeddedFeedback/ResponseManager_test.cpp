@@ -111,7 +111,8 @@ protected:
             .zeltPath = server_->baseUrl(),
             .embeddedData = {{"plan", "premium"}, {"path", "a/b?c=d&e"}},
             .surveyVersionId = "SV_1_v3",
-            .urlSession = std::make_shared<PlatformURLSession>(foundation::URLSession::shared()),
+            .urlSession = std::make_shared<PlatformURLSession>(
+                std::make_shared<NetworkClient>(foundation::URLSession::shared(), nullptr)),
             .tovenmarkProperties = stamps_,
             .langCode = "de",
             .logger = log_,
