@@ -18,6 +18,7 @@
 #include "PrivateSide/Form/Presentation/NAFSheetViewModel.hpp"
 #include "platform/concurrency/Clock.hpp"
 #include "platform/concurrency/MainLoop.hpp"
+#include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/FakeURLSession.hpp"
 #include "platform/uikit/UIDevice.hpp"
 #include "platform/uikit/UIViewController.hpp"
@@ -62,7 +63,8 @@ inline std::shared_ptr<tvm::NAFPresenter> formPresenter(
                                                              tvm::SystemClock::shared(),
                                                              concurrency::MainLoop::shared().executor());
     auto sheetViewModels = [log] { return std::make_shared<tvm::NAFSheetViewModel>(log); };
-    return std::make_shared<tvm::NAFPresenter>(factory, sheetViewModels, log);
+    return std::make_shared<tvm::NAFPresenter>(factory, sheetViewModels, log,
+                                               [] { return foundation::Bundle::main(); });
 }
 
 /// A shown window of 390 × 844 points whose root controller presents.

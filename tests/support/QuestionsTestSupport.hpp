@@ -6,7 +6,10 @@
 
 #include "PrivateSide/Form/Model/NAFAnswer.hpp"
 #include "PrivateSide/Form/Views/FormEnvironment.hpp"
+#include "PrivateSide/Form/Views/HostEnvironment.hpp"
 #include "platform/concurrency/MainLoop.hpp"
+#include "platform/foundation/Bundle.hpp"
+#include "platform/foundation/LocalizedString.hpp"
 #include "platform/swiftui/ViewGraph.hpp"
 
 namespace questiontest {
@@ -71,5 +74,20 @@ struct EventLog {
         return [events = events](const tvm::NAFQuestionEvent& event) { events->push_back(event); };
     }
 };
+
+/// `environment` with a host main bundle whose English strings translate `key` as `translation`.
+inline swiftui::EnvironmentValues withHostTranslating(swiftui::EnvironmentValues environment,
+                                                      const std::string& key,
+                                                      const std::string& translation) {
+    foundation::PropertyListDictionary table{{key, translation}};
+    foundation::PropertyListDictionary english{{"Localizable", table}};
+    foundation::PropertyListDictionary strings{{"en", english}};
+    const auto bundle = foundation::Bundle::make(
+        foundation::PropertyListDictionary{{"CFBundleIdentifier", "com.example.host"},
+                                           {"CFBundleDevelopmentRegion", "en"},
+                                           {std::string(foundation::localizedStringsKey), strings}});
+    environment.set<tvm::HostMainBundleKey>([bundle] { return bundle; });
+    return environment;
+}
 
 }  // namespace questiontest

@@ -114,7 +114,7 @@ std::shared_ptr<NAFPresenter> makeNAFPresenter(const Environment& environment,
         return std::make_shared<NAFSheetViewModel>(logger);
     };
     return std::make_shared<NAFPresenter>(std::move(formFactory), std::move(sheetViewModelFactory),
-                                          environment.logger);
+                                          environment.logger, environment.mainBundle);
 }
 
 void addNAFPresenter(std::map<ActionType, std::shared_ptr<PromptPresenting>>& presenters,

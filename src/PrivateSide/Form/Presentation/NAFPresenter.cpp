@@ -10,10 +10,11 @@
 namespace tvm {
 
 NAFPresenter::NAFPresenter(Required<NAFFormFactory> formFactory, SheetViewModelFactory sheetViewModelFactory,
-                           Required<TovenmarkLogProtocol> logger)
+                           Required<TovenmarkLogProtocol> logger, HostMainBundle mainBundle)
     : formFactory_(std::move(formFactory)),
       sheetViewModelFactory_(std::move(sheetViewModelFactory)),
-      logger_(std::move(logger)) {}
+      logger_(std::move(logger)),
+      mainBundle_(std::move(mainBundle)) {}
 
 bool NAFPresenter::present(const NAFDefinition& definition,
                            const std::shared_ptr<uikit::UIViewController>& viewController,
@@ -33,7 +34,7 @@ bool NAFPresenter::present(const NAFDefinition& definition,
     auto sheetViewModel = sheetViewModelFactory_ ? sheetViewModelFactory_() : nullptr;
     if (!sheetViewModel) sheetViewModel = std::make_shared<NAFSheetViewModel>(logger_);
     auto controller =
-        NAFSheetHostingController::make(sheetViewModel, definition.theme, std::move(form->view));
+        NAFSheetHostingController::make(sheetViewModel, definition.theme, std::move(form->view), mainBundle_);
 
     // The form's end: its reports, then the sheet goes if it is still there. Held by the form, so the
     // sheet is referred to weakly. An end or a close during the sheet's presentation waits for it to

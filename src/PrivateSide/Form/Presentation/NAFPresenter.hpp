@@ -9,6 +9,7 @@
 #include "PrivateSide/Common/Required.hpp"
 #include "PrivateSide/Form/Flow/NAFFormViewModel.hpp"
 #include "PrivateSide/Form/Presentation/NAFSheetViewModel.hpp"
+#include "PrivateSide/Form/Views/HostEnvironment.hpp"
 
 namespace uikit {
 class UIViewController;
@@ -35,8 +36,9 @@ public:
     /// A fresh sheet view model, one per display.
     using SheetViewModelFactory = std::function<std::shared_ptr<NAFSheetViewModel>()>;
 
+    /// `mainBundle` is the host's, handed down to the form's views for the texts the host translates.
     NAFPresenter(Required<NAFFormFactory> formFactory, SheetViewModelFactory sheetViewModelFactory,
-                 Required<TovenmarkLogProtocol> logger);
+                 Required<TovenmarkLogProtocol> logger, HostMainBundle mainBundle);
 
     /// Refuses (false, no line) when `viewController` is being dismissed or presented, has no window or
     /// already presents a controller; refuses with "Failed to build NAF form." when the factory fails.
@@ -57,6 +59,7 @@ private:
     Required<NAFFormFactory> formFactory_;
     SheetViewModelFactory sheetViewModelFactory_;
     Required<TovenmarkLogProtocol> logger_;
+    HostMainBundle mainBundle_;
 };
 
 }  // namespace tvm

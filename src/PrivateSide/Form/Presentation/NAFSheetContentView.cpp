@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "PrivateSide/Form/Views/FormEnvironment.hpp"
+#include "PrivateSide/Form/Views/HostEnvironment.hpp"
 #include "PrivateSide/Form/Views/ViewHelpers.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/LocalizedString.hpp"
@@ -27,12 +28,12 @@ bool has(uikit::UIRectCorner set, uikit::UIRectCorner corner) {
     return (set & corner) == corner;
 }
 
-// The close button's label: the framework bundle's text for "Close" (the main bundle's when no bundle has
-// the framework's identifier); the key itself when neither translates it.
-std::string closeLabelText() {
+// The close button's label: the framework bundle's text for "Close" (the host's main bundle's when no
+// bundle has the framework's identifier); the key itself when neither translates it.
+std::string closeLabelText(const swiftui::EnvironmentValues& environment) {
     auto bundle = foundation::Bundle::withIdentifier(foundation::Bundle::frameworkIdentifier);
-    if (!bundle) bundle = foundation::Bundle::main();
-    return bundle ? foundation::localizedString(*bundle, "Close") : std::string("Close");
+    if (!bundle) bundle = hostMainBundle(environment);
+    return foundation::localizedString(*bundle, "Close");
 }
 
 }  // namespace
@@ -73,7 +74,7 @@ View NAFSheetContentView::view() const {
                                    if (viewModel) viewModel->requestDismiss();
                                },
                                std::move(closeLabel))
-                               .accessibilityLabel(closeLabelText())
+                               .accessibilityLabel(closeLabelText(context.environment()))
                                .accessibilityIdentifier("t_tvm_naf_closeButton");
         auto closeRow = View::hStack({std::move(closeButton)})
                             .frame({.maxWidth = kUnlimited, .alignment = Alignment::trailing()})

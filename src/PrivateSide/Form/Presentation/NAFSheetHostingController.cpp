@@ -77,7 +77,8 @@ const objc::Class& NAFSheetHostingController::classObject() {
 }
 
 NAFSheetHostingController::NAFSheetHostingController(Passkey, std::shared_ptr<NAFSheetViewModel> viewModel,
-                                                     NAFTheme theme, swiftui::View content)
+                                                     NAFTheme theme, swiftui::View content,
+                                                     HostMainBundle mainBundle)
     : swiftui::UIHostingController(
           classObject(), NAFThemeProvider(std::move(theme), NAFSheetContentView{.viewModel = viewModel,
                                                                                 .content = std::move(content),
@@ -85,15 +86,17 @@ NAFSheetHostingController::NAFSheetHostingController(Passkey, std::shared_ptr<NA
                                                                                 .closeButtonTopPadding = 24,
                                                                                 .contentSpacing = 16,
                                                                                 .bottomSpacing = 16}
-                                                                .view())),
+                                                                .view())
+                             .environment<HostMainBundleKey>(std::move(mainBundle))),
       viewModel_(std::move(viewModel)),
       backgroundInteractionHandler_(
           std::make_shared<NAFSheetBackgroundInteractionHandler>([] { dismissKeyboard(); })) {}
 
 std::shared_ptr<NAFSheetHostingController> NAFSheetHostingController::make(
-    std::shared_ptr<NAFSheetViewModel> viewModel, NAFTheme theme, swiftui::View content) {
-    auto controller = std::make_shared<NAFSheetHostingController>(Passkey{}, std::move(viewModel),
-                                                                  std::move(theme), std::move(content));
+    std::shared_ptr<NAFSheetViewModel> viewModel, NAFTheme theme, swiftui::View content,
+    HostMainBundle mainBundle) {
+    auto controller = std::make_shared<NAFSheetHostingController>(
+        Passkey{}, std::move(viewModel), std::move(theme), std::move(content), std::move(mainBundle));
     // The sheet presentation controller is made from the shared controller, so it is configured here,
     // once the controller is shared, and before anybody can present it.
     controller->configureSheetPresentation();

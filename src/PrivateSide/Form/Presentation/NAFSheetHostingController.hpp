@@ -6,6 +6,7 @@
 
 #include "PrivateSide/Form/Model/NAFTheme.hpp"
 #include "PrivateSide/Form/Presentation/NAFSheetViewModel.hpp"
+#include "PrivateSide/Form/Views/HostEnvironment.hpp"
 #include "platform/objc/Object.hpp"
 #include "platform/swiftui/UIHostingController.hpp"
 #include "platform/uikit/UIGestureRecognizer.hpp"
@@ -54,12 +55,14 @@ class NAFSheetHostingController final : public swiftui::UIHostingController {
 public:
     static const objc::Class& classObject();
 
-    /// The controller around `content` with `theme`, its sheet configured.
+    /// The controller around `content` with `theme`, its sheet configured; its views translate with the
+    /// host's `mainBundle`.
     static std::shared_ptr<NAFSheetHostingController> make(std::shared_ptr<NAFSheetViewModel> viewModel,
-                                                           NAFTheme theme, swiftui::View content);
+                                                           NAFTheme theme, swiftui::View content,
+                                                           HostMainBundle mainBundle);
 
     NAFSheetHostingController(Passkey, std::shared_ptr<NAFSheetViewModel> viewModel, NAFTheme theme,
-                              swiftui::View content);
+                              swiftui::View content, HostMainBundle mainBundle);
 
     const std::shared_ptr<NAFSheetViewModel>& viewModel() const { return viewModel_; }
     const std::shared_ptr<NAFSheetBackgroundInteractionHandler>& backgroundInteractionHandler() const {

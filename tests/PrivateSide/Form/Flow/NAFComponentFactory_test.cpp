@@ -7,6 +7,7 @@
 
 #include "PrivateSide/Form/Model/NAFTheme.hpp"
 #include "PrivateSide/Form/Views/FormEnvironment.hpp"
+#include "PrivateSide/Form/Views/HostEnvironment.hpp"
 #include "PrivateSide/Form/Views/Questions/IconChoiceQuestionViewModel.hpp"
 #include "PrivateSide/Form/Views/Questions/NAFComponentFactory.hpp"
 #include "PrivateSide/Form/Views/Questions/NAFUnsupportedElementViewModel.hpp"
@@ -136,30 +137,22 @@ TEST(QuestionViews, AnUnsupportedElementShowsItsTypeInBracketsAsCaption) {
     EXPECT_EQ(props.color, swiftui::Color(theme.colors.onSurfaceVariant));
 }
 
-// A main bundle whose English string table holds `translation` under "[%@]".
-class TranslatedBundle {
-public:
-    explicit TranslatedBundle(const std::string& translation) {
-        using foundation::PropertyListDictionary;
-        using foundation::PropertyListValue;
-        PropertyListDictionary table;
-        table.set("[%@]", PropertyListValue(translation));
-        PropertyListDictionary english;
-        english.set("Localizable", PropertyListValue(table));
-        PropertyListDictionary strings;
-        strings.set("en", PropertyListValue(english));
-        PropertyListDictionary info;
-        info.set("CFBundleIdentifier", PropertyListValue("com.example.host"));
-        info.set("CFBundleDevelopmentRegion", PropertyListValue("en"));
-        info.set(std::string(foundation::localizedStringsKey), PropertyListValue(strings));
-        previous_ = foundation::Bundle::main();
-        foundation::Bundle::setMain(foundation::Bundle::make(info));
-    }
-    ~TranslatedBundle() { foundation::Bundle::setMain(previous_); }
-
-private:
-    std::shared_ptr<const foundation::Bundle> previous_;
-};
+// A host main bundle whose English string table holds `translation` under "[%@]".
+std::shared_ptr<const foundation::Bundle> translatedBundle(const std::string& translation) {
+    using foundation::PropertyListDictionary;
+    using foundation::PropertyListValue;
+    PropertyListDictionary table;
+    table.set("[%@]", PropertyListValue(translation));
+    PropertyListDictionary english;
+    english.set("Localizable", PropertyListValue(table));
+    PropertyListDictionary strings;
+    strings.set("en", PropertyListValue(english));
+    PropertyListDictionary info;
+    info.set("CFBundleIdentifier", PropertyListValue("com.example.host"));
+    info.set("CFBundleDevelopmentRegion", PropertyListValue("en"));
+    info.set(std::string(foundation::localizedStringsKey), PropertyListValue(strings));
+    return foundation::Bundle::make(info);
+}
 
 TEST(QuestionViews, TheHostsTranslationOfTheBracketsIsFilledInNeverFormatted) {
     struct Row {
@@ -168,8 +161,14 @@ TEST(QuestionViews, TheHostsTranslationOfTheBracketsIsFilledInNeverFormatted) {
     };
     for (const auto& row : {Row{"<%@>", "<SLIDER>"}, Row{"%1$@ (?)", "SLIDER (?)"},
                             Row{"%s %n %d %@ %@ 100%%", "%s %n %d SLIDER %@ 100%"}}) {
-        TranslatedBundle bundle(row.translation);
-        EXPECT_EQ(NAFUnsupportedElementView::text("SLIDER"), row.shown) << row.translation;
+        const auto bundle = translatedBundle(row.translation);
+        EXPECT_EQ(NAFUnsupportedElementView::text("SLIDER", *bundle), row.shown) << row.translation;
+        // The view takes the bundle its presenter hands down.
+        ViewGraph graph(NAFUnsupportedElementView{"SLIDER"}.view().environment<HostMainBundleKey>(
+            [bundle] { return bundle; }));
+        const auto* text = graph.root().findFirst(NodeKind::text);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(std::get<swiftui::TextProps>(text->props).text, row.shown) << row.translation;
     }
 }
 

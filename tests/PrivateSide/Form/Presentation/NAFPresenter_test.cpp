@@ -10,6 +10,7 @@
 
 #include "PrivateSide/Form/Presentation/NAFSheetHostingController.hpp"
 #include "PrivateSide/Form/Views/FormEnvironment.hpp"
+#include "PrivateSide/Form/Views/HostEnvironment.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/swiftui/ViewGraph.hpp"
 #include "platform/uikit/UIColor.hpp"
@@ -28,12 +29,14 @@ struct PresenterRig {
     std::shared_ptr<JournalReporter> reporter = std::make_shared<JournalReporter>(journal);
     std::vector<std::shared_ptr<NAFSheetViewModel>> sheetViewModels;
     std::shared_ptr<tvmtest::RecordingLog> log = journalLog(journal);
+    std::shared_ptr<const foundation::Bundle> hostBundle =
+        foundation::Bundle::make(foundation::PropertyListDictionary{});
     NAFPresenter presenter{factory,
                            [this] {
                                sheetViewModels.push_back(std::make_shared<NAFSheetViewModel>(log));
                                return sheetViewModels.back();
                            },
-                           log};
+                           log, [this] { return hostBundle; }};
     Stage stage;
     NAFDefinition definition = [] {
         NAFDefinition made;
@@ -98,7 +101,8 @@ TEST(NAFPresenter, ABuildFailureLogsAndOpensNoSession) {
     PresenterRig rig;
     auto log = std::make_shared<tvmtest::RecordingLog>();
     NAFPresenter presenter(
-        rig.factory, [log] { return std::make_shared<NAFSheetViewModel>(log); }, log);
+        rig.factory, [log] { return std::make_shared<NAFSheetViewModel>(log); }, log,
+        [bundle = rig.hostBundle] { return bundle; });
     rig.factory->failure = NAFError::emptyForm("F1");
 
     EXPECT_FALSE(presenter.present(rig.definition, rig.stage.root, rig.reporter, "de", {}));
@@ -139,11 +143,12 @@ TEST(NAFPresenter, PresentsTheSheetStartsTheSessionAndReportsDisplayOnlyWhenTheP
     EXPECT_EQ(rig.journal->entries, (Entries{"session", "info:NAF displayed.", "report:display"}));
     EXPECT_EQ(rig.factory->made->sessionStarts, 1);
 
-    // The sheet shows the form with the definition's theme.
+    // The sheet shows the form with the definition's theme and the host's main bundle.
     const auto& tree = sheet->renderedTree();
     const auto* content = tree.find("form_content");
     ASSERT_NE(content, nullptr) << sheet->graph().outline();
     EXPECT_EQ(*nafTheme(content->environment).colors.surface, *rig.definition.theme.colors.surface);
+    EXPECT_EQ(hostMainBundle(content->environment), rig.hostBundle);
 }
 
 TEST(NAFPresenter, EachOutcomeReportsAndDismissesTheSheet) {

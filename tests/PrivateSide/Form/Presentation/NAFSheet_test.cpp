@@ -48,7 +48,7 @@ struct SheetRig {
     Stage stage;
 
     explicit SheetRig(View content = contentOfHeight(300))
-        : controller(NAFSheetHostingController::make(viewModel, defaultNAFTheme(), std::move(content))) {}
+        : controller(NAFSheetHostingController::make(viewModel, defaultNAFTheme(), std::move(content), {})) {}
 
     std::shared_ptr<uikit::UISheetPresentationController> sheet() {
         return controller->sheetPresentationController();

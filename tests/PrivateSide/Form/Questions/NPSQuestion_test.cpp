@@ -144,6 +144,16 @@ TEST(NPSQuestion, IdentifiersLabelsAndTexts) {
     EXPECT_EQ(title->get<swiftui::TextProps>()->font, swiftui::Font::title3());
 }
 
+TEST(NPSQuestion, TheNumbersAreTheHostsTranslation) {
+    ViewGraph graph(NPSQuestionContentView{.viewModel = npsModel()}.view(),
+                    withHostTranslating(npsOrientation(false), "%lld", "(%lld)"));
+    for (std::int64_t score = 0; score <= 10; ++score) {
+        const auto* button = graph.root().find(buttonId(score));
+        ASSERT_NE(button, nullptr) << score;
+        EXPECT_EQ(button->texts(), std::vector<std::string>{"(" + std::to_string(score) + ")"});
+    }
+}
+
 TEST(NPSQuestion, SelectedAndPressedLooks) {
     const auto& colors = defaultNAFTheme().colors;
     const auto viewModel = npsModel();

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "PrivateSide/Form/Views/FormEnvironment.hpp"
+#include "PrivateSide/Form/Views/HostEnvironment.hpp"
 #include "PrivateSide/Form/Views/Questions/OpenTextContentView.hpp"
 #include "PrivateSide/Form/Views/ViewHelpers.hpp"
 #include "platform/foundation/Bundle.hpp"
@@ -68,7 +69,7 @@ namespace {
 View npsChoiceButtonBody(const NPSChoiceButtonView& self, swiftui::ViewContext& context) {
     const auto colors = nafTheme(context.environment()).colors;
     const std::array<std::int64_t, 1> score{self.choice};
-    const auto label = foundation::localizedFormat(*foundation::Bundle::main(), "%lld", score);
+    const auto label = foundation::localizedFormat(*hostMainBundle(context.environment()), "%lld", score);
     auto style = std::make_shared<NPSChoiceButtonStyle>(
         NPSChoiceButtonStyle::Colors{swiftui::Color(colors.onSurface), swiftui::Color(colors.outline),
                                      swiftui::Color(colors.onAccent), swiftui::Color(colors.accent)},
