@@ -1,6 +1,7 @@
 #include "PrivateSide/WebSurvey/BTSContentView.hpp"
 
 #include "PrivateSide/Form/Icons/ImageAsset.hpp"
+#include "PrivateSide/Form/Views/HostEnvironment.hpp"
 #include "PrivateSide/WebSurvey/BTSWebViewRepresentable.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/LocalizedString.hpp"
@@ -23,20 +24,21 @@ swiftui::Color secondaryForeground() {
 
 }  // namespace
 
-std::shared_ptr<const foundation::Bundle> btsResourceBundle() {
+std::shared_ptr<const foundation::Bundle> btsResourceBundle(const swiftui::EnvironmentValues& environment) {
     auto framework = foundation::Bundle::withIdentifier(foundation::Bundle::frameworkIdentifier);
-    return framework ? framework : foundation::Bundle::main();
+    return framework ? framework : hostMainBundle(environment);
 }
 
-std::string btsLocalizedString(std::string_view key) {
-    return foundation::localizedString(*btsResourceBundle(), key);
+std::string btsLocalizedString(std::string_view key, const swiftui::EnvironmentValues& environment) {
+    return foundation::localizedString(*btsResourceBundle(environment), key);
 }
 
 swiftui::View BTSErrorContentView::view() const {
     using swiftui::View;
-    const auto image = loadImage(ImageAsset::warningIcon, btsResourceBundle());
-    const auto natural = image ? image->size() : uikit::CGSize{48, 48};
-    return View::component("BTSErrorContentView", [natural](swiftui::ViewContext&) {
+    return View::component("BTSErrorContentView", [](swiftui::ViewContext& context) {
+        const auto& environment = context.environment();
+        const auto image = loadImage(ImageAsset::warningIcon, btsResourceBundle(environment), nullptr);
+        const auto natural = image ? image->size() : uikit::CGSize{48, 48};
         return View::vStack({View::image(std::string(toRaw(ImageAsset::warningIcon)), natural)
                                  .renderingModeTemplate()
                                  .resizable()
@@ -44,7 +46,7 @@ swiftui::View BTSErrorContentView::view() const {
                                  .frame(48, 48)
                                  .foregroundColor(secondaryForeground())
                                  .accessibilityHidden(true),
-                             View::text(btsLocalizedString("BTSError"))
+                             View::text(btsLocalizedString("BTSError", environment))
                                  .font(swiftui::Font::body())
                                  .foregroundColor(secondaryForeground())
                                  .multilineTextAlignment(swiftui::TextAlignment::center)},
@@ -74,14 +76,15 @@ swiftui::View BTSContentView::view() const {
             representable.view().opacity(state == BTSViewModel::ViewState::loaded ? 1.0 : 0.0),
         };
         if (state == BTSViewModel::ViewState::loading) {
-            layers.push_back(View::progressView()
-                                 .controlSize(swiftui::ControlSize::large)
-                                 .accessibilityLabel(btsLocalizedString("BTSLoading")));
+            layers.push_back(
+                View::progressView()
+                    .controlSize(swiftui::ControlSize::large)
+                    .accessibilityLabel(btsLocalizedString("BTSLoading", context.environment())));
         }
         if (state == BTSViewModel::ViewState::failed) layers.push_back(BTSErrorContentView{}.view());
 
         auto closeButton = View::button([screen] { screen.closeButtonTapped(); }, View::systemImage("xmark"))
-                               .accessibilityLabel(btsLocalizedString("BTSClose"))
+                               .accessibilityLabel(btsLocalizedString("BTSClose", context.environment()))
                                .accessibilityIdentifier(std::string(kBTSCloseButtonIdentifier));
         auto content = View::zStack(std::move(layers), swiftui::Alignment::center())
                            .toolbar({View::toolbarItem(swiftui::ToolbarItemPlacement::topBarTrailing,

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "PrivateSide/WebSurvey/BTSViewModel.hpp"
+#include "platform/swiftui/Environment.hpp"
 #include "platform/swiftui/View.hpp"
 
 namespace foundation {
@@ -13,10 +14,11 @@ class Bundle;
 
 namespace tvm {
 
-/// The bundle the web survey's texts and images come from: the framework's, else the host's main one.
-std::shared_ptr<const foundation::Bundle> btsResourceBundle();
-/// The text of `key` ("BTSLoading", "BTSClose", "BTSError") from `btsResourceBundle()`.
-std::string btsLocalizedString(std::string_view key);
+/// The bundle the web survey's texts and images come from: the framework's, else the host's main one as
+/// `environment` has it.
+std::shared_ptr<const foundation::Bundle> btsResourceBundle(const swiftui::EnvironmentValues& environment);
+/// The text of `key` ("BTSLoading", "BTSClose", "BTSError") from `btsResourceBundle(environment)`.
+std::string btsLocalizedString(std::string_view key, const swiftui::EnvironmentValues& environment);
 
 /// The close button's accessibility identifier, so that UI tests can find it.
 inline constexpr std::string_view kBTSCloseButtonIdentifier = "t_tvm_btsCloseButton";

@@ -45,11 +45,13 @@ foundation::URLRequest makeSurveyRequest(const foundation::URL& surveyURL, std::
 
 BTSPresenter::BTSPresenter(std::shared_ptr<BrevolaEventReporter> eventReporter,
                            Required<TovenmarkLogProtocol> logger, WallClock wallClock,
-                           concurrency::Executor mainExecutor, uikit::UIApplication& application)
+                           concurrency::Executor mainExecutor, uikit::UIApplication& application,
+                           HostMainBundle mainBundle)
     : eventReporter_(std::move(eventReporter)),
       logger_(std::move(logger)),
       wallClock_(std::move(wallClock)),
       mainExecutor_(std::move(mainExecutor)),
+      mainBundle_(std::move(mainBundle)),
       externalURLOpener_(BTSViewModel::applicationURLOpener(application)) {}
 
 std::shared_ptr<BTSViewModel> BTSPresenter::makeViewModel(
@@ -76,8 +78,10 @@ std::shared_ptr<BTSViewModel> BTSPresenter::makeViewModel(
 }
 
 std::shared_ptr<swiftui::UIHostingController> BTSPresenter::makeHostingController(
-    const std::shared_ptr<BTSViewModel>& viewModel, const std::shared_ptr<PromptTransition>& transition) {
-    auto controller = std::make_shared<swiftui::UIHostingController>(BTSContentView{viewModel}.view());
+    const std::shared_ptr<BTSViewModel>& viewModel, const std::shared_ptr<PromptTransition>& transition,
+    const HostMainBundle& mainBundle) {
+    auto controller = std::make_shared<swiftui::UIHostingController>(
+        BTSContentView{viewModel}.view().environment<HostMainBundleKey>(mainBundle));
     controller->setModalInPresentation(true);
     controller->setOverrideUserInterfaceStyle(uikit::UIUserInterfaceStyle::light);
     controller->setModalPresentationStyle(uikit::UIModalPresentationStyle::overFullScreen);
@@ -117,7 +121,7 @@ concurrency::Task<bool> BTSPresenter::show(BTSDefinition definition,
                                            std::shared_ptr<PromptEventReporting> reporter) {
     auto viewModel = makeViewModel(definition, langCode, embeddedData, std::move(reporter));
     auto transition = std::make_shared<PromptTransition>();
-    auto controller = makeHostingController(viewModel, transition);
+    auto controller = makeHostingController(viewModel, transition, mainBundle_);
 
     if (!PromptTransition::canPresentOver(root)) co_return false;
 

@@ -12,6 +12,7 @@
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Required.hpp"
 #include "PrivateSide/Common/Time/Clock.hpp"
+#include "PrivateSide/Form/Views/HostEnvironment.hpp"
 #include "PrivateSide/Reporting/BrevolaEventReporter.hpp"
 #include "PrivateSide/WebSurvey/BTSViewModel.hpp"
 #include "platform/concurrency/Executor.hpp"
@@ -58,8 +59,10 @@ class BTSPresenter final : public BTSPresenting, public PromptPresenting {
 public:
     /// `mainExecutor`: the main actor, where each survey's navigation decisions are answered;
     /// `application`: the host's, which opens the links a survey sends outside.
+    /// `mainBundle` is the host's, handed down to the screen's views for their texts and image.
     BTSPresenter(std::shared_ptr<BrevolaEventReporter> eventReporter, Required<TovenmarkLogProtocol> logger,
-                 WallClock wallClock, concurrency::Executor mainExecutor, uikit::UIApplication& application);
+                 WallClock wallClock, concurrency::Executor mainExecutor, uikit::UIApplication& application,
+                 HostMainBundle mainBundle);
 
     /// Refuses (false, no line) when `root` is being dismissed, being presented, has no view in a
     /// window, or already presents something. Otherwise presents the survey animated and answers true
@@ -83,7 +86,8 @@ public:
     /// full screen, capturing the status bar; the view model's `onRequestDismiss` dismisses it (held
     /// weakly), animated, once `transition` (its presentation) has completed.
     static std::shared_ptr<swiftui::UIHostingController> makeHostingController(
-        const std::shared_ptr<BTSViewModel>& viewModel, const std::shared_ptr<PromptTransition>& transition);
+        const std::shared_ptr<BTSViewModel>& viewModel, const std::shared_ptr<PromptTransition>& transition,
+        const HostMainBundle& mainBundle);
 
     /// Test seams: what every new view model opens outside links with and asks about the screen reader.
     void setExternalURLOpener(BTSViewModel::ExternalURLOpener opener) {
@@ -100,6 +104,7 @@ private:
     Required<TovenmarkLogProtocol> logger_;
     WallClock wallClock_;
     concurrency::Executor mainExecutor_;
+    HostMainBundle mainBundle_;
     BTSViewModel::ExternalURLOpener externalURLOpener_;
     BTSViewModel::VoiceOverCheck isVoiceOverRunning_ = BTSViewModel::defaultVoiceOverCheck();
 };

@@ -109,7 +109,7 @@ TEST(IconCatalogue, EveryImageComesFromTheFrameworkBundle) {
     ASSERT_NE(framework, nullptr);
     for (const auto asset : kAllImageAssets) {
         SCOPED_TRACE(std::string(toRaw(asset)));
-        const auto image = loadImage(asset);
+        const auto image = loadImage(asset, nullptr);
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->name(), toRaw(asset));
         EXPECT_GT(image->size().width, 0);
@@ -121,28 +121,28 @@ TEST(IconCatalogue, EveryImageComesFromTheFrameworkBundle) {
     // Every icon of the table draws an image the bundle has.
     for (const auto& [key, rendering] : iconRenderingByName()) {
         const auto asset = std::visit([](const auto& drawn) { return drawn.asset; }, rendering.value);
-        EXPECT_NE(loadImage(asset), nullptr) << key;
+        EXPECT_NE(loadImage(asset, nullptr), nullptr) << key;
     }
 }
 
 TEST(IconCatalogue, WithoutAFrameworkBundleImagesComeFromTheMainBundle) {
     using foundation::PropertyListDictionary;
-    const auto original = foundation::Bundle::main();
     PropertyListDictionary size{{"width", 24.0}, {"height", 12.0}};
     PropertyListDictionary manifest{{"StarOutlined", size}};
-    foundation::Bundle::setMain(foundation::Bundle::make(
+    const auto host = foundation::Bundle::make(
         PropertyListDictionary{{"CFBundleIdentifier", std::string("com.example.host")},
-                               {std::string(uikit::UIImage::imageManifestKey), manifest}}));
+                               {std::string(uikit::UIImage::imageManifestKey), manifest}});
 
-    const auto star = loadImage(ImageAsset::starOutlined, nullptr);
+    const auto star = loadImage(ImageAsset::starOutlined, nullptr, host);
     ASSERT_NE(star, nullptr);
     EXPECT_EQ(star->size().width, 24.0);
     EXPECT_EQ(star->size().height, 12.0);
     // The main bundle lists no other image: there is nothing else to fall back to.
-    EXPECT_EQ(loadImage(ImageAsset::warningIcon, nullptr), nullptr);
+    EXPECT_EQ(loadImage(ImageAsset::warningIcon, nullptr, host), nullptr);
     // A framework bundle that exists is the only place looked in, even when it lacks the image.
-    EXPECT_EQ(loadImage(ImageAsset::starOutlined, foundation::Bundle::make(PropertyListDictionary{
-                                                      {"CFBundleIdentifier", std::string("x.y")}})),
+    EXPECT_EQ(loadImage(ImageAsset::starOutlined,
+                        foundation::Bundle::make(
+                            PropertyListDictionary{{"CFBundleIdentifier", std::string("x.y")}}),
+                        host),
               nullptr);
-    foundation::Bundle::setMain(original);
 }

@@ -63,7 +63,7 @@ protected:
     std::shared_ptr<RecordingReporter> reporter = std::make_shared<RecordingReporter>();
     std::shared_ptr<BTSPresenter> presenter = std::make_shared<BTSPresenter>(
         reporter, log, std::make_shared<tvmtest::FakeClock>(foundation::Date(1000)),
-        concurrency::MainLoop::shared().executor(), uikit::UIApplication::shared());
+        concurrency::MainLoop::shared().executor(), uikit::UIApplication::shared(), HostMainBundle{});
 };
 
 }  // namespace

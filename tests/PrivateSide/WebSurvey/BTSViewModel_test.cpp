@@ -148,7 +148,7 @@ TEST(BTSContentView, FollowsTheLoadFromIndicatorToPageOrErrorAndBack) {
         const auto& root = graph.root();
         const auto* progress = root.findFirst(swiftui::NodeKind::progressView);
         ASSERT_NE(progress, nullptr) << graph.outline();
-        EXPECT_EQ(progress->accessibilityLabel(), btsLocalizedString("BTSLoading"));
+        EXPECT_EQ(progress->accessibilityLabel(), btsLocalizedString("BTSLoading", {}));
         EXPECT_EQ(progress->modifier<swiftui::modifier::ControlSizeModifier>()->size,
                   swiftui::ControlSize::large);
         ASSERT_NE(representableIn(root), nullptr);
@@ -165,7 +165,7 @@ TEST(BTSContentView, FollowsTheLoadFromIndicatorToPageOrErrorAndBack) {
         EXPECT_EQ(root.findFirst(swiftui::NodeKind::progressView), nullptr);
         EXPECT_EQ(representableIn(root)->opacity(), 0.0) << "the web view stays beneath, transparent";
         const auto texts = root.texts();
-        EXPECT_NE(std::find(texts.begin(), texts.end(), btsLocalizedString("BTSError")), texts.end())
+        EXPECT_NE(std::find(texts.begin(), texts.end(), btsLocalizedString("BTSError", {})), texts.end())
             << graph.outline();
         const auto images = root.findAll(swiftui::NodeKind::image);
         const auto warning = std::find_if(images.begin(), images.end(), [](const swiftui::Node* node) {
@@ -183,7 +183,7 @@ TEST(BTSContentView, FollowsTheLoadFromIndicatorToPageOrErrorAndBack) {
         EXPECT_EQ(representableIn(root)->opacity(), 1.0);
         EXPECT_EQ(root.findFirst(swiftui::NodeKind::progressView), nullptr);
         const auto texts = root.texts();
-        EXPECT_EQ(std::find(texts.begin(), texts.end(), btsLocalizedString("BTSError")), texts.end());
+        EXPECT_EQ(std::find(texts.begin(), texts.end(), btsLocalizedString("BTSError", {})), texts.end());
     }
     // The same web view throughout: the page was requested once.
     EXPECT_EQ(representableIn(graph.root())->get<swiftui::RepresentableProps>()->view, webView);
@@ -204,7 +204,7 @@ TEST(BTSContentView, IsLightWithoutInteractiveDismissalAndTellsTheModelWhenShown
               swiftui::ColorScheme::light);
     const auto* close = root.find(kBTSCloseButtonIdentifier);
     ASSERT_NE(close, nullptr);
-    EXPECT_EQ(close->accessibilityLabel(), btsLocalizedString("BTSClose"));
+    EXPECT_EQ(close->accessibilityLabel(), btsLocalizedString("BTSClose", {}));
 
     EXPECT_EQ(rig.log->count("BTS displayed."), 0u) << "the task starts on a later turn";
     ASSERT_TRUE(pumpUntil([&] { return rig.log->count("BTS displayed.") == 1; }));
@@ -241,10 +241,10 @@ TEST(BTSContentView, TheCloseButtonReportsDismissOnlyWithoutATapInsideThePage) {
 TEST(BTSContentView, TextsComeFromTheFrameworkBundlesStrings) {
     const auto framework = foundation::Bundle::withIdentifier(foundation::Bundle::frameworkIdentifier);
     ASSERT_NE(framework, nullptr);
-    EXPECT_EQ(btsResourceBundle(), framework);
+    EXPECT_EQ(btsResourceBundle({}), framework);
     for (const auto* key : {"BTSLoading", "BTSClose", "BTSError"}) {
-        EXPECT_NE(btsLocalizedString(key), key) << key << " has a text of its own";
-        EXPECT_EQ(btsLocalizedString(key), foundation::localizedString(*framework, key));
+        EXPECT_NE(btsLocalizedString(key, {}), key) << key << " has a text of its own";
+        EXPECT_EQ(btsLocalizedString(key, {}), foundation::localizedString(*framework, key));
     }
     // A bundle that lacks a key answers the key, as the platform does.
     const auto empty = foundation::Bundle::make({});

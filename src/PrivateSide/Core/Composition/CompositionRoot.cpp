@@ -93,7 +93,7 @@ FeatureServices makeFeatureServices(const Environment& environment,
         .presenters = {{ActionType::bigTovenmarkSurvey,
                         std::make_shared<BTSPresenter>(environment.interactionReporter, environment.logger,
                                                        environment.clock, environment.mainExecutor,
-                                                       *environment.application)},
+                                                       *environment.application, environment.mainBundle)},
                        {ActionType::legacyNativeAppFeedback, std::move(legacyPresenter)}},
         .nativeAlertPresenter =
             std::make_shared<NativeAlertPresenter>(environment.logger, environment.mainExecutor),

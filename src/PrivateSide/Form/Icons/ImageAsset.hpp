@@ -71,11 +71,12 @@ constexpr std::optional<ImageAsset> imageAssetFromRaw(std::string_view raw) noex
     return caseForRawValue(kImageAssetRawValues, raw);
 }
 
-/// The image of `asset` from the framework bundle, or from the host's main bundle when no bundle has the
+/// The image of `asset` from the framework bundle, or from the host's `mainBundle` when no bundle has the
 /// framework's identifier; null when that bundle does not list it.
-uikit::UIImageRef loadImage(ImageAsset asset);
-/// The same from `frameworkBundle`, or from the main bundle when it is null.
+uikit::UIImageRef loadImage(ImageAsset asset, const std::shared_ptr<const foundation::Bundle>& mainBundle);
+/// The same from `frameworkBundle`, or from `mainBundle` when it is null.
 uikit::UIImageRef loadImage(ImageAsset asset,
-                            const std::shared_ptr<const foundation::Bundle>& frameworkBundle);
+                            const std::shared_ptr<const foundation::Bundle>& frameworkBundle,
+                            const std::shared_ptr<const foundation::Bundle>& mainBundle);
 
 }  // namespace tvm

@@ -90,7 +90,7 @@ TEST(IconChoiceSize, BaseWidthGrowsWithTheTextScaleWithinTheCaps) {
         EXPECT_EQ(iconChoiceIconSize(row.assetWidth, row.scale), row.size)
             << (row.assetWidth ? *row.assetWidth : -1) << " at " << row.scale;
     }
-    EXPECT_EQ(iconBaseSize(ImageAsset::starOutlined), 40) << "the framework bundle's manifest";
+    EXPECT_EQ(iconBaseSize(ImageAsset::starOutlined, nullptr), 40) << "the framework bundle's manifest";
 }
 
 TEST(IconChoiceHighlight, IndividualFillsTheTappedOneCumulativeFillsUpToIt) {

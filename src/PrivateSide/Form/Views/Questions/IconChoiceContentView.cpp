@@ -7,6 +7,7 @@
 
 #include "PrivateSide/Form/Icons/ImageAsset.hpp"
 #include "PrivateSide/Form/Views/FormEnvironment.hpp"
+#include "PrivateSide/Form/Views/HostEnvironment.hpp"
 #include "PrivateSide/Form/Views/Questions/OpenTextContentView.hpp"
 #include "PrivateSide/Form/Views/ViewHelpers.hpp"
 #include "platform/swiftui/PlainButtonStyle.hpp"
@@ -71,8 +72,8 @@ uikit::UIColorRef iconColor(NAFIconColorRole role, const NAFColors& colors) {
     return colors.onSurfaceVariant;
 }
 
-CGFloat iconBaseSize(ImageAsset asset) {
-    const auto image = loadImage(asset);
+CGFloat iconBaseSize(ImageAsset asset, const std::shared_ptr<const foundation::Bundle>& mainBundle) {
+    const auto image = loadImage(asset, mainBundle);
     return image ? image->size().width : kDefaultIconSize;
 }
 
@@ -91,8 +92,8 @@ View IconChoiceItemView::view() const {
         const auto colors = nafTheme(context.environment()).colors;
         const auto rendering = iconChoiceRendering(self.option, self.filled);
         const auto asset = assetOf(rendering);
-        const CGFloat size =
-            iconChoiceIconSize(iconBaseSize(asset), self.fontScale.value(context.environment()));
+        const CGFloat size = iconChoiceIconSize(iconBaseSize(asset, hostMainBundle(context.environment())),
+                                                self.fontScale.value(context.environment()));
         const auto tint = [&](NAFIconColorRole role) { return swiftui::Color(iconColor(role, colors)); };
         const auto image = View::image(std::string(toRaw(asset)), {size, size});
         const auto icon = std::visit(

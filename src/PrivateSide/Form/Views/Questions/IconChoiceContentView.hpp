@@ -37,8 +37,9 @@ NAFIconRendering iconChoiceRendering(const IconChoiceOption& option, bool filled
 /// The theme colour a role stands for.
 uikit::UIColorRef iconColor(NAFIconColorRole role, const NAFColors& colors);
 
-/// The base size of an icon: its image's width in points, 48 when the image is missing.
-CGFloat iconBaseSize(ImageAsset asset);
+/// The base size of an icon: its image's width in points (from the framework bundle, else the host's
+/// `mainBundle`), 48 when the image is missing.
+CGFloat iconBaseSize(ImageAsset asset, const std::shared_ptr<const foundation::Bundle>& mainBundle);
 
 /// The side of an icon: the base size (`assetWidth`, else 48), grown with the text scale above 1 (at
 /// most 1.5 times), never shrunk below it, at most 84 points.
