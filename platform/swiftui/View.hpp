@@ -35,7 +35,32 @@ class ModifierList;
 struct Node;
 namespace detail {
 struct ModifierLink;
-}
+
+/// A modifier kind kept behind a pointer in its link: the large ones (functions, frames, attached views),
+/// so that a link is as small as the common kinds. A value: a copy copies what it holds.
+template <typename M>
+class Boxed {
+public:
+    Boxed(M value) : value_(std::make_unique<const M>(std::move(value))) {}  // NOLINT: as the kind itself
+    Boxed(const Boxed& other) : value_(other.value_ ? std::make_unique<const M>(*other.value_) : nullptr) {}
+    Boxed(Boxed&&) noexcept = default;
+    Boxed& operator=(const Boxed& other) {
+        if (this != &other) value_ = other.value_ ? std::make_unique<const M>(*other.value_) : nullptr;
+        return *this;
+    }
+    Boxed& operator=(Boxed&&) noexcept = default;
+    ~Boxed() = default;
+    const M& operator*() const { return *value_; }
+    const M* get() const { return value_.get(); }
+
+private:
+    std::unique_ptr<const M> value_;
+};
+template <typename M>
+inline constexpr bool kIsBoxed = false;
+template <typename M>
+inline constexpr bool kIsBoxed<Boxed<M>> = true;
+}  // namespace detail
 
 enum class NodeKind {
     empty,
@@ -453,17 +478,19 @@ public:
     View onPreferenceChange(std::function<void(const typename K::Value&)> action) const;
 
     using Modifier = std::variant<
-        modifier::Padding, modifier::Frame, modifier::Background, modifier::Overlay,
-        modifier::ForegroundColor, modifier::FontModifier, modifier::LineLimit,
-        modifier::MultilineTextAlignment, modifier::Opacity, modifier::CornerRadius, modifier::ClipShape,
-        modifier::ContentShape, modifier::Disabled, modifier::Id, modifier::AccessibilityIdentifier,
-        modifier::AccessibilityLabel, modifier::AccessibilityTraitsChange, modifier::AccessibilityHidden,
-        modifier::AccessibilityElement, modifier::Hidden, modifier::Focused, modifier::OnTapGesture,
-        modifier::Toolbar, modifier::Animation, modifier::ButtonStyleModifier, modifier::EnvironmentWrite,
-        modifier::PreferenceWrite, modifier::OnPreferenceChange, modifier::OnChange,
-        modifier::IgnoresSafeArea, modifier::InteractiveDismissDisabled, modifier::PreferredColorScheme,
-        modifier::NavigationBarTitleDisplayMode, modifier::ControlSizeModifier, modifier::TaskModifier,
-        modifier::FixedSize, modifier::OnAppear, modifier::AccessibilityFocused>;
+        modifier::Padding, detail::Boxed<modifier::Frame>, detail::Boxed<modifier::Background>,
+        detail::Boxed<modifier::Overlay>, modifier::ForegroundColor, modifier::FontModifier,
+        modifier::LineLimit, modifier::MultilineTextAlignment, modifier::Opacity, modifier::CornerRadius,
+        modifier::ClipShape, modifier::ContentShape, modifier::Disabled, modifier::Id,
+        modifier::AccessibilityIdentifier, modifier::AccessibilityLabel, modifier::AccessibilityTraitsChange,
+        modifier::AccessibilityHidden, modifier::AccessibilityElement, modifier::Hidden, modifier::Focused,
+        detail::Boxed<modifier::OnTapGesture>, modifier::Toolbar, detail::Boxed<modifier::Animation>,
+        modifier::ButtonStyleModifier, detail::Boxed<modifier::EnvironmentWrite>,
+        detail::Boxed<modifier::PreferenceWrite>, detail::Boxed<modifier::OnPreferenceChange>,
+        detail::Boxed<modifier::OnChange>, modifier::IgnoresSafeArea, modifier::InteractiveDismissDisabled,
+        modifier::PreferredColorScheme, modifier::NavigationBarTitleDisplayMode,
+        modifier::ControlSizeModifier, detail::Boxed<modifier::TaskModifier>, modifier::FixedSize,
+        modifier::OnAppear, modifier::AccessibilityFocused>;
 
     /// This view with `modifier` outside it. The view's content and modifiers are shared, not copied.
     View withModifier(Modifier modifier) const;
@@ -693,6 +720,22 @@ struct ModifierLink {
     std::shared_ptr<const ModifierLink> inner;
     std::size_t index = 0;  // its position in the order applied (the innermost is 0)
 };
+
+template <typename T, typename Variant>
+inline constexpr bool kIsAlternative = false;
+template <typename T, typename... Ts>
+inline constexpr bool kIsAlternative<T, std::variant<Ts...>> = (std::is_same_v<T, Ts> || ...);
+
+/// `modifier` as a modifier of kind `M` (read through its box for the boxed kinds), or null.
+template <typename M>
+const M* modifierAs(const View::Modifier& modifier) {
+    if constexpr (kIsAlternative<M, View::Modifier>) {
+        return std::get_if<M>(&modifier);
+    } else {
+        const auto* boxed = std::get_if<Boxed<M>>(&modifier);
+        return boxed != nullptr ? boxed->get() : nullptr;
+    }
+}
 }  // namespace detail
 
 /// The modifiers of a view, shared with it; iterated from the outermost (the last applied) inwards.
@@ -801,7 +844,7 @@ struct Node {
     template <typename M>
     const M* modifier() const {
         for (const auto& each : modifiers) {
-            if (const auto* found = std::get_if<M>(&each)) return found;
+            if (const auto* found = detail::modifierAs<M>(each)) return found;
         }
         return nullptr;
     }

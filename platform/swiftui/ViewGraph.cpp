@@ -109,6 +109,7 @@ std::string escaped(const std::string& id) {
 // link (`sameModifiers`).
 template <typename M>
 bool equalModifier(const M& a, const M& b) {
+    if constexpr (detail::kIsBoxed<M>) return equalModifier(*a, *b);
     if constexpr (std::is_same_v<M, modifier::Padding>) return a.insets == b.insets;
     if constexpr (std::is_same_v<M, modifier::Frame>) return a.options == b.options;
     if constexpr (std::is_same_v<M, modifier::ForegroundColor>) return a.color == b.color;
@@ -535,7 +536,8 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         if (!node->preferenceObservations.empty()) holds |= Node::preferenceWatch;
         if (!node->changeObservations.empty()) holds |= Node::changeWatch;
         for (const auto& each : node->modifiers) {
-            if (std::holds_alternative<modifier::OnAppear>(each) || std::holds_alternative<modifier::TaskModifier>(each))
+            if (std::holds_alternative<modifier::OnAppear>(each) ||
+                detail::modifierAs<modifier::TaskModifier>(each) != nullptr)
                 holds |= Node::appearance;
         }
         for (const auto& child : node->children) holds |= child->holds;
@@ -565,7 +567,8 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
 
     static std::string childPath(const std::string& parent, std::size_t index, const View& child) {
         for (const auto& each : child.modifiers()) {
-            if (const auto* identity = std::get_if<modifier::Id>(&each)) return parent + "/#" + escaped(identity->value);
+            if (const auto* identity = detail::modifierAs<modifier::Id>(each))
+                return parent + "/#" + escaped(identity->value);
         }
         return parent + "/" + std::to_string(index);
     }
@@ -622,6 +625,11 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         path += role;
         path += std::to_string(step.link.index());
         return path;
+    }
+
+    template <typename Modifier>
+    Layered apply(const Boxed<Modifier>& boxed, const ModifierStep& step) {
+        return apply(*boxed, step);
     }
 
     // The rest is data only: read from the node.
@@ -1303,9 +1311,9 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
             walk(*tree, Node::appearance, true, [&](const Node& node) {
                 std::vector<std::pair<std::string, std::function<void()>>> own;
                 for (auto it = node.modifiers.begin(); it != node.modifiers.end(); ++it) {
-                    if (const auto* appear = std::get_if<modifier::OnAppear>(&*it)) {
+                    if (const auto* appear = detail::modifierAs<modifier::OnAppear>(*it)) {
                         own.emplace_back(fmt::format("{}|appear{}", node.path, it.index()), appear->action);
-                    } else if (const auto* task = std::get_if<modifier::TaskModifier>(&*it)) {
+                    } else if (const auto* task = detail::modifierAs<modifier::TaskModifier>(*it)) {
                         auto key = fmt::format("{}|task{}", node.path, it.index());
                         own.emplace_back(key, deferredTask(key, task->action));
                     }
@@ -1592,7 +1600,7 @@ bool ViewGraph::tap(std::string_view accessibilityIdentifier) {
             break;
         }
         for (auto m = node.modifiers.begin(); m != node.modifiers.end(); ++m) {
-            if (const auto* gesture = std::get_if<modifier::OnTapGesture>(&*m);
+            if (const auto* gesture = detail::modifierAs<modifier::OnTapGesture>(*m);
                 gesture && gesture->count == 1) {
                 if (node.isEnabled()) action = gesture->action ? gesture->action : [] {};
                 break;
