@@ -379,6 +379,11 @@ double Node::opacity() const {
     return value;
 }
 
+const std::string& Node::path() const {
+    static const auto* none = new std::string();
+    return identity ? *identity : *none;
+}
+
 std::optional<std::string> Node::text() const {
     if (const auto* props = get<TextProps>()) return props->text;
     return std::nullopt;

@@ -804,8 +804,10 @@ struct Node {
     std::vector<Attachment> attachments;
     /// The environment the view's content was rendered with.
     EnvironmentValues environment;
-    /// The identity: the structural path, with explicit ids in place of positions.
-    std::string path;
+    /// The identity: the structural path, with explicit ids in place of positions. One string per
+    /// identity, shared by its nodes and the graph's record of it.
+    std::shared_ptr<const std::string> identity;
+    const std::string& path() const;
     /// In the parent's content coordinates; the size with every modifier (padding, frame, ...).
     CGRect frame;
     /// Where the content sits within the frame, and its size.
@@ -821,7 +823,6 @@ struct Node {
         std::function<bool(const std::any&, const std::any&)> equal;
         std::function<void(const std::any&)> action;
     };
-    std::vector<PreferenceObservation> preferenceObservations;
     /// What each `onChange` of the view saw in this render (the key: the node's path and the modifier's
     /// position).
     struct ChangeObservation {
@@ -830,7 +831,12 @@ struct Node {
         std::function<bool(const std::any&, const std::any&)> equal;
         std::function<void(const std::any&)> action;
     };
-    std::vector<ChangeObservation> changeObservations;
+    struct Watches {
+        std::vector<PreferenceObservation> preferences;
+        std::vector<ChangeObservation> changes;
+    };
+    /// The view's watches; null for the many views that have none.
+    std::shared_ptr<Watches> watches;
     /// What the graph visits after each render, held by this node or below it (a set of `Holds`): those
     /// walks skip the subtrees that hold none.
     enum Holds : unsigned { textInput = 1, preferenceWatch = 2, changeWatch = 4, appearance = 8 };

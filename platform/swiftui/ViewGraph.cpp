@@ -84,8 +84,10 @@ std::optional<CGFloat> shrink(std::optional<CGFloat> length, CGFloat by) {
     return std::max<CGFloat>(0, *length - by);
 }
 
-const std::string& rootPath() {
-    static const auto* path = new std::string("root");
+using PathRef = std::shared_ptr<const std::string>;
+
+const PathRef& rootPath() {
+    static const auto* path = new PathRef(std::make_shared<const std::string>("root"));
     return *path;
 }
 
@@ -193,7 +195,7 @@ struct RepresentableBox final : StateBoxBase {
 // view, by identity, and the environment, by identity), what came of them (a component's body, sizes
 // by offered size, the node), and whether something inside changed since.
 struct Record {
-    const std::string* path = nullptr;  // the key it is kept under
+    PathRef path;  // the identity, shared with its nodes and the parent's list of its children's paths
     Record* parent = nullptr;
     View view;
     EnvironmentValues environment;
@@ -210,7 +212,7 @@ struct Record {
     bool nodeValid = false;
     std::size_t builtPass = 0;
     std::size_t updatedPass = 0;  // a representable's last update
-    std::vector<std::string> childPaths;  // of a stack's or layout's children, for its view
+    std::vector<PathRef> childPaths;      // of a stack's or layout's children, for its view
     std::vector<Record*> children;        // the identities worked out below it when last built
     std::vector<Record*> childrenNow;     // ... in this pass
     // Environments its modifiers derived, so an unchanged view hands the same environment down.
@@ -234,7 +236,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     int batchDepth = 0;
     std::size_t renders = 0;
 
-    std::unordered_map<std::string, Record> records;  // by identity path
+    std::unordered_map<std::string_view, Record> records;  // by identity path (the record's own string)
     std::size_t pass = 0;
     Record* current = nullptr;      // the record whose view is being worked out
     int reevaluating = 0;           // bodies evaluated again in this pass around what is worked out
@@ -329,7 +331,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         if (const auto* focus = node.modifier<modifier::Focused>()) {
             callOut([&] { focused = focus->focus.get(); }, "A focus binding");
         } else {
-            focused = !focusedPath.empty() && node.path == focusedPath;
+            focused = !focusedPath.empty() && node.path() == focusedPath;
         }
         return focused;
     }
@@ -371,7 +373,8 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         checkTextInputs();
         if (rootReplaced) {
             rootReplaced = false;
-            if (const auto found = records.find(rootPath()); found != records.end()) markDirty(found->second);
+            if (const auto found = records.find(*rootPath()); found != records.end())
+                markDirty(found->second);
         }
         beginPass();
         tree = build(root, environment, rootPath(), proposal, {0, 0});
@@ -380,7 +383,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         for (auto* record : entered) {
             if (record->builtPass == pass) {
                 for (auto* child : record->children) {
-                    if (child->pass != pass) drop(*child->path);
+                    if (child->pass != pass) drop(*child);
                 }
                 record->children = std::move(record->childrenNow);
             } else {
@@ -428,39 +431,45 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         }
     }
 
-    // Forgets the identity at `path` and every identity below it, with their state (and takes it off
-    // the list of `parent`, when given).
-    void drop(std::string path, Record* parent = nullptr) {
-        if (const auto found = records.find(path); parent != nullptr && found != records.end())
-            std::erase(parent->children, &found->second);
-        const auto below = path + "/";
-        const auto end = path + "0";  // the first key after those starting with "path/"
-        std::vector<std::string> gone;
-        for (const auto& [key, record] : records) {
-            if (key == path || key.starts_with(below)) gone.push_back(key);
+    // Forgets the identity of `record` and every identity below it, with their state (and takes it off
+    // the list of `parent`, when given). What is below an identity is on its list of children.
+    void drop(Record& record, Record* parent = nullptr) {
+        if (parent != nullptr) std::erase(parent->children, &record);
+        const PathRef path = record.path;  // the records' keys go with them
+        std::vector<Record*> gone{&record};
+        for (std::size_t i = 0; i < gone.size(); ++i) {
+            for (auto* child : gone[i]->children) gone.push_back(child);
         }
-        for (const auto& key : gone) {
-            const auto found = records.find(key);
-            forgetObservations(found->second);
-            textInputPaths.erase(key);
-            representables.erase(key);
-            records.erase(found);
+        for (auto* each : gone) {
+            forgetObservations(*each);
+            textInputPaths.erase(*each->path);
+            representables.erase(*each->path);
+            const PathRef key = each->path;
+            records.erase(std::string_view(*key));
         }
-        states.erase(states.lower_bound(path + "|"), states.lower_bound(path + "}"));
+        const auto below = *path + "/";
+        const auto end = *path + "0";  // the first key after those starting with "path/"
+        states.erase(states.lower_bound(*path + "|"), states.lower_bound(*path + "}"));
         states.erase(states.lower_bound(below), states.lower_bound(end));
+    }
+
+    // The shared string of the identity `path`: the record's, when there is one.
+    PathRef pathRef(std::string path) const {
+        if (const auto found = records.find(path); found != records.end()) return found->second.path;
+        return std::make_shared<const std::string>(std::move(path));
     }
 
     // The record of `path`, reached in this pass with `view` and `environment`; the first reach in a
     // pass compares them with what it was last worked out with.
-    Record& enter(const std::string& path, const View& view, const EnvironmentValues& env) {
-        if (const auto found = records.find(path); found != records.end() && found->second.pass != pass &&
+    Record& enter(const PathRef& path, const View& view, const EnvironmentValues& env) {
+        if (const auto found = records.find(*path); found != records.end() && found->second.pass != pass &&
                                                     found->second.hasInputs &&
                                                     found->second.view.kind() != view.kind()) {
-            drop(path, found->second.parent);  // another kind of view in its place: a new identity
+            drop(found->second, found->second.parent);  // another kind of view in its place: a new identity
         }
-        auto [it, made] = records.try_emplace(path);
+        auto [it, made] = records.try_emplace(std::string_view(*path));
         Record& record = it->second;
-        if (made) record.path = &it->first;
+        if (made) record.path = path;
         if (record.pass == pass) return record;
         record.pass = pass;
         record.parent = current;
@@ -491,7 +500,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         return record;
     }
 
-    CGSize measure(const View& view, const EnvironmentValues& env, const std::string& path,
+    CGSize measure(const View& view, const EnvironmentValues& env, const PathRef& path,
                    const ProposedViewSize& offered) {
         Record& record = enter(path, view, env);
         if (record.nodeValid && record.nodeProposal == offered) return record.node->frame.size;
@@ -508,7 +517,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         return size;
     }
 
-    std::shared_ptr<const Node> build(const View& view, const EnvironmentValues& env, const std::string& path,
+    std::shared_ptr<const Node> build(const View& view, const EnvironmentValues& env, const PathRef& path,
                                       const ProposedViewSize& offered, CGPoint origin) {
         Record& record = enter(path, view, env);
         if (record.nodeValid && record.nodeProposal == offered) {
@@ -523,7 +532,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         node->kind = record.view.kind();
         node->props = record.view.props();
         node->modifiers = record.view.modifiers();
-        node->path = path;
+        node->identity = record.path;
         Record* const outer = std::exchange(current, &record);
         auto layered =
             layout(record.view, node->modifiers.begin(), record.environment, offered, record, node.get());
@@ -533,8 +542,8 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         node->preferences = std::move(layered.preferences);
         unsigned holds = 0;
         if (isTextInput(*node)) holds |= Node::textInput;
-        if (!node->preferenceObservations.empty()) holds |= Node::preferenceWatch;
-        if (!node->changeObservations.empty()) holds |= Node::changeWatch;
+        if (node->watches && !node->watches->preferences.empty()) holds |= Node::preferenceWatch;
+        if (node->watches && !node->watches->changes.empty()) holds |= Node::changeWatch;
         for (const auto& each : node->modifiers) {
             if (std::holds_alternative<modifier::OnAppear>(each) ||
                 detail::modifierAs<modifier::TaskModifier>(each) != nullptr)
@@ -544,9 +553,9 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         for (const auto& attachment : node->attachments) holds |= attachment.node->holds;
         node->holds = holds;
         if (isTextInput(*node)) {
-            textInputPaths.insert(path);
+            textInputPaths.insert(*path);
         } else if (!textInputPaths.empty()) {
-            textInputPaths.erase(path);
+            textInputPaths.erase(*path);
         }
         record.node = node;
         record.nodeProposal = offered;
@@ -555,12 +564,13 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         return node;
     }
 
-    const std::string& childPath(Record& record, std::size_t index) {
+    const PathRef& childPath(Record& record, std::size_t index) {
         const auto& children = record.view.children();
         if (record.childPaths.size() != children.size()) {
             record.childPaths.clear();
+            record.childPaths.reserve(children.size());
             for (std::size_t i = 0; i < children.size(); ++i)
-                record.childPaths.push_back(childPath(*record.path, i, children[i]));
+                record.childPaths.push_back(pathRef(childPath(*record.path, i, children[i])));
         }
         return record.childPaths[index];
     }
@@ -625,6 +635,11 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         path += role;
         path += std::to_string(step.link.index());
         return path;
+    }
+
+    static Node::Watches& watchesOf(Node& node) {
+        if (!node.watches) node.watches = std::make_shared<Node::Watches>();
+        return *node.watches;
     }
 
     template <typename Modifier>
@@ -701,7 +716,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         auto result = inner(step, step.env, step.offered);
         if (step.node != nullptr)
             attach(*step.node, Node::Role::background, background.view, background.alignment, step.env,
-                   result, attachmentPath(step, "background"));
+                   result, pathRef(attachmentPath(step, "background")));
         return result;
     }
 
@@ -709,7 +724,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         auto result = inner(step, step.env, step.offered);
         if (step.node != nullptr)
             attach(*step.node, Node::Role::overlay, overlay.view, overlay.alignment, step.env, result,
-                   attachmentPath(step, "overlay"));
+                   pathRef(attachmentPath(step, "overlay")));
         return result;
     }
 
@@ -720,7 +735,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
             for (std::size_t i = 0; i < toolbar.items.size(); ++i) {
                 step.node->attachments.push_back(
                     {Node::Role::toolbar,
-                     build(toolbar.items[i], step.env, base + std::to_string(i), {}, {})});
+                     build(toolbar.items[i], step.env, pathRef(base + std::to_string(i)), {}, {})});
             }
         }
         return result;
@@ -775,9 +790,10 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     Layered apply(const modifier::OnChange& change, const ModifierStep& step) {
         auto result = inner(step, step.env, step.offered);
         if (step.node != nullptr)
-            step.node->changeObservations.push_back(
-                Node::ChangeObservation{fmt::format("{}|change{}", *step.record.path, step.link.index()),
-                                        change.value, change.equal, change.action});
+            watchesOf(*step.node)
+                .changes.push_back(
+                    Node::ChangeObservation{fmt::format("{}|change{}", *step.record.path, step.link.index()),
+                                            change.value, change.equal, change.action});
         return result;
     }
 
@@ -790,14 +806,15 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     Layered apply(const modifier::OnPreferenceChange& change, const ModifierStep& step) {
         auto result = inner(step, step.env, step.offered);
         if (step.node != nullptr)
-            step.node->preferenceObservations.push_back(PreferenceWatch{
-                fmt::format("{}|preference{}", *step.record.path, step.link.index()),
-                change.read(result.preferences), change.defaultValue, change.equal, change.action});
+            watchesOf(*step.node)
+                .preferences.push_back(PreferenceWatch{
+                    fmt::format("{}|preference{}", *step.record.path, step.link.index()),
+                    change.read(result.preferences), change.defaultValue, change.equal, change.action});
         return result;
     }
 
     void attach(Node& node, Node::Role role, const View& view, Alignment alignment,
-                const EnvironmentValues& env, Layered& content, const std::string& path) {
+                const EnvironmentValues& env, Layered& content, const PathRef& path) {
         const auto offer = ProposedViewSize::exactly(content.size);
         const auto size = measure(view, env, path, offer);
         auto layer = build(view, env, path, offer, aligned(size, content.size, alignment));
@@ -859,7 +876,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     }
 
     // One child at `path`, at the parent's content origin: measured, or with `node` built into it.
-    CGSize single(const View& child, const EnvironmentValues& env, const std::string& path,
+    CGSize single(const View& child, const EnvironmentValues& env, const PathRef& path,
                   const ProposedViewSize& offered, Node* node) {
         if (node == nullptr) return measure(child, env, path, offered);
         node->children.push_back(build(child, env, path, offered, {0, 0}));
@@ -981,8 +998,8 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
                     if (make) content = make(GeometryProxy{size});
                 },
                 "A geometry reader's content");
-            step.node->children.push_back(
-                build(content, step.env, *step.record.path + "/0", ProposedViewSize::exactly(size), {}));
+            step.node->children.push_back(build(content, step.env, pathRef(*step.record.path + "/0"),
+                                                ProposedViewSize::exactly(size), {}));
         }
         return size;
     }
@@ -994,7 +1011,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         // inputs unchanged), views are compared by identity again.
         const int outer = std::exchange(reevaluating, step.record.bodyPass == pass ? reevaluating + 1 : 0);
         const auto size =
-            single(body, step.env, childPath(*step.record.path, 0, body), step.offered, step.node);
+            single(body, step.env, pathRef(childPath(*step.record.path, 0, body)), step.offered, step.node);
         reevaluating = outer;
         return size;
     }
@@ -1003,7 +1020,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     CGSize onlyChildContent(const ContentStep& step, CGSize none) {
         const auto& children = step.view.children();
         if (children.empty()) return none;
-        return single(children.front(), step.env, *step.record.path + "/0", step.offered, step.node);
+        return single(children.front(), step.env, pathRef(*step.record.path + "/0"), step.offered, step.node);
     }
 
     CGSize buttonContent(const ContentStep& step) {
@@ -1015,7 +1032,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
             const auto pressed = pressedState(step.record);
             props.isPressed = pressed && pressed->value;
         }
-        return single(body, step.env, *step.record.path + "/0", step.offered, step.node);
+        return single(body, step.env, pathRef(*step.record.path + "/0"), step.offered, step.node);
     }
 
     CGSize scrollContent(const ContentStep& step) {
@@ -1276,7 +1293,8 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         std::vector<PreferenceWatch> due;
         if (tree) {
             walk(*tree, Node::preferenceWatch, false, [&](const Node& node) {
-                due.insert(due.end(), node.preferenceObservations.begin(), node.preferenceObservations.end());
+                if (node.watches)
+                    due.insert(due.end(), node.watches->preferences.begin(), node.watches->preferences.end());
             });  // inner views first
         }
         std::set<std::string> seen;
@@ -1312,9 +1330,9 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
                 std::vector<std::pair<std::string, std::function<void()>>> own;
                 for (auto it = node.modifiers.begin(); it != node.modifiers.end(); ++it) {
                     if (const auto* appear = detail::modifierAs<modifier::OnAppear>(*it)) {
-                        own.emplace_back(fmt::format("{}|appear{}", node.path, it.index()), appear->action);
+                        own.emplace_back(fmt::format("{}|appear{}", node.path(), it.index()), appear->action);
                     } else if (const auto* task = detail::modifierAs<modifier::TaskModifier>(*it)) {
-                        auto key = fmt::format("{}|task{}", node.path, it.index());
+                        auto key = fmt::format("{}|task{}", node.path(), it.index());
                         own.emplace_back(key, deferredTask(key, task->action));
                     }
                 }
@@ -1340,7 +1358,8 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         std::vector<const Node::ChangeObservation*> watches;
         if (keep) {
             walk(*keep, Node::changeWatch, false, [&](const Node& node) {
-                for (const auto& watch : node.changeObservations) watches.push_back(&watch);
+                if (!node.watches) return;
+                for (const auto& watch : node.watches->changes) watches.push_back(&watch);
             });
         }
         std::unordered_set<std::string_view> seen;
@@ -1394,7 +1413,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         const auto inputs = textInputs();
         const Node* current = nullptr;
         for (const auto* input : inputs) {
-            if (input->path == focusedPath) current = input;
+            if (input->path() == focusedPath) current = input;
         }
         if (!focusedPath.empty()) {
             const auto* focus = current ? current->modifier<modifier::Focused>() : nullptr;
@@ -1416,7 +1435,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
                 if (const auto* old = current->modifier<modifier::Focused>())
                     callOut([&] { old->focus.set(false); }, "A focus binding");
             }
-            focusedPath = input->path;
+            focusedPath = input->path();
             (void)textInputResponder().becomeFirstResponder();
             break;
         }
@@ -1424,18 +1443,18 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
 
     // Gives the focus to the input at `path` (a tap into it, or the keyboard's driver).
     void focusInput(const Node& input) {
-        if (input.path == focusedPath) return;
+        if (input.path() == focusedPath) return;
         if (const auto* focus = input.modifier<modifier::Focused>()) {
             callOut([&] { focus->focus.set(true); }, "A focus binding");  // the render after takes it
             dirty = true;
             return;
         }
         for (const auto* other : textInputs()) {
-            if (other->path != focusedPath) continue;
+            if (other->path() != focusedPath) continue;
             if (const auto* old = other->modifier<modifier::Focused>())
                 callOut([&] { old->focus.set(false); }, "A focus binding");
         }
-        focusedPath = input.path;
+        focusedPath = input.path();
         (void)textInputResponder().becomeFirstResponder();
         dirty = true;
     }
@@ -1446,7 +1465,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         if (focusedPath.empty() || !tree) return;
         const auto keep = tree;  // the binding lives in the tree's nodes
         for (const auto* input : textInputs()) {
-            if (input->path != focusedPath) continue;
+            if (input->path() != focusedPath) continue;
             const auto& binding = input->get<TextFieldProps>()->text;
             std::string updated;
             const auto read = [&] {
@@ -1467,7 +1486,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         if (focusedPath.empty()) return;
         ++batchDepth;
         for (const auto* input : textInputs()) {
-            if (input->path != focusedPath) continue;
+            if (input->path() != focusedPath) continue;
             if (const auto* focus = input->modifier<modifier::Focused>())
                 callOut([&] { focus->focus.set(false); }, "A focus binding");
         }
@@ -1624,7 +1643,7 @@ bool ViewGraph::setPressed(std::string_view accessibilityIdentifier, bool presse
     const auto path = tree->pathTo(accessibilityIdentifier);
     for (auto it = path.rbegin(); it != path.rend(); ++it) {
         if ((*it)->kind != NodeKind::button) continue;
-        const auto key = (*it)->path + "|state0";  // the button's own first slot holds its pressed state
+        const auto key = (*it)->path() + "|state0";  // the button's own first slot holds its pressed state
         const auto found = impl_->states.find(key);
         if (found == impl_->states.end()) return false;
         auto box = std::dynamic_pointer_cast<detail::StateBox<bool>>(found->second);
