@@ -61,7 +61,12 @@ std::string_view kindName(NodeKind kind) {
     return "View";
 }
 
-View::View() : View(NodeKind::empty, std::monostate{}, {}) {}
+// Every empty view shares one description: records, bodies and placeholders hold one by default.
+View::View()
+    : data_([] {
+          static const auto* empty = new std::shared_ptr<const Data>(std::make_shared<const Data>());
+          return *empty;
+      }()) {}
 
 View::View(NodeKind kind, Props props, std::vector<View> children)
     : data_(std::make_shared<const Data>(Data{kind, std::move(props), std::move(children)})) {}
