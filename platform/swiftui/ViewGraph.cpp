@@ -1,12 +1,14 @@
 #include "platform/swiftui/ViewGraph.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
-#include <set>
 #include <utility>
 
 #include <fmt/format.h>
@@ -165,6 +167,25 @@ bool sameInputs(const View& before, const View& now) {
     return sameModifiers(before.modifiers(), now.modifiers());
 }
 
+// An offered size in 16 bytes, as a key of the sizes a record keeps: each length's bits, a quiet NaN
+// that no arithmetic makes standing for none. (Compared bit for bit: 0 and -0 differ, which costs a
+// measurement at most.)
+class ProposalKey {
+public:
+    ProposalKey() : ProposalKey(ProposedViewSize{}) {}
+    explicit ProposalKey(const ProposedViewSize& proposal)
+        : width_(bitsOf(proposal.width)), height_(bitsOf(proposal.height)) {}
+    friend bool operator==(const ProposalKey&, const ProposalKey&) = default;
+
+private:
+    static constexpr std::uint64_t kNone = 0x7ff8'dead'beef'0001ULL;
+    static std::uint64_t bitsOf(std::optional<CGFloat> length) {
+        return length ? std::bit_cast<std::uint64_t>(*length) : kNone;
+    }
+    std::uint64_t width_;
+    std::uint64_t height_;
+};
+
 // What the modifiers around a content hand outwards.
 struct Layered {
     CGSize size;
@@ -199,22 +220,23 @@ struct Record {
     Record* parent = nullptr;
     View view;
     EnvironmentValues environment;
+    std::size_t pass = 0;  // the render pass that last reached it
     bool hasInputs = false;
-    std::size_t pass = 0;     // the render pass that last reached it
     bool dirty = false;       // its own state or an observed model changed: evaluate it again
     bool dirtyBelow = false;  // something below it is dirty: work the way down to it out again
     bool bodyValid = false;
-    View body;                 // a component's body, a button's styled label
-    std::size_t bodyPass = 0;  // the pass that last evaluated a component's body
-    std::vector<std::pair<ProposedViewSize, CGSize>> sizes;
-    std::shared_ptr<const Node> node;
-    ProposedViewSize nodeProposal;
     bool nodeValid = false;
+    bool observes = false;        // its body observes models (`GraphImpl::observedBy`)
+    std::uint32_t enteredAt = 0;  // its place in the pass's list of records reached
+    View body;                    // a component's body, a button's styled label
+    std::size_t bodyPass = 0;     // the pass that last evaluated a component's body
+    std::vector<std::pair<ProposalKey, CGSize>> sizes;
+    std::shared_ptr<const Node> node;
+    ProposalKey nodeProposal;
     std::size_t builtPass = 0;
-    std::size_t updatedPass = 0;  // a representable's last update
-    std::vector<PathRef> childPaths;      // of a stack's or layout's children, for its view
-    std::vector<Record*> children;        // the identities worked out below it when last built
-    std::vector<Record*> childrenNow;     // ... in this pass
+    std::size_t updatedPass = 0;      // a representable's last update
+    std::vector<PathRef> childPaths;  // of a stack's or layout's children, for its view
+    std::vector<Record*> children;    // the identities worked out below it when last built
     // Environments its modifiers derived, so an unchanged view hands the same environment down.
     struct Derived {
         const void* modifier;  // the modifier, by address (kept alive by the record's view)
@@ -222,7 +244,6 @@ struct Record {
         EnvironmentValues output;
     };
     std::vector<Derived> environments;
-    std::vector<const ObservableObject*> observed;
 };
 
 struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
@@ -241,6 +262,9 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     Record* current = nullptr;      // the record whose view is being worked out
     int reevaluating = 0;           // bodies evaluated again in this pass around what is worked out
     std::vector<Record*> entered;   // the records this pass reached
+    std::vector<std::vector<Record*>> reached;  // by `Record::enteredAt`: the identities it reached
+    // The models each observing record's body read (few records observe any).
+    std::unordered_map<const Record*, std::vector<const ObservableObject*>> observedBy;
     std::set<std::string> textInputPaths;  // identities of the text inputs shown, checked before a render
     std::set<std::string> representables;  // identities of the representables shown, updated every render
 
@@ -298,17 +322,24 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
                 if (auto graph = weakGraph.lock()) graph->modelChanged(key);
             });
         }
-        if (observation.observers.insert(*record.path).second) record.observed.push_back(key);
+        if (observation.observers.insert(*record.path).second) {
+            observedBy[&record].push_back(key);
+            record.observes = true;
+        }
     }
 
     void forgetObservations(Record& record) {
-        for (const auto* model : record.observed) {
+        if (!record.observes) return;
+        record.observes = false;
+        const auto models = observedBy.find(&record);
+        if (models == observedBy.end()) return;
+        for (const auto* model : models->second) {
             const auto found = observations.find(model);
             if (found == observations.end()) continue;
             found->second.observers.erase(*record.path);
             if (found->second.observers.empty()) observations.erase(found);
         }
-        record.observed.clear();
+        observedBy.erase(models);
     }
 
     // A text input shows its binding's text and its focus: when either changed since it was built, it
@@ -366,6 +397,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         rendering = true;
         ++pass;
         entered.clear();
+        reached.clear();
         current = nullptr;
     }
 
@@ -380,22 +412,24 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         tree = build(root, environment, rootPath(), proposal, {0, 0});
         updateRepresentables();
         // The identities a rebuilt view no longer shows go, with their state.
-        for (auto* record : entered) {
+        for (std::size_t i = 0; i < entered.size(); ++i) {
+            auto* record = entered[i];
+            auto& now = reached[i];
             if (record->builtPass == pass) {
                 for (auto* child : record->children) {
                     if (child->pass != pass) drop(*child);
                 }
-                record->children = std::move(record->childrenNow);
+                record->children = std::move(now);
             } else {
-                for (auto* child : record->childrenNow) {
+                for (auto* child : now) {
                     if (std::find(record->children.begin(), record->children.end(), child) ==
                         record->children.end())
                         record->children.push_back(child);
                 }
             }
-            record->childrenNow = {};
         }
         entered.clear();
+        reached.clear();
         ++renders;
         rendering = false;
     }
@@ -403,14 +437,15 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     CGSize measureRoot(const ProposedViewSize& offered) {
         beginPass();
         const auto size = measure(root, environment, rootPath(), offered);
-        for (auto* record : entered) {
-            for (auto* child : record->childrenNow) {
+        for (std::size_t i = 0; i < entered.size(); ++i) {
+            auto* record = entered[i];
+            for (auto* child : reached[i]) {
                 if (std::find(record->children.begin(), record->children.end(), child) == record->children.end())
                     record->children.push_back(child);
             }
-            record->childrenNow = {};
         }
         entered.clear();
+        reached.clear();
         rendering = false;
         return size;
     }
@@ -473,8 +508,10 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         if (record.pass == pass) return record;
         record.pass = pass;
         record.parent = current;
-        if (current != nullptr) current->childrenNow.push_back(&record);
+        if (current != nullptr) reached[current->enteredAt].push_back(&record);
+        record.enteredAt = static_cast<std::uint32_t>(entered.size());
         entered.push_back(&record);
+        reached.emplace_back();
         // Below a body evaluated again everything is worked out again: what it hands down may read
         // what changed (a binding, a model) without being a new view.
         // A component with declared inputs is the exception: its body reads nothing else, so equal
@@ -503,9 +540,10 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     CGSize measure(const View& view, const EnvironmentValues& env, const PathRef& path,
                    const ProposedViewSize& offered) {
         Record& record = enter(path, view, env);
-        if (record.nodeValid && record.nodeProposal == offered) return record.node->frame.size;
+        const ProposalKey key(offered);
+        if (record.nodeValid && record.nodeProposal == key) return record.node->frame.size;
         for (const auto& [proposed, size] : record.sizes) {
-            if (proposed == offered) return size;
+            if (proposed == key) return size;
         }
         if (record.sizes.size() >= kMaximumSizesKept) record.sizes.clear();
         Record* const outer = std::exchange(current, &record);
@@ -513,14 +551,14 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
                                  record, nullptr)
                               .size;
         current = outer;
-        record.sizes.emplace_back(offered, size);
+        record.sizes.emplace_back(key, size);
         return size;
     }
 
     std::shared_ptr<const Node> build(const View& view, const EnvironmentValues& env, const PathRef& path,
                                       const ProposedViewSize& offered, CGPoint origin) {
         Record& record = enter(path, view, env);
-        if (record.nodeValid && record.nodeProposal == offered) {
+        if (record.nodeValid && record.nodeProposal == ProposalKey(offered)) {
             if (!(record.node->frame.origin == origin)) {
                 auto moved = std::make_shared<Node>(*record.node);
                 moved->frame.origin = origin;
@@ -558,7 +596,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
             textInputPaths.erase(*path);
         }
         record.node = node;
-        record.nodeProposal = offered;
+        record.nodeProposal = ProposalKey(offered);
         record.nodeValid = true;
         record.builtPass = pass;
         return node;
