@@ -36,30 +36,50 @@ struct Node;
 namespace detail {
 struct ModifierLink;
 
-/// A modifier kind kept behind a pointer in its link: the large ones (functions, frames, attached views),
-/// so that a link is as small as the common kinds. A value: a copy copies what it holds.
+/// A kind kept behind a pointer in a variant of kinds: the large and rare ones (a modifier's functions,
+/// frames and attached views; a text input's or a representable's properties), so that the variant is
+/// as small as the common kinds. A value: a copy copies what it holds.
 template <typename M>
 class Boxed {
 public:
-    Boxed(M value) : value_(std::make_unique<const M>(std::move(value))) {}  // NOLINT: as the kind itself
-    Boxed(const Boxed& other) : value_(other.value_ ? std::make_unique<const M>(*other.value_) : nullptr) {}
+    Boxed(M value) : value_(std::make_unique<M>(std::move(value))) {}  // NOLINT: as the kind itself
+    Boxed(const Boxed& other) : value_(other.value_ ? std::make_unique<M>(*other.value_) : nullptr) {}
     Boxed(Boxed&&) noexcept = default;
     Boxed& operator=(const Boxed& other) {
-        if (this != &other) value_ = other.value_ ? std::make_unique<const M>(*other.value_) : nullptr;
+        if (this != &other) value_ = other.value_ ? std::make_unique<M>(*other.value_) : nullptr;
         return *this;
     }
     Boxed& operator=(Boxed&&) noexcept = default;
     ~Boxed() = default;
     const M& operator*() const { return *value_; }
+    M& operator*() { return *value_; }
     const M* get() const { return value_.get(); }
+    M* get() { return value_.get(); }
 
 private:
-    std::unique_ptr<const M> value_;
+    std::unique_ptr<M> value_;
 };
 template <typename M>
 inline constexpr bool kIsBoxed = false;
 template <typename M>
 inline constexpr bool kIsBoxed<Boxed<M>> = true;
+
+template <typename T, typename Variant>
+inline constexpr bool kIsAlternative = false;
+template <typename T, typename... Ts>
+inline constexpr bool kIsAlternative<T, std::variant<Ts...>> = (std::is_same_v<T, Ts> || ...);
+
+/// `variant` as a `T` (read through its box for the boxed kinds), or null.
+template <typename T, typename Variant>
+auto* alternativeAs(Variant& variant) {
+    using Result = std::conditional_t<std::is_const_v<Variant>, const T, T>;
+    if constexpr (kIsAlternative<T, std::remove_const_t<Variant>>) {
+        return static_cast<Result*>(std::get_if<T>(&variant));
+    } else {
+        auto* boxed = std::get_if<Boxed<T>>(&variant);
+        return static_cast<Result*>(boxed != nullptr ? boxed->get() : nullptr);
+    }
+}
 }  // namespace detail
 
 enum class NodeKind {
@@ -324,10 +344,10 @@ struct TextFieldProps {
     bool isFocused = false;
 };
 
-using Props =
-    std::variant<std::monostate, StackProps, TextProps, ImageProps, ButtonProps, SpacerProps, ProgressProps,
-                 ScrollProps, RepresentableProps, ColorProps, ShapeProps, GeometryProps, ViewThatFitsProps,
-                 LayoutProps, ComponentProps, ToolbarItemProps, TextFieldProps>;
+using Props = std::variant<std::monostate, StackProps, TextProps, ImageProps, ButtonProps, SpacerProps,
+                           ProgressProps, ScrollProps, detail::Boxed<RepresentableProps>, ColorProps,
+                           ShapeProps, GeometryProps, ViewThatFitsProps, LayoutProps, ComponentProps,
+                           ToolbarItemProps, detail::Boxed<TextFieldProps>>;
 
 /// A view: a shared, immutable description. Modifier functions answer a new view.
 class View {
@@ -721,20 +741,10 @@ struct ModifierLink {
     std::size_t index = 0;  // its position in the order applied (the innermost is 0)
 };
 
-template <typename T, typename Variant>
-inline constexpr bool kIsAlternative = false;
-template <typename T, typename... Ts>
-inline constexpr bool kIsAlternative<T, std::variant<Ts...>> = (std::is_same_v<T, Ts> || ...);
-
 /// `modifier` as a modifier of kind `M` (read through its box for the boxed kinds), or null.
 template <typename M>
 const M* modifierAs(const View::Modifier& modifier) {
-    if constexpr (kIsAlternative<M, View::Modifier>) {
-        return std::get_if<M>(&modifier);
-    } else {
-        const auto* boxed = std::get_if<Boxed<M>>(&modifier);
-        return boxed != nullptr ? boxed->get() : nullptr;
-    }
+    return alternativeAs<M>(modifier);
 }
 }  // namespace detail
 
@@ -844,7 +854,7 @@ struct Node {
 
     template <typename P>
     const P* get() const {
-        return std::get_if<P>(&props);
+        return detail::alternativeAs<P>(props);
     }
     /// The last modifier of type `M`, or null.
     template <typename M>

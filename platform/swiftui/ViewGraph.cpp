@@ -456,7 +456,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
             const auto found = records.find(path);
             if (found == records.end() || found->second.updatedPass == pass || !found->second.node) continue;
             auto& record = found->second;
-            const auto* props = std::get_if<RepresentableProps>(&record.view.props());
+            const auto* props = detail::alternativeAs<RepresentableProps>(record.view.props());
             const auto* shown = record.node->get<RepresentableProps>();
             if (props == nullptr || shown == nullptr || !shown->view || !props->update) continue;
             record.updatedPass = pass;
@@ -1127,7 +1127,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
 
     CGSize representable(const View& view, const EnvironmentValues& env, const ProposedViewSize& offered,
                          Record& record, Node* node) {
-        const auto& props = std::get<RepresentableProps>(view.props());
+        const auto& props = *detail::alternativeAs<RepresentableProps>(view.props());
         ViewContext context(*this, env, *record.path);
         const auto key = *record.path + "|view";
         auto made = std::dynamic_pointer_cast<RepresentableBox>(context.findState(key));
@@ -1147,7 +1147,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         }
         representables.insert(*record.path);
         if (node != nullptr) {
-            auto& resolved = std::get<RepresentableProps>(node->props);
+            auto& resolved = *detail::alternativeAs<RepresentableProps>(node->props);
             resolved.view = made->view;
             resolved.coordinator = made->coordinator;
         }
@@ -1246,7 +1246,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     // it is offered.
     CGSize textInput(const View& view, const EnvironmentValues& env, const ProposedViewSize& offered, Node* node) {
         const auto kind = view.kind();
-        const auto& props = std::get<TextFieldProps>(view.props());
+        const auto& props = *detail::alternativeAs<TextFieldProps>(view.props());
         std::string value;
         callOut([&] { value = props.text.get(); }, "A text input's binding");
         const auto font = env.get<FontKey>();
@@ -1268,7 +1268,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         const CGFloat lines = lineHeight > 0 ? std::max<CGFloat>(1, std::round(text.height / lineHeight)) : 1;
         const CGSize own{text.width, std::max(text.height, lineHeight) + lineSpacing * (lines - 1)};
         if (node != nullptr) {
-            auto& resolved = std::get<TextFieldProps>(node->props);
+            auto& resolved = *detail::alternativeAs<TextFieldProps>(node->props);
             resolved.value = std::move(value);
             resolved.font = font;
             resolved.pointSize = pointSize;
