@@ -109,6 +109,15 @@ std::string escaped(const std::string& id) {
     return out;
 }
 
+// An identity path made of its parent's and what follows, with no spare room: it is kept as long as
+// the identity shows.
+std::string joined(std::string_view parent, std::string_view separator, std::string_view rest) {
+    std::string path;
+    path.reserve(parent.size() + separator.size() + rest.size());
+    path.append(parent).append(separator).append(rest);
+    return path;
+}
+
 // Whether two modifiers describe the same: data compared, functions and bindings only as one shared
 // link (`sameModifiers`).
 template <typename M>
@@ -616,9 +625,9 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     static std::string childPath(const std::string& parent, std::size_t index, const View& child) {
         for (const auto& each : child.modifiers()) {
             if (const auto* identity = detail::modifierAs<modifier::Id>(each))
-                return parent + "/#" + escaped(identity->value);
+                return joined(parent, "/#", escaped(identity->value));
         }
-        return parent + "/" + std::to_string(index);
+        return joined(parent, "/", std::to_string(index));
     }
 
     // The environment a modifier hands inwards, kept while the view and what it was given stay the same.
@@ -668,11 +677,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     }
 
     static std::string attachmentPath(const ModifierStep& step, std::string_view role) {
-        std::string path = *step.record.path;
-        path += '/';
-        path += role;
-        path += std::to_string(step.link.index());
-        return path;
+        return joined(*step.record.path, "/", std::string(role) + std::to_string(step.link.index()));
     }
 
     static Node::Watches& watchesOf(Node& node) {
@@ -773,7 +778,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
             for (std::size_t i = 0; i < toolbar.items.size(); ++i) {
                 step.node->attachments.push_back(
                     {Node::Role::toolbar,
-                     build(toolbar.items[i], step.env, pathRef(base + std::to_string(i)), {}, {})});
+                     build(toolbar.items[i], step.env, pathRef(joined(base, "", std::to_string(i))), {}, {})});
             }
         }
         return result;
@@ -1036,7 +1041,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
                     if (make) content = make(GeometryProxy{size});
                 },
                 "A geometry reader's content");
-            step.node->children.push_back(build(content, step.env, pathRef(*step.record.path + "/0"),
+            step.node->children.push_back(build(content, step.env, pathRef(joined(*step.record.path, "/0", {})),
                                                 ProposedViewSize::exactly(size), {}));
         }
         return size;
@@ -1058,7 +1063,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     CGSize onlyChildContent(const ContentStep& step, CGSize none) {
         const auto& children = step.view.children();
         if (children.empty()) return none;
-        return single(children.front(), step.env, pathRef(*step.record.path + "/0"), step.offered, step.node);
+        return single(children.front(), step.env, pathRef(joined(*step.record.path, "/0", {})), step.offered, step.node);
     }
 
     CGSize buttonContent(const ContentStep& step) {
@@ -1070,7 +1075,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
             const auto pressed = pressedState(step.record);
             props.isPressed = pressed && pressed->value;
         }
-        return single(body, step.env, pathRef(*step.record.path + "/0"), step.offered, step.node);
+        return single(body, step.env, pathRef(joined(*step.record.path, "/0", {})), step.offered, step.node);
     }
 
     CGSize scrollContent(const ContentStep& step) {
