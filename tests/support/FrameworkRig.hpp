@@ -96,9 +96,7 @@ inline tvm::Environment makeTestEnvironment(const std::string& baseUrl, std::sha
         .makeNetworkClient = [log]() -> std::shared_ptr<tvm::NetworkClientProtocol> {
             return std::make_shared<tvm::NetworkClient>(foundation::URLSession::shared(), log);
         },
-        .makeReportingNetworkClient = [log]() -> std::shared_ptr<tvm::NetworkClientProtocol> {
-            return std::make_shared<tvm::NetworkClient>(foundation::URLSession::bulk(), log);
-        },
+        .reportingSession = [] { return foundation::URLSession::bulk(); },
         .mainExecutor = concurrency::MainLoop::shared().executor(),
         .interactionReporter = std::make_shared<tvm::BrevolaEventReporterImpl>(log),
         .application = &uikit::UIApplication::shared(),

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "PrivateSide/Common/Logger/LogMetadata.hpp"
@@ -54,7 +55,11 @@ std::expected<T, E> run(concurrency::Task<std::expected<T, E>> task,
     auto result = handle.result();
     if (!result) {
         ADD_FAILURE() << "the task ended without a result";
-        return std::unexpected(tvm::ApiError::unknownError("no result"));
+        if constexpr (std::is_same_v<E, tvm::ApiError>) {
+            return std::unexpected(tvm::ApiError::unknownError("no result"));
+        } else {
+            return std::unexpected(E{});
+        }
     }
     return std::move(*result);
 }

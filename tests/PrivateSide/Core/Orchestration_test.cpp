@@ -315,10 +315,7 @@ TEST(StartupRun, ReportsTakeTheirTurnsApartFromThePromptsRequests) {
     environment.makeNetworkClient = [promptSession, log]() -> std::shared_ptr<NetworkClientProtocol> {
         return std::make_shared<NetworkClient>(promptSession, log);
     };
-    environment.makeReportingNetworkClient = [reportSession,
-                                              log]() -> std::shared_ptr<NetworkClientProtocol> {
-        return std::make_shared<NetworkClient>(reportSession, log);
-    };
+    environment.reportingSession = [reportSession] { return reportSession; };
     auto center = std::make_shared<foundation::NotificationCenter>();
     auto orchestrator = std::make_shared<CoreOrchestrator>(tvmtest::makeTestServices(environment, center));
     auto reportGate = emu.hold("POST", "/brevola-reporting-service/report");

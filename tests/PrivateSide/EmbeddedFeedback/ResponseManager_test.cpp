@@ -111,7 +111,8 @@ protected:
         config.zeltPath = server_->baseUrl();
         config.embeddedData = {{"plan", "premium"}, {"path", "a/b?c=d&e"}};
         config.surveyVersionId = "SV_1_v3";
-        config.urlSession = std::make_shared<PlatformURLSession>(foundation::URLSession::shared());
+        config.urlSession = std::make_shared<PlatformURLSession>(
+            std::make_shared<NetworkClient>(foundation::URLSession::shared(), nullptr));
         config.tovenmarkProperties = stamps_;
         config.langCode = "de";
         config.logger = log_;

@@ -71,7 +71,7 @@ TEST(WebSurveyEndToEnd, AnInterceptShowsTheSurveyWhosePageIsPostedAndWhoseTapsAr
     environment.makeNetworkClient = [session, log]() -> std::shared_ptr<NetworkClientProtocol> {
         return std::make_shared<NetworkClient>(session, log);
     };
-    environment.makeReportingNetworkClient = environment.makeNetworkClient;
+    environment.reportingSession = [session] { return session; };
     auto orchestrator = std::make_shared<CoreOrchestrator>(tvmtest::makeTestServices(environment, center));
     websurveytest::HostWindow host;
     auto& loop = concurrency::MainLoop::shared();

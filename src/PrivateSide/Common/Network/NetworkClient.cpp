@@ -49,7 +49,14 @@ NetworkClient::NetworkClient(std::shared_ptr<foundation::URLSession> session,
       session_(std::move(session)),
       requestFactory_(logger_, jsonCodec_, baseQueryParams_, baseHeaders_) {}
 
-concurrency::Task<std::expected<RawReply, ApiError>> NetworkClient::send(foundation::URLRequest request) {
+std::shared_ptr<NetworkClientProtocol> NetworkClient::withSession(
+    std::shared_ptr<foundation::URLSession> session) const {
+    auto client = std::make_shared<NetworkClient>(*this);
+    client->session_ = std::move(session);
+    return client;
+}
+
+concurrency::Task<NetworkClient::Transfer> NetworkClient::transfer(const foundation::URLRequest& request) {
     const bool infoEnabled = logger_ && logger_->isInfoEnabled(LogTag::network);
     if (infoEnabled) {
         LogMetadata metadata{{"method", request.httpMethod()},
@@ -72,9 +79,6 @@ concurrency::Task<std::expected<RawReply, ApiError>> NetworkClient::send(foundat
         thrown = "an unknown failure";
     }
     if (!fetched || !*fetched) {
-        // A session that throws has no URL-loading code to report.
-        std::optional<foundation::URLErrorCode> code;
-        if (fetched) code = fetched->error().code;
         if (logger_) {
             logger_->logError(LogTag::network, "Network request failed.",
                               {{"method", request.httpMethod()},
@@ -83,18 +87,38 @@ concurrency::Task<std::expected<RawReply, ApiError>> NetworkClient::send(foundat
                                {std::string(kTransactionId), requestTransactionId(request)}},
                               true);
         }
-        co_return std::unexpected(ApiError::networkError(code));
+        if (fetched) co_return Transfer{std::move(*fetched)};
+        co_return Transfer{std::unexpected(foundation::URLError{foundation::URLErrorCode::unknown, thrown}),
+                           true};
     }
 
-    auto& body = (*fetched)->first;
-    const auto& response = (*fetched)->second;
     if (infoEnabled) {
         // Only the host: the target's path and query may carry what the request's did.
-        for (const auto& target : response.redirects()) {
+        for (const auto& target : (*fetched)->second.redirects()) {
             logger_->logInfo(LogTag::network, "Followed redirect",
                              {{"url", loggableURL(request)}, {"host", target.host().value_or("<unknown>")}});
         }
     }
+    co_return Transfer{std::move(*fetched)};
+}
+
+concurrency::Task<foundation::URLSessionResult> NetworkClient::load(foundation::URLRequest request) {
+    auto loaded = co_await transfer(request);
+    co_return std::move(loaded.result);
+}
+
+concurrency::Task<std::expected<RawReply, ApiError>> NetworkClient::send(foundation::URLRequest request) {
+    auto loaded = co_await transfer(request);
+    if (!loaded.result) {
+        // A session that throws has no URL-loading code to report.
+        std::optional<foundation::URLErrorCode> code;
+        if (!loaded.sessionThrew) code = loaded.result.error().code;
+        co_return std::unexpected(ApiError::networkError(code));
+    }
+
+    auto& body = loaded.result->first;
+    const auto& response = loaded.result->second;
+    const bool infoEnabled = logger_ && logger_->isInfoEnabled(LogTag::network);
     HeaderDictionary headers = response.allHeaderFields();
     const int statusCode = response.statusCode();
     if (statusCode < 200 || statusCode > 299) {

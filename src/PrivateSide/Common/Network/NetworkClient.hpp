@@ -30,6 +30,11 @@ public:
     /// Builds the requests sent through this client.
     virtual const RequestFactory& requestFactory() const = 0;
 
+    /// Sends `request` once and answers the body and reply, whatever the status, or the transport's error
+    /// (the calling task's cancellation included). No JSON decoding: for callers that read the reply
+    /// themselves.
+    virtual concurrency::Task<foundation::URLSessionResult> load(foundation::URLRequest request) = 0;
+
     /// Sends `request` once and answers the body and headers of a reply with a status of 200...299.
     /// Fails with `networkError` on a transport failure (the calling task's cancellation included) and
     /// with `requestFailed` on any other status.
@@ -42,6 +47,10 @@ public:
 
     /// Decodes the bodies of typed sends.
     virtual const JSONCodec& codec() const = 0;
+
+    /// A client equal to this one except that it sends through `session`.
+    virtual std::shared_ptr<NetworkClientProtocol> withSession(
+        std::shared_ptr<foundation::URLSession> session) const = 0;
 };
 
 template <typename T>
@@ -56,8 +65,9 @@ concurrency::Task<std::expected<ApiResponse<T>, ApiError>> NetworkClientProtocol
 }
 
 /// Sends finished requests through a URL session, exactly once each, and logs every request and reply
-/// (tag NETWORK; addresses are logged without their query, which may carry keys). Holds no mutable
-/// state: any number of sends may run at once.
+/// (tag NETWORK; addresses are logged without their query, which may carry keys). A load writes the
+/// request's line, a transport failure's and the redirects followed; a send adds the refused status's or
+/// the reply's. Holds no mutable state: any number of sends may run at once.
 class NetworkClient final : public NetworkClientProtocol {
 public:
     /// `logger` may be null: then no line is written. `jsonCodec` null: a codec logging through
@@ -71,8 +81,11 @@ public:
     using NetworkClientProtocol::send;
 
     const RequestFactory& requestFactory() const override { return requestFactory_; }
+    concurrency::Task<foundation::URLSessionResult> load(foundation::URLRequest request) override;
     concurrency::Task<std::expected<RawReply, ApiError>> send(foundation::URLRequest request) override;
     const JSONCodec& codec() const override { return *jsonCodec_; }
+    std::shared_ptr<NetworkClientProtocol> withSession(
+        std::shared_ptr<foundation::URLSession> session) const override;
 
     const HeaderDictionary& baseHeaders() const noexcept { return baseHeaders_; }
     const std::vector<foundation::URLQueryItem>& baseQueryParams() const noexcept { return baseQueryParams_; }
@@ -80,6 +93,14 @@ public:
     const std::shared_ptr<foundation::URLSession>& session() const noexcept { return session_; }
 
 private:
+    /// A load's outcome, and whether the session threw rather than answered (it then has no error code).
+    struct Transfer {
+        foundation::URLSessionResult result;
+        bool sessionThrew = false;
+    };
+    /// Await it at once: it reads the request where it is.
+    concurrency::Task<Transfer> transfer(const foundation::URLRequest& request);
+
     HeaderDictionary baseHeaders_;
     std::vector<foundation::URLQueryItem> baseQueryParams_;
     std::shared_ptr<TovenmarkLogProtocol> logger_;

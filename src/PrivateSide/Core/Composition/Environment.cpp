@@ -76,8 +76,9 @@ ServiceClientBase Environment::makeServiceClientBase() const {
 }
 
 ServiceClientBase Environment::makeReportingClientBase() const {
-    return ServiceClientBase{clientDetails->clientType(), makeReportingNetworkClient(), serviceSettings(),
-                             logger};
+    ServiceClientBase base = makeServiceClientBase();
+    base.networkClient = base.networkClient->withSession(reportingSession());
+    return base;
 }
 
 namespace {
@@ -95,9 +96,7 @@ Environment makeProductionEnvironment() {
         .clientDetails = std::make_shared<ClientDetailsProvider>(foundation::UserDefaults::standard()),
         .serviceSettings = [] { return ServiceSettings::framework(); },
         .makeNetworkClient = [logger] { return makeDefaultNetworkClient(logger); },
-        .makeReportingNetworkClient = [logger]() -> std::shared_ptr<NetworkClientProtocol> {
-            return std::make_shared<NetworkClient>(foundation::URLSession::bulk(), logger);
-        },
+        .reportingSession = [] { return foundation::URLSession::bulk(); },
         .mainExecutor = concurrency::MainLoop::shared().executor(),
         .interactionReporter = BrevolaEventReporterImpl::shared(),
         .application = &uikit::UIApplication::shared(),
@@ -135,7 +134,7 @@ std::shared_ptr<TovenmarkProperties> TovenmarkProperties::shared() {
 
 std::shared_ptr<URLSessionProtocol> URLSessionProtocol::shared() {
     static const auto* session = new std::shared_ptr<URLSessionProtocol>(
-        std::make_shared<PlatformURLSession>(foundation::URLSession::shared()));
+        std::make_shared<PlatformURLSession>(makeDefaultNetworkClient(nullptr)));
     return *session;
 }
 

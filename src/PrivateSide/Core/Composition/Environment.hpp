@@ -22,6 +22,7 @@
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/foundation/RandomSource.hpp"
+#include "platform/foundation/URLSession.hpp"
 #include "platform/foundation/UserDefaults.hpp"
 #include "platform/uikit/UIApplication.hpp"
 #include "platform/uikit/UIDevice.hpp"
@@ -47,9 +48,10 @@ struct Environment {
     std::function<ServiceSettings()> serviceSettings;
     /// A new network client; every service client gets one of its own.
     std::function<std::shared_ptr<NetworkClientProtocol>()> makeNetworkClient;
-    /// A new network client for the interaction reports, on a URL session apart from the other clients'
-    /// one: a flood of reports never takes the turns that a prompt's requests wait for.
-    std::function<std::shared_ptr<NetworkClientProtocol>()> makeReportingNetworkClient;
+    /// The URL session the interaction reports go through, apart from the other clients' one: a flood of
+    /// reports never takes the turns that a prompt's requests wait for. Asked when a reporting client is
+    /// made, so that composing the framework opens no session.
+    std::function<std::shared_ptr<foundation::URLSession>()> reportingSession;
     /// The main actor's executor, where detection starts and screens are presented.
     concurrency::Executor mainExecutor;
     /// Sends interaction reports with the client the current start-up run installs.
@@ -79,7 +81,7 @@ struct Environment {
     /// What a new service client holds: the client type, a network client of its own, the settings and
     /// the logger.
     ServiceClientBase makeServiceClientBase() const;
-    /// The same with the reporting network client.
+    /// The same, its network client sending through the reporting session.
     ServiceClientBase makeReportingClientBase() const;
 };
 
@@ -87,8 +89,8 @@ struct Environment {
 /// entry point and the older interface's entry points reach the same one. It holds the process-wide
 /// services as the host's framework uses them: the shared logger, event stream, storages and
 /// interaction reporter, the system clock and random source, the framework bundle's settings, network
-/// clients on the shared URL session, the main loop, the host's application, device, main bundle and
-/// notification centre, the remote error log and the older interface's shared parts.
+/// clients on the shared URL session (the reports' on the bulk one), the main loop, the host's application,
+/// device, main bundle and notification centre, the remote error log and the older interface's shared parts.
 const Environment& productionEnvironment();
 
 }  // namespace tvm

@@ -14,18 +14,19 @@ namespace {
 
 class PlatformDataTask final : public URLSessionDataTaskProtocol {
 public:
-    PlatformDataTask(std::shared_ptr<foundation::URLSession> session, concurrency::Executor queue,
+    PlatformDataTask(std::shared_ptr<NetworkClientProtocol> client, concurrency::Executor queue,
                      foundation::URLRequest request, URLSessionProtocol::CompletionHandler completion)
-        : session_(std::move(session)),
+        : client_(std::move(client)),
           queue_(std::move(queue)),
           request_(std::move(request)),
           completion_(std::move(completion)) {}
 
     void resume() override {
         if (resumed_.exchange(true)) return;
-        auto load = [session = session_, request = request_,
+        // The closure holds the client: a load needs it alive until it ends.
+        auto load = [client = client_, request = request_,
                      completion = std::move(completion_)]() mutable -> concurrency::Task<void> {
-            auto result = co_await session->data(request);
+            auto result = co_await client->load(request);
             if (!completion) co_return;
             try {
                 if (result) {
@@ -41,7 +42,7 @@ public:
     }
 
 private:
-    std::shared_ptr<foundation::URLSession> session_;
+    std::shared_ptr<NetworkClientProtocol> client_;
     concurrency::Executor queue_;
     foundation::URLRequest request_;
     URLSessionProtocol::CompletionHandler completion_;
@@ -50,14 +51,14 @@ private:
 
 }  // namespace
 
-PlatformURLSession::PlatformURLSession(std::shared_ptr<foundation::URLSession> session,
+PlatformURLSession::PlatformURLSession(std::shared_ptr<NetworkClientProtocol> client,
                                        std::optional<concurrency::Executor> delegateQueue)
-    : session_(std::move(session)),
+    : client_(std::move(client)),
       delegateQueue_(delegateQueue ? std::move(*delegateQueue) : concurrency::GlobalExecutor::executor()) {}
 
 std::shared_ptr<URLSessionDataTaskProtocol> PlatformURLSession::dataTask(
     foundation::URLRequest request, CompletionHandler completionHandler) {
-    return std::make_shared<PlatformDataTask>(session_, delegateQueue_, std::move(request),
+    return std::make_shared<PlatformDataTask>(client_, delegateQueue_, std::move(request),
                                               std::move(completionHandler));
 }
 

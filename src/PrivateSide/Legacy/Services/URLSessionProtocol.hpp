@@ -6,11 +6,11 @@
 #include <optional>
 #include <vector>
 
+#include "PrivateSide/Common/Network/NetworkClient.hpp"
 #include "platform/concurrency/Executor.hpp"
 #include "platform/foundation/HTTPURLResponse.hpp"
 #include "platform/foundation/URLError.hpp"
 #include "platform/foundation/URLRequest.hpp"
-#include "platform/foundation/URLSession.hpp"
 
 namespace tvm {
 
@@ -36,23 +36,27 @@ public:
     virtual std::shared_ptr<URLSessionDataTaskProtocol> dataTask(foundation::URLRequest request,
                                                                  CompletionHandler completionHandler) = 0;
 
-    /// The platform's shared URL session behind this seam, created on first use and never destroyed.
+    /// The default network client on the platform's shared URL session behind this seam, without a
+    /// logger; created on first use and never destroyed.
     static std::shared_ptr<URLSessionProtocol> shared();
 };
 
-/// The platform's URL session behind the seam. A resumed task is one task on `delegateQueue` (the
-/// global executor unless given), where the completion runs; a second `resume` does nothing. The load is
-/// bounded by the session's own 60-second limit.
+/// A network client behind the seam: each task is one plain load of the client (its session's redirect
+/// rule, the request's reply limit; any status is handed to the completion). A resumed task is one task
+/// on `delegateQueue` (the global executor unless given), where the completion runs; a second `resume`
+/// does nothing. The load is bounded by the session's own 60-second limit. The legacy callers log their
+/// own outcomes, so the client they get has no logger: a failure would otherwise be logged twice, and
+/// forwarded to the remote error log that the legacy service itself posts to.
 class PlatformURLSession final : public URLSessionProtocol {
 public:
-    explicit PlatformURLSession(std::shared_ptr<foundation::URLSession> session,
+    explicit PlatformURLSession(std::shared_ptr<NetworkClientProtocol> client,
                                 std::optional<concurrency::Executor> delegateQueue = std::nullopt);
 
     std::shared_ptr<URLSessionDataTaskProtocol> dataTask(foundation::URLRequest request,
                                                          CompletionHandler completionHandler) override;
 
 private:
-    std::shared_ptr<foundation::URLSession> session_;
+    std::shared_ptr<NetworkClientProtocol> client_;
     concurrency::Executor delegateQueue_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
@@ -333,6 +334,89 @@ TEST_F(NetworkClientTest, CancellingTheCallingTaskCancelsTheFetch) {
     EXPECT_EQ(result->error(), ApiError::networkError(URLErrorCode::cancelled));
     EXPECT_TRUE(onlyLine("Network request failed."));
     session->release();
+}
+
+TEST_F(NetworkClientTest, LoadsHandEveryStatusBackAndLogOnlyTheTransport) {
+    struct Case {
+        FakeURLSession::Answer answer;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases{
+        {FakeURLSession::Reply{200, {{"X-Custom", "v"}}, "payload"}, {"Sending request"}},
+        {FakeURLSession::Reply{404, {{"X-Custom", "v"}}, "gone"}, {"Sending request"}},
+        {std::unexpected(URLError{URLErrorCode::timedOut, "idle"}),
+         {"Sending request", "Network request failed."}},
+    };
+    for (const auto& c : cases) {
+        log->clear();
+        session->setDefault(c.answer);
+        const auto result = run(client->load(get()));
+        ASSERT_EQ(result.has_value(), c.answer.has_value());
+        if (c.answer) {
+            SCOPED_TRACE(c.answer->statusCode);
+            EXPECT_EQ(result->second.statusCode(), c.answer->statusCode);
+            EXPECT_EQ(text(result->first), c.answer->body);
+            EXPECT_EQ(result->second.value("X-Custom"), "v");
+        } else {
+            EXPECT_EQ(result.error(), c.answer.error());
+        }
+        std::vector<std::string> messages;
+        for (const auto& line : log->lines()) messages.push_back(line.message);
+        EXPECT_EQ(messages, c.lines);
+    }
+    EXPECT_TRUE(codecLog->lines().empty());
+}
+
+// A session that throws instead of answering.
+class ThrowingURLSession final : public foundation::URLSession {
+public:
+    concurrency::Task<foundation::URLSessionResult> data(URLRequest) override {
+        throw std::runtime_error("session broke");
+        co_return std::unexpected(URLError{});
+    }
+};
+
+TEST_F(NetworkClientTest, ASessionThatThrowsFailsWithoutACodeAndWithItsLine) {
+    const auto throwing = std::make_shared<NetworkClient>(std::make_shared<ThrowingURLSession>(), log);
+    const auto sent = run(throwing->send(get()));
+    ASSERT_FALSE(sent);
+    EXPECT_EQ(sent.error(), ApiError::networkError(std::nullopt));
+    const auto loaded = run(throwing->load(get()));
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error(), (URLError{URLErrorCode::unknown, "session broke"}));
+    const auto failures = log->linesWith("Network request failed.");
+    ASSERT_EQ(failures.size(), 2u);
+    for (const auto& line : failures) EXPECT_EQ(metadataValue(line.metadata, "error"), "session broke");
+}
+
+TEST_F(NetworkClientTest, AClientWithAnotherSessionDiffersInTheSessionAlone) {
+    const auto based =
+        std::make_shared<NetworkClient>(session, log, std::make_shared<const tvm::JSONCodec>(codecLog),
+                                        tvm::HeaderDictionary{{"x-client-id", "tvm-sdk"}},
+                                        std::vector<foundation::URLQueryItem>{{"T_BRAND_ID", "b1"}});
+    const auto other = std::make_shared<FakeURLSession>();
+    const auto derived = std::dynamic_pointer_cast<NetworkClient>(based->withSession(other));
+    ASSERT_TRUE(derived);
+    EXPECT_EQ(derived->session(), other);
+    EXPECT_EQ(derived->logger(), log);
+    EXPECT_EQ(&derived->codec(), &based->codec());
+    EXPECT_EQ(derived->baseHeaders(), based->baseHeaders());
+    EXPECT_EQ(derived->baseQueryParams(), based->baseQueryParams());
+    const auto& factory = derived->requestFactory();
+    EXPECT_EQ(factory.logger(), log);
+    EXPECT_EQ(factory.jsonCodec().get(), &based->codec());
+    EXPECT_EQ(factory.baseHeaders(), based->baseHeaders());
+    EXPECT_EQ(factory.baseQueryParams(), based->baseQueryParams());
+
+    // Each sends through its own session only.
+    other->setDefault(FakeURLSession::Reply{200, {}, "{}"});
+    session->setDefault(FakeURLSession::Reply{200, {}, "{}"});
+    ASSERT_TRUE(run(derived->send(get())));
+    EXPECT_EQ(other->requestCount(), 1u);
+    EXPECT_EQ(session->requestCount(), 0u);
+    ASSERT_TRUE(run(based->send(get())));
+    EXPECT_EQ(other->requestCount(), 1u);
+    EXPECT_EQ(session->requestCount(), 1u);
 }
 
 TEST(DefaultNetworkClient, UsesTheSharedSessionTheGivenLoggerAndNoBaseValues) {
