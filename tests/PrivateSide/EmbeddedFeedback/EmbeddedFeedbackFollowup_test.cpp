@@ -23,8 +23,9 @@ struct FollowupScreen {
         : stage(size), definition(options(shape)) {
         listener = std::make_shared<tvm::ClientCallbackUtils>(concurrency::MainLoop::shared().executor());
         listener->setEmbeddedFeedbackDialogCloseListener([closes = closes] { ++*closes; });
-        controller = Controller::make(stage.root, creative(definition), responses, indexOf(definition, qid),
-                                      "en", uikit::UIDeviceOrientation::landscapeLeft, listener);
+        controller =
+            Controller::make(stage.root, creative(definition), responses, indexOf(definition, qid), "en",
+                             uikit::UIDeviceOrientation::landscapeLeft, listener, processHost());
         stage.show(controller);
     }
     tvm::EmbeddedFeedbackFollowupQuestionView& view() { return *controller->followupQuestionView(); }
@@ -111,7 +112,8 @@ TEST(FollowupCardHeight, The800PointExamplesAndTheCap) {
         auto responses = std::make_shared<RecordingResponseManager>();
         auto controller = Controller::make(
             stage.root, creative(definition), responses, 1, "en", uikit::UIDeviceOrientation::portrait,
-            std::make_shared<tvm::ClientCallbackUtils>(concurrency::MainLoop::shared().executor()));
+            std::make_shared<tvm::ClientCallbackUtils>(concurrency::MainLoop::shared().executor()),
+            processHost());
         stage.show(controller);
         auto& view = *controller->followupQuestionView();
         EXPECT_EQ(view.contentHeight + 150, 2 * lineHeight + 293);
@@ -191,7 +193,7 @@ TEST(FollowupAnswers, TheQuestionsOwnTextTypedBackIsSentEmpty) {
 
 TEST(FollowupClosing, SubmitPostsOnceThenCloseDoesNotPostAgainAndEndsTheDialogOnce) {
     FollowupScreen screen(Shape{.openText = true, .multipleChoice = false, .thankYou = true}, kFollowUp);
-    addDimmingOverlay(screen.stage.root->view());
+    addDimmingOverlay(screen.stage.root->view(), uikit::UIApplication::shared());
     screen.view().followupQuestionTextInput->type("faster please");
     screen.view().submitButton->tap();
     // A second tap while the screen is changing is not taken.
