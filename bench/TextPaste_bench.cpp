@@ -159,7 +159,7 @@ void BM_PasteIntoDialogTextBoxes(benchmark::State& state) {
                 dialogtest::indexOf(definition, dialogtest::kFollowUp), "en",
                 uikit::UIDeviceOrientation::portrait,
                 std::make_shared<tvm::ClientCallbackUtils>(concurrency::MainLoop::shared().executor()),
-                dialogtest::processHost());
+                std::make_shared<QuietLog>(), dialogtest::processHost());
             stage.show(controller);
             auto& view = *controller->followupQuestionView();
             longestLaterSlice();

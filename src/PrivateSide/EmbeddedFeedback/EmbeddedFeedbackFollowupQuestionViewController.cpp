@@ -56,9 +56,10 @@ Controller::EmbeddedFeedbackFollowupQuestionViewController(
     std::shared_ptr<const EmbeddedFeedbackCreativeDefinition> creative,
     std::shared_ptr<ResponseManagerProtocol> responseManager, std::int64_t questionIndex,
     std::string currentLanguageCode, uikit::UIDeviceOrientation originalDeviceOrientation,
-    Required<ClientCallbackUtils> clientCallbackUtils, DialogHost host)
+    Required<ClientCallbackUtils> clientCallbackUtils, Required<TovenmarkLogProtocol> logger, DialogHost host)
     : TovenmarkEmbeddedFeedbackViewControllerBase(classObject(), rootViewController, std::move(host)),
-      followupQuestionView_(std::make_shared<EmbeddedFeedbackFollowupQuestionView>()),
+      followupQuestionView_(
+          std::make_shared<EmbeddedFeedbackFollowupQuestionView>(std::move(logger), host_.mainBundle)),
       clientCallbackUtils_(std::move(clientCallbackUtils)),
       creative_(std::move(creative)),
       responseManager_(std::move(responseManager)),
@@ -71,11 +72,12 @@ std::shared_ptr<Controller> Controller::make(
     std::shared_ptr<const EmbeddedFeedbackCreativeDefinition> creative,
     std::shared_ptr<ResponseManagerProtocol> responseManager, std::int64_t questionIndex,
     std::string currentLanguageCode, uikit::UIDeviceOrientation originalDeviceOrientation,
-    Required<ClientCallbackUtils> clientCallbackUtils, DialogHost host) {
+    Required<ClientCallbackUtils> clientCallbackUtils, Required<TovenmarkLogProtocol> logger,
+    DialogHost host) {
     auto controller = std::make_shared<Controller>(
         Token{}, std::move(rootViewController), std::move(creative), std::move(responseManager),
         questionIndex, std::move(currentLanguageCode), originalDeviceOrientation,
-        std::move(clientCallbackUtils), std::move(host));
+        std::move(clientCallbackUtils), std::move(logger), std::move(host));
     setDeviceOrientationWithoutAnimation(controller->host_.device(),
                                          static_cast<int>(uikit::UIDeviceOrientation::portrait));
     const auto& questions = controller->creative_->options.questions;

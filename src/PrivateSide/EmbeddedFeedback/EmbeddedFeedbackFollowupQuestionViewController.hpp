@@ -42,7 +42,8 @@ public:
         std::shared_ptr<const EmbeddedFeedbackCreativeDefinition> creative,
         std::shared_ptr<ResponseManagerProtocol> responseManager, std::int64_t questionIndex,
         std::string currentLanguageCode, uikit::UIDeviceOrientation originalDeviceOrientation,
-        Required<ClientCallbackUtils> clientCallbackUtils, DialogHost host);
+        Required<ClientCallbackUtils> clientCallbackUtils, Required<TovenmarkLogProtocol> logger,
+        DialogHost host);
 
     void setUpDialog(const EmbeddedFeedbackCreativeDefinition& creative, const std::string& languageCode);
     void addMultipleChoiceOptions(const EmbeddedFeedbackCreativeDefinition& creative,
@@ -94,7 +95,8 @@ public:
         std::shared_ptr<const EmbeddedFeedbackCreativeDefinition> creative,
         std::shared_ptr<ResponseManagerProtocol> responseManager, std::int64_t questionIndex,
         std::string currentLanguageCode, uikit::UIDeviceOrientation originalDeviceOrientation,
-        Required<ClientCallbackUtils> clientCallbackUtils, DialogHost host);
+        Required<ClientCallbackUtils> clientCallbackUtils, Required<TovenmarkLogProtocol> logger,
+        DialogHost host);
 
 private:
     std::shared_ptr<EmbeddedFeedbackFollowupQuestionViewController> self();

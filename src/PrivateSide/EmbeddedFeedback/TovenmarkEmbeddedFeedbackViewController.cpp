@@ -40,7 +40,8 @@ Controller::TovenmarkEmbeddedFeedbackViewController(
     std::shared_ptr<ResponseManagerProtocol> responseManager, std::string actionSetId,
     std::string currentLanguageCode, Dependencies dependencies)
     : TovenmarkEmbeddedFeedbackViewControllerBase(classObject(), rootViewController, dependencies.host),
-      tovenmarkEmbeddedFeedbackView_(std::make_shared<TovenmarkEmbeddedFeedbackView>()),
+      tovenmarkEmbeddedFeedbackView_(std::make_shared<TovenmarkEmbeddedFeedbackView>(
+          Required<TovenmarkLogProtocol>(dependencies.logger), *host_.mainBundle())),
       creativeDefinition_(std::move(creative)),
       responseManager_(std::move(responseManager)),
       actionSetId_(std::move(actionSetId)),
@@ -194,7 +195,7 @@ void Controller::presentFollowupQuestion() {
     if (!root) return;
     auto followup = EmbeddedFeedbackFollowupQuestionViewController::make(
         root, creativeDefinition_, responseManager_, questionIndex_, currentLanguageCode_,
-        originalDeviceOrientation_, dependencies_.clientCallbackUtils, host_);
+        originalDeviceOrientation_, dependencies_.clientCallbackUtils, dependencies_.logger, host_);
     followup->setModalPresentationStyle(uikit::UIModalPresentationStyle::overFullScreen);
     followupQuestionController_ = followup;
     std::weak_ptr<EmbeddedFeedbackFollowupQuestionViewController> weakFollowup = followup;

@@ -10,6 +10,7 @@
 #include "platform/uikit/UIKeyboard.hpp"
 #include "platform/uikit/UIViewOutline.hpp"
 #include "support/FollowupTestSupport.hpp"
+#include "support/RecordingLog.hpp"
 #include "support/RecordingResponseManager.hpp"
 
 namespace {
@@ -23,9 +24,9 @@ struct FollowupScreen {
         : stage(size), definition(options(shape)) {
         listener = std::make_shared<tvm::ClientCallbackUtils>(concurrency::MainLoop::shared().executor());
         listener->setEmbeddedFeedbackDialogCloseListener([closes = closes] { ++*closes; });
-        controller =
-            Controller::make(stage.root, creative(definition), responses, indexOf(definition, qid), "en",
-                             uikit::UIDeviceOrientation::landscapeLeft, listener, processHost());
+        controller = Controller::make(stage.root, creative(definition), responses, indexOf(definition, qid),
+                                      "en", uikit::UIDeviceOrientation::landscapeLeft, listener,
+                                      std::make_shared<tvmtest::RecordingLog>(), processHost());
         stage.show(controller);
     }
     tvm::EmbeddedFeedbackFollowupQuestionView& view() { return *controller->followupQuestionView(); }
@@ -113,7 +114,7 @@ TEST(FollowupCardHeight, The800PointExamplesAndTheCap) {
         auto controller = Controller::make(
             stage.root, creative(definition), responses, 1, "en", uikit::UIDeviceOrientation::portrait,
             std::make_shared<tvm::ClientCallbackUtils>(concurrency::MainLoop::shared().executor()),
-            processHost());
+            std::make_shared<tvmtest::RecordingLog>(), processHost());
         stage.show(controller);
         auto& view = *controller->followupQuestionView();
         EXPECT_EQ(view.contentHeight + 150, 2 * lineHeight + 293);
