@@ -1,10 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <any>
 #include <concepts>
-#include <map>
 #include <typeindex>
 #include <utility>
+#include <vector>
 
 namespace swiftui {
 
@@ -22,9 +23,8 @@ public:
     /// The value set in the subtree, else the key's default.
     template <PreferenceKey K>
     typename K::Value get() const {
-        const auto found = entries_.find(std::type_index(typeid(K)));
-        if (found != entries_.end()) {
-            if (const auto* value = std::any_cast<typename K::Value>(&found->second.value)) return *value;
+        if (const auto* found = find(std::type_index(typeid(K)))) {
+            if (const auto* value = std::any_cast<typename K::Value>(&found->value)) return *value;
         }
         return K::defaultValue();
     }
@@ -32,32 +32,45 @@ public:
     bool isEmpty() const { return entries_.empty(); }
     template <PreferenceKey K>
     bool contains() const {
-        return entries_.contains(std::type_index(typeid(K)));
+        return find(std::type_index(typeid(K))) != nullptr;
     }
     /// Sets the subtree's value of `K`, in place of what its descendants set.
     template <PreferenceKey K>
     void set(typename K::Value value) {
-        entries_[std::type_index(typeid(K))] = Entry{std::move(value), &reduceAs<K>};
+        entryFor(std::type_index(typeid(K)), &reduceAs<K>) = std::move(value);
     }
     /// Combines `next` (a later sibling's values) into these, key by key; a key only `next` has starts
     /// from its default.
     void reduce(const PreferenceValues& next) {
-        for (const auto& [key, entry] : next.entries_) {
-            auto found = entries_.find(key);
-            if (found == entries_.end()) {
-                found = entries_.emplace(key, Entry{std::any(), entry.reduce}).first;
-                entry.reduce(found->second.value, std::any());  // the default
-            }
-            entry.reduce(found->second.value, entry.value);
+        for (const auto& entry : next.entries_) {
+            const bool had = find(entry.key) != nullptr;
+            auto& value = entryFor(entry.key, entry.reduce);
+            if (!had) entry.reduce(value, std::any());  // the default
+            entry.reduce(value, entry.value);
         }
     }
 
 private:
     using Reduce = void (*)(std::any& current, const std::any& next);
     struct Entry {
+        std::type_index key;
         std::any value;
         Reduce reduce;
     };
+
+    // A few keys at most: a sorted vector is smaller than a map (every node holds one).
+    const Entry* find(std::type_index key) const {
+        const auto at = std::lower_bound(entries_.begin(), entries_.end(), key,
+                                         [](const Entry& entry, std::type_index k) { return entry.key < k; });
+        return at != entries_.end() && at->key == key ? &*at : nullptr;
+    }
+    std::any& entryFor(std::type_index key, Reduce reduce) {
+        auto at = std::lower_bound(entries_.begin(), entries_.end(), key,
+                                   [](const Entry& entry, std::type_index k) { return entry.key < k; });
+        if (at == entries_.end() || at->key != key) at = entries_.insert(at, Entry{key, std::any(), reduce});
+        at->reduce = reduce;
+        return at->value;
+    }
 
     // With an empty `next`, resets `current` to the default; with an empty `current`, starts from it.
     template <PreferenceKey K>
@@ -75,7 +88,7 @@ private:
         if (added != nullptr) K::reduce(*value, *added);
     }
 
-    std::map<std::type_index, Entry> entries_;
+    std::vector<Entry> entries_;
 };
 
 }  // namespace swiftui

@@ -61,7 +61,12 @@ std::string_view kindName(NodeKind kind) {
     return "View";
 }
 
-View::View() : View(NodeKind::empty, std::monostate{}, {}) {}
+// Every empty view shares one description: records, bodies and placeholders hold one by default.
+View::View()
+    : data_([] {
+          static const auto* empty = new std::shared_ptr<const Data>(std::make_shared<const Data>());
+          return *empty;
+      }()) {}
 
 View::View(NodeKind kind, Props props, std::vector<View> children)
     : data_(std::make_shared<const Data>(Data{kind, std::move(props), std::move(children)})) {}
@@ -379,6 +384,11 @@ double Node::opacity() const {
     return value;
 }
 
+const std::string& Node::path() const {
+    static const auto* none = new std::string();
+    return identity ? *identity : *none;
+}
+
 std::optional<std::string> Node::text() const {
     if (const auto* props = get<TextProps>()) return props->text;
     return std::nullopt;
@@ -425,23 +435,26 @@ std::string quotedText(std::string_view text) {
     return result;
 }
 
+// Appended piece by piece: g++ 12 takes `" " + text` for a copy beyond the largest object size.
 std::string describe(const Node& node) {
     std::string line(kindName(node.kind));
-    if (const auto* component = node.get<ComponentProps>()) line += " " + component->name;
-    if (const auto* text = node.get<TextProps>()) line += " " + quotedText(text->text);
-    if (const auto* image = node.get<ImageProps>()) line += " " + quotedText(image->name);
-    if (const auto* shape = node.get<ShapeProps>(); shape && shape->shape) line += " " + shape->shape->name();
+    if (const auto* component = node.get<ComponentProps>()) line.append(" ").append(component->name);
+    if (const auto* text = node.get<TextProps>()) line.append(" ").append(quotedText(text->text));
+    if (const auto* image = node.get<ImageProps>()) line.append(" ").append(quotedText(image->name));
+    if (const auto* shape = node.get<ShapeProps>(); shape && shape->shape)
+        line.append(" ").append(shape->shape->name());
     if (const auto* layout = node.get<LayoutProps>(); layout && layout->layout)
-        line += " " + layout->layout->name();
-    if (const auto* representable = node.get<RepresentableProps>()) line += " " + representable->typeName;
+        line.append(" ").append(layout->layout->name());
+    if (const auto* representable = node.get<RepresentableProps>())
+        line.append(" ").append(representable->typeName);
     if (const auto* field = node.get<TextFieldProps>()) {
-        if (node.kind == NodeKind::textField) line += " " + quotedText(field->placeholder);
+        if (node.kind == NodeKind::textField) line.append(" ").append(quotedText(field->placeholder));
         if (field->axis == Axis::vertical) line += " axis=vertical";
-        line += " value=" + quotedText(field->value);
+        line.append(" value=").append(quotedText(field->value));
     }
-    if (const auto identifier = node.accessibilityIdentifier()) line += " #" + *identifier;
-    if (const auto identity = node.explicitId()) line += " id=" + *identity;
-    if (const auto label = node.accessibilityLabel()) line += " label=" + quotedText(*label);
+    if (const auto identifier = node.accessibilityIdentifier()) line.append(" #").append(*identifier);
+    if (const auto identity = node.explicitId()) line.append(" id=").append(*identity);
+    if (const auto label = node.accessibilityLabel()) line.append(" label=").append(quotedText(*label));
     std::vector<std::string> states;
     const auto traits = node.accessibilityTraits();
     if (contains(traits, AccessibilityTraits::isHeader)) states.emplace_back("header");

@@ -35,7 +35,52 @@ class ModifierList;
 struct Node;
 namespace detail {
 struct ModifierLink;
+
+/// A kind kept behind a pointer in a variant of kinds: the large and rare ones (a modifier's functions,
+/// frames and attached views; a text input's or a representable's properties), so that the variant is
+/// as small as the common kinds. A value: a copy copies what it holds.
+template <typename M>
+class Boxed {
+public:
+    Boxed(M value) : value_(std::make_unique<M>(std::move(value))) {}  // NOLINT: as the kind itself
+    Boxed(const Boxed& other) : value_(other.value_ ? std::make_unique<M>(*other.value_) : nullptr) {}
+    Boxed(Boxed&&) noexcept = default;
+    Boxed& operator=(const Boxed& other) {
+        if (this != &other) value_ = other.value_ ? std::make_unique<M>(*other.value_) : nullptr;
+        return *this;
+    }
+    Boxed& operator=(Boxed&&) noexcept = default;
+    ~Boxed() = default;
+    const M& operator*() const { return *value_; }
+    M& operator*() { return *value_; }
+    const M* get() const { return value_.get(); }
+    M* get() { return value_.get(); }
+
+private:
+    std::unique_ptr<M> value_;
+};
+template <typename M>
+inline constexpr bool kIsBoxed = false;
+template <typename M>
+inline constexpr bool kIsBoxed<Boxed<M>> = true;
+
+template <typename T, typename Variant>
+inline constexpr bool kIsAlternative = false;
+template <typename T, typename... Ts>
+inline constexpr bool kIsAlternative<T, std::variant<Ts...>> = (std::is_same_v<T, Ts> || ...);
+
+/// `variant` as a `T` (read through its box for the boxed kinds), or null.
+template <typename T, typename Variant>
+auto* alternativeAs(Variant& variant) {
+    using Result = std::conditional_t<std::is_const_v<Variant>, const T, T>;
+    if constexpr (kIsAlternative<T, std::remove_const_t<Variant>>) {
+        return static_cast<Result*>(std::get_if<T>(&variant));
+    } else {
+        auto* boxed = std::get_if<Boxed<T>>(&variant);
+        return static_cast<Result*>(boxed != nullptr ? boxed->get() : nullptr);
+    }
 }
+}  // namespace detail
 
 enum class NodeKind {
     empty,
@@ -299,10 +344,10 @@ struct TextFieldProps {
     bool isFocused = false;
 };
 
-using Props =
-    std::variant<std::monostate, StackProps, TextProps, ImageProps, ButtonProps, SpacerProps, ProgressProps,
-                 ScrollProps, RepresentableProps, ColorProps, ShapeProps, GeometryProps, ViewThatFitsProps,
-                 LayoutProps, ComponentProps, ToolbarItemProps, TextFieldProps>;
+using Props = std::variant<std::monostate, StackProps, TextProps, ImageProps, ButtonProps, SpacerProps,
+                           ProgressProps, ScrollProps, detail::Boxed<RepresentableProps>, ColorProps,
+                           ShapeProps, GeometryProps, ViewThatFitsProps, LayoutProps, ComponentProps,
+                           ToolbarItemProps, detail::Boxed<TextFieldProps>>;
 
 /// A view: a shared, immutable description. Modifier functions answer a new view.
 class View {
@@ -453,17 +498,19 @@ public:
     View onPreferenceChange(std::function<void(const typename K::Value&)> action) const;
 
     using Modifier = std::variant<
-        modifier::Padding, modifier::Frame, modifier::Background, modifier::Overlay,
-        modifier::ForegroundColor, modifier::FontModifier, modifier::LineLimit,
-        modifier::MultilineTextAlignment, modifier::Opacity, modifier::CornerRadius, modifier::ClipShape,
-        modifier::ContentShape, modifier::Disabled, modifier::Id, modifier::AccessibilityIdentifier,
-        modifier::AccessibilityLabel, modifier::AccessibilityTraitsChange, modifier::AccessibilityHidden,
-        modifier::AccessibilityElement, modifier::Hidden, modifier::Focused, modifier::OnTapGesture,
-        modifier::Toolbar, modifier::Animation, modifier::ButtonStyleModifier, modifier::EnvironmentWrite,
-        modifier::PreferenceWrite, modifier::OnPreferenceChange, modifier::OnChange,
-        modifier::IgnoresSafeArea, modifier::InteractiveDismissDisabled, modifier::PreferredColorScheme,
-        modifier::NavigationBarTitleDisplayMode, modifier::ControlSizeModifier, modifier::TaskModifier,
-        modifier::FixedSize, modifier::OnAppear, modifier::AccessibilityFocused>;
+        modifier::Padding, detail::Boxed<modifier::Frame>, detail::Boxed<modifier::Background>,
+        detail::Boxed<modifier::Overlay>, modifier::ForegroundColor, modifier::FontModifier,
+        modifier::LineLimit, modifier::MultilineTextAlignment, modifier::Opacity, modifier::CornerRadius,
+        modifier::ClipShape, modifier::ContentShape, modifier::Disabled, modifier::Id,
+        modifier::AccessibilityIdentifier, modifier::AccessibilityLabel, modifier::AccessibilityTraitsChange,
+        modifier::AccessibilityHidden, modifier::AccessibilityElement, modifier::Hidden, modifier::Focused,
+        detail::Boxed<modifier::OnTapGesture>, modifier::Toolbar, detail::Boxed<modifier::Animation>,
+        modifier::ButtonStyleModifier, detail::Boxed<modifier::EnvironmentWrite>,
+        detail::Boxed<modifier::PreferenceWrite>, detail::Boxed<modifier::OnPreferenceChange>,
+        detail::Boxed<modifier::OnChange>, modifier::IgnoresSafeArea, modifier::InteractiveDismissDisabled,
+        modifier::PreferredColorScheme, modifier::NavigationBarTitleDisplayMode,
+        modifier::ControlSizeModifier, detail::Boxed<modifier::TaskModifier>, modifier::FixedSize,
+        modifier::OnAppear, modifier::AccessibilityFocused>;
 
     /// This view with `modifier` outside it. The view's content and modifiers are shared, not copied.
     View withModifier(Modifier modifier) const;
@@ -693,6 +740,12 @@ struct ModifierLink {
     std::shared_ptr<const ModifierLink> inner;
     std::size_t index = 0;  // its position in the order applied (the innermost is 0)
 };
+
+/// `modifier` as a modifier of kind `M` (read through its box for the boxed kinds), or null.
+template <typename M>
+const M* modifierAs(const View::Modifier& modifier) {
+    return alternativeAs<M>(modifier);
+}
 }  // namespace detail
 
 /// The modifiers of a view, shared with it; iterated from the outermost (the last applied) inwards.
@@ -761,8 +814,10 @@ struct Node {
     std::vector<Attachment> attachments;
     /// The environment the view's content was rendered with.
     EnvironmentValues environment;
-    /// The identity: the structural path, with explicit ids in place of positions.
-    std::string path;
+    /// The identity: the structural path, with explicit ids in place of positions. One string per
+    /// identity, shared by its nodes and the graph's record of it.
+    std::shared_ptr<const std::string> identity;
+    const std::string& path() const;
     /// In the parent's content coordinates; the size with every modifier (padding, frame, ...).
     CGRect frame;
     /// Where the content sits within the frame, and its size.
@@ -778,7 +833,6 @@ struct Node {
         std::function<bool(const std::any&, const std::any&)> equal;
         std::function<void(const std::any&)> action;
     };
-    std::vector<PreferenceObservation> preferenceObservations;
     /// What each `onChange` of the view saw in this render (the key: the node's path and the modifier's
     /// position).
     struct ChangeObservation {
@@ -787,7 +841,12 @@ struct Node {
         std::function<bool(const std::any&, const std::any&)> equal;
         std::function<void(const std::any&)> action;
     };
-    std::vector<ChangeObservation> changeObservations;
+    struct Watches {
+        std::vector<PreferenceObservation> preferences;
+        std::vector<ChangeObservation> changes;
+    };
+    /// The view's watches; null for the many views that have none.
+    std::shared_ptr<Watches> watches;
     /// What the graph visits after each render, held by this node or below it (a set of `Holds`): those
     /// walks skip the subtrees that hold none.
     enum Holds : unsigned { textInput = 1, preferenceWatch = 2, changeWatch = 4, appearance = 8 };
@@ -795,13 +854,13 @@ struct Node {
 
     template <typename P>
     const P* get() const {
-        return std::get_if<P>(&props);
+        return detail::alternativeAs<P>(props);
     }
     /// The last modifier of type `M`, or null.
     template <typename M>
     const M* modifier() const {
         for (const auto& each : modifiers) {
-            if (const auto* found = std::get_if<M>(&each)) return found;
+            if (const auto* found = detail::modifierAs<M>(each)) return found;
         }
         return nullptr;
     }

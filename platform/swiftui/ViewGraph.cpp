@@ -1,12 +1,14 @@
 #include "platform/swiftui/ViewGraph.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
-#include <set>
 #include <utility>
 
 #include <fmt/format.h>
@@ -84,8 +86,10 @@ std::optional<CGFloat> shrink(std::optional<CGFloat> length, CGFloat by) {
     return std::max<CGFloat>(0, *length - by);
 }
 
-const std::string& rootPath() {
-    static const auto* path = new std::string("root");
+using PathRef = std::shared_ptr<const std::string>;
+
+const PathRef& rootPath() {
+    static const auto* path = new PathRef(std::make_shared<const std::string>("root"));
     return *path;
 }
 
@@ -105,10 +109,20 @@ std::string escaped(const std::string& id) {
     return out;
 }
 
+// An identity path made of its parent's and what follows, with no spare room: it is kept as long as
+// the identity shows.
+std::string joined(std::string_view parent, std::string_view separator, std::string_view rest) {
+    std::string path;
+    path.reserve(parent.size() + separator.size() + rest.size());
+    path.append(parent).append(separator).append(rest);
+    return path;
+}
+
 // Whether two modifiers describe the same: data compared, functions and bindings only as one shared
 // link (`sameModifiers`).
 template <typename M>
 bool equalModifier(const M& a, const M& b) {
+    if constexpr (detail::kIsBoxed<M>) return equalModifier(*a, *b);
     if constexpr (std::is_same_v<M, modifier::Padding>) return a.insets == b.insets;
     if constexpr (std::is_same_v<M, modifier::Frame>) return a.options == b.options;
     if constexpr (std::is_same_v<M, modifier::ForegroundColor>) return a.color == b.color;
@@ -162,6 +176,25 @@ bool sameInputs(const View& before, const View& now) {
     return sameModifiers(before.modifiers(), now.modifiers());
 }
 
+// An offered size in 16 bytes, as a key of the sizes a record keeps: each length's bits, a quiet NaN
+// that no arithmetic makes standing for none. (Compared bit for bit: 0 and -0 differ, which costs a
+// measurement at most.)
+class ProposalKey {
+public:
+    ProposalKey() : ProposalKey(ProposedViewSize{}) {}
+    explicit ProposalKey(const ProposedViewSize& proposal)
+        : width_(bitsOf(proposal.width)), height_(bitsOf(proposal.height)) {}
+    friend bool operator==(const ProposalKey&, const ProposalKey&) = default;
+
+private:
+    static constexpr std::uint64_t kNone = 0x7ff8'dead'beef'0001ULL;
+    static std::uint64_t bitsOf(std::optional<CGFloat> length) {
+        return length ? std::bit_cast<std::uint64_t>(*length) : kNone;
+    }
+    std::uint64_t width_;
+    std::uint64_t height_;
+};
+
 // What the modifiers around a content hand outwards.
 struct Layered {
     CGSize size;
@@ -192,26 +225,27 @@ struct RepresentableBox final : StateBoxBase {
 // view, by identity, and the environment, by identity), what came of them (a component's body, sizes
 // by offered size, the node), and whether something inside changed since.
 struct Record {
-    const std::string* path = nullptr;  // the key it is kept under
+    PathRef path;  // the identity, shared with its nodes and the parent's list of its children's paths
     Record* parent = nullptr;
     View view;
     EnvironmentValues environment;
+    std::size_t pass = 0;  // the render pass that last reached it
     bool hasInputs = false;
-    std::size_t pass = 0;     // the render pass that last reached it
     bool dirty = false;       // its own state or an observed model changed: evaluate it again
     bool dirtyBelow = false;  // something below it is dirty: work the way down to it out again
     bool bodyValid = false;
-    View body;                 // a component's body, a button's styled label
-    std::size_t bodyPass = 0;  // the pass that last evaluated a component's body
-    std::vector<std::pair<ProposedViewSize, CGSize>> sizes;
-    std::shared_ptr<const Node> node;
-    ProposedViewSize nodeProposal;
     bool nodeValid = false;
+    bool observes = false;        // its body observes models (`GraphImpl::observedBy`)
+    std::uint32_t enteredAt = 0;  // its place in the pass's list of records reached
+    View body;                    // a component's body, a button's styled label
+    std::size_t bodyPass = 0;     // the pass that last evaluated a component's body
+    std::vector<std::pair<ProposalKey, CGSize>> sizes;
+    std::shared_ptr<const Node> node;
+    ProposalKey nodeProposal;
     std::size_t builtPass = 0;
-    std::size_t updatedPass = 0;  // a representable's last update
-    std::vector<std::string> childPaths;  // of a stack's or layout's children, for its view
-    std::vector<Record*> children;        // the identities worked out below it when last built
-    std::vector<Record*> childrenNow;     // ... in this pass
+    std::size_t updatedPass = 0;      // a representable's last update
+    std::vector<PathRef> childPaths;  // of a stack's or layout's children, for its view
+    std::vector<Record*> children;    // the identities worked out below it when last built
     // Environments its modifiers derived, so an unchanged view hands the same environment down.
     struct Derived {
         const void* modifier;  // the modifier, by address (kept alive by the record's view)
@@ -219,7 +253,6 @@ struct Record {
         EnvironmentValues output;
     };
     std::vector<Derived> environments;
-    std::vector<const ObservableObject*> observed;
 };
 
 struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
@@ -233,11 +266,14 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     int batchDepth = 0;
     std::size_t renders = 0;
 
-    std::unordered_map<std::string, Record> records;  // by identity path
+    std::unordered_map<std::string_view, Record> records;  // by identity path (the record's own string)
     std::size_t pass = 0;
     Record* current = nullptr;      // the record whose view is being worked out
     int reevaluating = 0;           // bodies evaluated again in this pass around what is worked out
     std::vector<Record*> entered;   // the records this pass reached
+    std::vector<std::vector<Record*>> reached;  // by `Record::enteredAt`: the identities it reached
+    // The models each observing record's body read (few records observe any).
+    std::unordered_map<const Record*, std::vector<const ObservableObject*>> observedBy;
     std::set<std::string> textInputPaths;  // identities of the text inputs shown, checked before a render
     std::set<std::string> representables;  // identities of the representables shown, updated every render
 
@@ -295,17 +331,24 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
                 if (auto graph = weakGraph.lock()) graph->modelChanged(key);
             });
         }
-        if (observation.observers.insert(*record.path).second) record.observed.push_back(key);
+        if (observation.observers.insert(*record.path).second) {
+            observedBy[&record].push_back(key);
+            record.observes = true;
+        }
     }
 
     void forgetObservations(Record& record) {
-        for (const auto* model : record.observed) {
+        if (!record.observes) return;
+        record.observes = false;
+        const auto models = observedBy.find(&record);
+        if (models == observedBy.end()) return;
+        for (const auto* model : models->second) {
             const auto found = observations.find(model);
             if (found == observations.end()) continue;
             found->second.observers.erase(*record.path);
             if (found->second.observers.empty()) observations.erase(found);
         }
-        record.observed.clear();
+        observedBy.erase(models);
     }
 
     // A text input shows its binding's text and its focus: when either changed since it was built, it
@@ -328,7 +371,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         if (const auto* focus = node.modifier<modifier::Focused>()) {
             callOut([&] { focused = focus->focus.get(); }, "A focus binding");
         } else {
-            focused = !focusedPath.empty() && node.path == focusedPath;
+            focused = !focusedPath.empty() && node.path() == focusedPath;
         }
         return focused;
     }
@@ -363,6 +406,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         rendering = true;
         ++pass;
         entered.clear();
+        reached.clear();
         current = nullptr;
     }
 
@@ -370,28 +414,31 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         checkTextInputs();
         if (rootReplaced) {
             rootReplaced = false;
-            if (const auto found = records.find(rootPath()); found != records.end()) markDirty(found->second);
+            if (const auto found = records.find(*rootPath()); found != records.end())
+                markDirty(found->second);
         }
         beginPass();
         tree = build(root, environment, rootPath(), proposal, {0, 0});
         updateRepresentables();
         // The identities a rebuilt view no longer shows go, with their state.
-        for (auto* record : entered) {
+        for (std::size_t i = 0; i < entered.size(); ++i) {
+            auto* record = entered[i];
+            auto& now = reached[i];
             if (record->builtPass == pass) {
                 for (auto* child : record->children) {
-                    if (child->pass != pass) drop(*child->path);
+                    if (child->pass != pass) drop(*child);
                 }
-                record->children = std::move(record->childrenNow);
+                record->children = std::move(now);
             } else {
-                for (auto* child : record->childrenNow) {
+                for (auto* child : now) {
                     if (std::find(record->children.begin(), record->children.end(), child) ==
                         record->children.end())
                         record->children.push_back(child);
                 }
             }
-            record->childrenNow = {};
         }
         entered.clear();
+        reached.clear();
         ++renders;
         rendering = false;
     }
@@ -399,14 +446,15 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     CGSize measureRoot(const ProposedViewSize& offered) {
         beginPass();
         const auto size = measure(root, environment, rootPath(), offered);
-        for (auto* record : entered) {
-            for (auto* child : record->childrenNow) {
+        for (std::size_t i = 0; i < entered.size(); ++i) {
+            auto* record = entered[i];
+            for (auto* child : reached[i]) {
                 if (std::find(record->children.begin(), record->children.end(), child) == record->children.end())
                     record->children.push_back(child);
             }
-            record->childrenNow = {};
         }
         entered.clear();
+        reached.clear();
         rendering = false;
         return size;
     }
@@ -417,7 +465,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
             const auto found = records.find(path);
             if (found == records.end() || found->second.updatedPass == pass || !found->second.node) continue;
             auto& record = found->second;
-            const auto* props = std::get_if<RepresentableProps>(&record.view.props());
+            const auto* props = detail::alternativeAs<RepresentableProps>(record.view.props());
             const auto* shown = record.node->get<RepresentableProps>();
             if (props == nullptr || shown == nullptr || !shown->view || !props->update) continue;
             record.updatedPass = pass;
@@ -427,44 +475,52 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         }
     }
 
-    // Forgets the identity at `path` and every identity below it, with their state (and takes it off
-    // the list of `parent`, when given).
-    void drop(std::string path, Record* parent = nullptr) {
-        if (const auto found = records.find(path); parent != nullptr && found != records.end())
-            std::erase(parent->children, &found->second);
-        const auto below = path + "/";
-        const auto end = path + "0";  // the first key after those starting with "path/"
-        std::vector<std::string> gone;
-        for (const auto& [key, record] : records) {
-            if (key == path || key.starts_with(below)) gone.push_back(key);
+    // Forgets the identity of `record` and every identity below it, with their state (and takes it off
+    // the list of `parent`, when given). What is below an identity is on its list of children.
+    void drop(Record& record, Record* parent = nullptr) {
+        if (parent != nullptr) std::erase(parent->children, &record);
+        const PathRef path = record.path;  // the records' keys go with them
+        std::vector<Record*> gone{&record};
+        for (std::size_t i = 0; i < gone.size(); ++i) {
+            for (auto* child : gone[i]->children) gone.push_back(child);
         }
-        for (const auto& key : gone) {
-            const auto found = records.find(key);
-            forgetObservations(found->second);
-            textInputPaths.erase(key);
-            representables.erase(key);
-            records.erase(found);
+        for (auto* each : gone) {
+            forgetObservations(*each);
+            textInputPaths.erase(*each->path);
+            representables.erase(*each->path);
+            const PathRef key = each->path;
+            records.erase(std::string_view(*key));
         }
-        states.erase(states.lower_bound(path + "|"), states.lower_bound(path + "}"));
+        const auto below = *path + "/";
+        const auto end = *path + "0";  // the first key after those starting with "path/"
+        states.erase(states.lower_bound(*path + "|"), states.lower_bound(*path + "}"));
         states.erase(states.lower_bound(below), states.lower_bound(end));
+    }
+
+    // The shared string of the identity `path`: the record's, when there is one.
+    PathRef pathRef(std::string path) const {
+        if (const auto found = records.find(path); found != records.end()) return found->second.path;
+        return std::make_shared<const std::string>(std::move(path));
     }
 
     // The record of `path`, reached in this pass with `view` and `environment`; the first reach in a
     // pass compares them with what it was last worked out with.
-    Record& enter(const std::string& path, const View& view, const EnvironmentValues& env) {
-        if (const auto found = records.find(path); found != records.end() && found->second.pass != pass &&
+    Record& enter(const PathRef& path, const View& view, const EnvironmentValues& env) {
+        if (const auto found = records.find(*path); found != records.end() && found->second.pass != pass &&
                                                     found->second.hasInputs &&
                                                     found->second.view.kind() != view.kind()) {
-            drop(path, found->second.parent);  // another kind of view in its place: a new identity
+            drop(found->second, found->second.parent);  // another kind of view in its place: a new identity
         }
-        auto [it, made] = records.try_emplace(path);
+        auto [it, made] = records.try_emplace(std::string_view(*path));
         Record& record = it->second;
-        if (made) record.path = &it->first;
+        if (made) record.path = path;
         if (record.pass == pass) return record;
         record.pass = pass;
         record.parent = current;
-        if (current != nullptr) current->childrenNow.push_back(&record);
+        if (current != nullptr) reached[current->enteredAt].push_back(&record);
+        record.enteredAt = static_cast<std::uint32_t>(entered.size());
         entered.push_back(&record);
+        reached.emplace_back();
         // Below a body evaluated again everything is worked out again: what it hands down may read
         // what changed (a binding, a model) without being a new view.
         // A component with declared inputs is the exception: its body reads nothing else, so equal
@@ -490,12 +546,13 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         return record;
     }
 
-    CGSize measure(const View& view, const EnvironmentValues& env, const std::string& path,
+    CGSize measure(const View& view, const EnvironmentValues& env, const PathRef& path,
                    const ProposedViewSize& offered) {
         Record& record = enter(path, view, env);
-        if (record.nodeValid && record.nodeProposal == offered) return record.node->frame.size;
+        const ProposalKey key(offered);
+        if (record.nodeValid && record.nodeProposal == key) return record.node->frame.size;
         for (const auto& [proposed, size] : record.sizes) {
-            if (proposed == offered) return size;
+            if (proposed == key) return size;
         }
         if (record.sizes.size() >= kMaximumSizesKept) record.sizes.clear();
         Record* const outer = std::exchange(current, &record);
@@ -503,14 +560,14 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
                                  record, nullptr)
                               .size;
         current = outer;
-        record.sizes.emplace_back(offered, size);
+        record.sizes.emplace_back(key, size);
         return size;
     }
 
-    std::shared_ptr<const Node> build(const View& view, const EnvironmentValues& env, const std::string& path,
+    std::shared_ptr<const Node> build(const View& view, const EnvironmentValues& env, const PathRef& path,
                                       const ProposedViewSize& offered, CGPoint origin) {
         Record& record = enter(path, view, env);
-        if (record.nodeValid && record.nodeProposal == offered) {
+        if (record.nodeValid && record.nodeProposal == ProposalKey(offered)) {
             if (!(record.node->frame.origin == origin)) {
                 auto moved = std::make_shared<Node>(*record.node);
                 moved->frame.origin = origin;
@@ -522,7 +579,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         node->kind = record.view.kind();
         node->props = record.view.props();
         node->modifiers = record.view.modifiers();
-        node->path = path;
+        node->identity = record.path;
         Record* const outer = std::exchange(current, &record);
         auto layered =
             layout(record.view, node->modifiers.begin(), record.environment, offered, record, node.get());
@@ -532,42 +589,45 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         node->preferences = std::move(layered.preferences);
         unsigned holds = 0;
         if (isTextInput(*node)) holds |= Node::textInput;
-        if (!node->preferenceObservations.empty()) holds |= Node::preferenceWatch;
-        if (!node->changeObservations.empty()) holds |= Node::changeWatch;
+        if (node->watches && !node->watches->preferences.empty()) holds |= Node::preferenceWatch;
+        if (node->watches && !node->watches->changes.empty()) holds |= Node::changeWatch;
         for (const auto& each : node->modifiers) {
-            if (std::holds_alternative<modifier::OnAppear>(each) || std::holds_alternative<modifier::TaskModifier>(each))
+            if (std::holds_alternative<modifier::OnAppear>(each) ||
+                detail::modifierAs<modifier::TaskModifier>(each) != nullptr)
                 holds |= Node::appearance;
         }
         for (const auto& child : node->children) holds |= child->holds;
         for (const auto& attachment : node->attachments) holds |= attachment.node->holds;
         node->holds = holds;
         if (isTextInput(*node)) {
-            textInputPaths.insert(path);
+            textInputPaths.insert(*path);
         } else if (!textInputPaths.empty()) {
-            textInputPaths.erase(path);
+            textInputPaths.erase(*path);
         }
         record.node = node;
-        record.nodeProposal = offered;
+        record.nodeProposal = ProposalKey(offered);
         record.nodeValid = true;
         record.builtPass = pass;
         return node;
     }
 
-    const std::string& childPath(Record& record, std::size_t index) {
+    const PathRef& childPath(Record& record, std::size_t index) {
         const auto& children = record.view.children();
         if (record.childPaths.size() != children.size()) {
             record.childPaths.clear();
+            record.childPaths.reserve(children.size());
             for (std::size_t i = 0; i < children.size(); ++i)
-                record.childPaths.push_back(childPath(*record.path, i, children[i]));
+                record.childPaths.push_back(pathRef(childPath(*record.path, i, children[i])));
         }
         return record.childPaths[index];
     }
 
     static std::string childPath(const std::string& parent, std::size_t index, const View& child) {
         for (const auto& each : child.modifiers()) {
-            if (const auto* identity = std::get_if<modifier::Id>(&each)) return parent + "/#" + escaped(identity->value);
+            if (const auto* identity = detail::modifierAs<modifier::Id>(each))
+                return joined(parent, "/#", escaped(identity->value));
         }
-        return parent + "/" + std::to_string(index);
+        return joined(parent, "/", std::to_string(index));
     }
 
     // The environment a modifier hands inwards, kept while the view and what it was given stay the same.
@@ -617,11 +677,17 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     }
 
     static std::string attachmentPath(const ModifierStep& step, std::string_view role) {
-        std::string path = *step.record.path;
-        path += '/';
-        path += role;
-        path += std::to_string(step.link.index());
-        return path;
+        return joined(*step.record.path, "/", std::string(role) + std::to_string(step.link.index()));
+    }
+
+    static Node::Watches& watchesOf(Node& node) {
+        if (!node.watches) node.watches = std::make_shared<Node::Watches>();
+        return *node.watches;
+    }
+
+    template <typename Modifier>
+    Layered apply(const Boxed<Modifier>& boxed, const ModifierStep& step) {
+        return apply(*boxed, step);
     }
 
     // The rest is data only: read from the node.
@@ -693,7 +759,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         auto result = inner(step, step.env, step.offered);
         if (step.node != nullptr)
             attach(*step.node, Node::Role::background, background.view, background.alignment, step.env,
-                   result, attachmentPath(step, "background"));
+                   result, pathRef(attachmentPath(step, "background")));
         return result;
     }
 
@@ -701,7 +767,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         auto result = inner(step, step.env, step.offered);
         if (step.node != nullptr)
             attach(*step.node, Node::Role::overlay, overlay.view, overlay.alignment, step.env, result,
-                   attachmentPath(step, "overlay"));
+                   pathRef(attachmentPath(step, "overlay")));
         return result;
     }
 
@@ -712,7 +778,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
             for (std::size_t i = 0; i < toolbar.items.size(); ++i) {
                 step.node->attachments.push_back(
                     {Node::Role::toolbar,
-                     build(toolbar.items[i], step.env, base + std::to_string(i), {}, {})});
+                     build(toolbar.items[i], step.env, pathRef(joined(base, "", std::to_string(i))), {}, {})});
             }
         }
         return result;
@@ -767,9 +833,10 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     Layered apply(const modifier::OnChange& change, const ModifierStep& step) {
         auto result = inner(step, step.env, step.offered);
         if (step.node != nullptr)
-            step.node->changeObservations.push_back(
-                Node::ChangeObservation{fmt::format("{}|change{}", *step.record.path, step.link.index()),
-                                        change.value, change.equal, change.action});
+            watchesOf(*step.node)
+                .changes.push_back(
+                    Node::ChangeObservation{fmt::format("{}|change{}", *step.record.path, step.link.index()),
+                                            change.value, change.equal, change.action});
         return result;
     }
 
@@ -782,14 +849,15 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     Layered apply(const modifier::OnPreferenceChange& change, const ModifierStep& step) {
         auto result = inner(step, step.env, step.offered);
         if (step.node != nullptr)
-            step.node->preferenceObservations.push_back(PreferenceWatch{
-                fmt::format("{}|preference{}", *step.record.path, step.link.index()),
-                change.read(result.preferences), change.defaultValue, change.equal, change.action});
+            watchesOf(*step.node)
+                .preferences.push_back(PreferenceWatch{
+                    fmt::format("{}|preference{}", *step.record.path, step.link.index()),
+                    change.read(result.preferences), change.defaultValue, change.equal, change.action});
         return result;
     }
 
     void attach(Node& node, Node::Role role, const View& view, Alignment alignment,
-                const EnvironmentValues& env, Layered& content, const std::string& path) {
+                const EnvironmentValues& env, Layered& content, const PathRef& path) {
         const auto offer = ProposedViewSize::exactly(content.size);
         const auto size = measure(view, env, path, offer);
         auto layer = build(view, env, path, offer, aligned(size, content.size, alignment));
@@ -851,7 +919,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     }
 
     // One child at `path`, at the parent's content origin: measured, or with `node` built into it.
-    CGSize single(const View& child, const EnvironmentValues& env, const std::string& path,
+    CGSize single(const View& child, const EnvironmentValues& env, const PathRef& path,
                   const ProposedViewSize& offered, Node* node) {
         if (node == nullptr) return measure(child, env, path, offered);
         node->children.push_back(build(child, env, path, offered, {0, 0}));
@@ -973,8 +1041,8 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
                     if (make) content = make(GeometryProxy{size});
                 },
                 "A geometry reader's content");
-            step.node->children.push_back(
-                build(content, step.env, *step.record.path + "/0", ProposedViewSize::exactly(size), {}));
+            step.node->children.push_back(build(content, step.env, pathRef(joined(*step.record.path, "/0", {})),
+                                                ProposedViewSize::exactly(size), {}));
         }
         return size;
     }
@@ -986,7 +1054,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         // inputs unchanged), views are compared by identity again.
         const int outer = std::exchange(reevaluating, step.record.bodyPass == pass ? reevaluating + 1 : 0);
         const auto size =
-            single(body, step.env, childPath(*step.record.path, 0, body), step.offered, step.node);
+            single(body, step.env, pathRef(childPath(*step.record.path, 0, body)), step.offered, step.node);
         reevaluating = outer;
         return size;
     }
@@ -995,7 +1063,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     CGSize onlyChildContent(const ContentStep& step, CGSize none) {
         const auto& children = step.view.children();
         if (children.empty()) return none;
-        return single(children.front(), step.env, *step.record.path + "/0", step.offered, step.node);
+        return single(children.front(), step.env, pathRef(joined(*step.record.path, "/0", {})), step.offered, step.node);
     }
 
     CGSize buttonContent(const ContentStep& step) {
@@ -1007,7 +1075,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
             const auto pressed = pressedState(step.record);
             props.isPressed = pressed && pressed->value;
         }
-        return single(body, step.env, *step.record.path + "/0", step.offered, step.node);
+        return single(body, step.env, pathRef(joined(*step.record.path, "/0", {})), step.offered, step.node);
     }
 
     CGSize scrollContent(const ContentStep& step) {
@@ -1064,7 +1132,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
 
     CGSize representable(const View& view, const EnvironmentValues& env, const ProposedViewSize& offered,
                          Record& record, Node* node) {
-        const auto& props = std::get<RepresentableProps>(view.props());
+        const auto& props = *detail::alternativeAs<RepresentableProps>(view.props());
         ViewContext context(*this, env, *record.path);
         const auto key = *record.path + "|view";
         auto made = std::dynamic_pointer_cast<RepresentableBox>(context.findState(key));
@@ -1084,7 +1152,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         }
         representables.insert(*record.path);
         if (node != nullptr) {
-            auto& resolved = std::get<RepresentableProps>(node->props);
+            auto& resolved = *detail::alternativeAs<RepresentableProps>(node->props);
             resolved.view = made->view;
             resolved.coordinator = made->coordinator;
         }
@@ -1183,7 +1251,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     // it is offered.
     CGSize textInput(const View& view, const EnvironmentValues& env, const ProposedViewSize& offered, Node* node) {
         const auto kind = view.kind();
-        const auto& props = std::get<TextFieldProps>(view.props());
+        const auto& props = *detail::alternativeAs<TextFieldProps>(view.props());
         std::string value;
         callOut([&] { value = props.text.get(); }, "A text input's binding");
         const auto font = env.get<FontKey>();
@@ -1205,7 +1273,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         const CGFloat lines = lineHeight > 0 ? std::max<CGFloat>(1, std::round(text.height / lineHeight)) : 1;
         const CGSize own{text.width, std::max(text.height, lineHeight) + lineSpacing * (lines - 1)};
         if (node != nullptr) {
-            auto& resolved = std::get<TextFieldProps>(node->props);
+            auto& resolved = *detail::alternativeAs<TextFieldProps>(node->props);
             resolved.value = std::move(value);
             resolved.font = font;
             resolved.pointSize = pointSize;
@@ -1268,7 +1336,8 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         std::vector<PreferenceWatch> due;
         if (tree) {
             walk(*tree, Node::preferenceWatch, false, [&](const Node& node) {
-                due.insert(due.end(), node.preferenceObservations.begin(), node.preferenceObservations.end());
+                if (node.watches)
+                    due.insert(due.end(), node.watches->preferences.begin(), node.watches->preferences.end());
             });  // inner views first
         }
         std::set<std::string> seen;
@@ -1303,10 +1372,10 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
             walk(*tree, Node::appearance, true, [&](const Node& node) {
                 std::vector<std::pair<std::string, std::function<void()>>> own;
                 for (auto it = node.modifiers.begin(); it != node.modifiers.end(); ++it) {
-                    if (const auto* appear = std::get_if<modifier::OnAppear>(&*it)) {
-                        own.emplace_back(fmt::format("{}|appear{}", node.path, it.index()), appear->action);
-                    } else if (const auto* task = std::get_if<modifier::TaskModifier>(&*it)) {
-                        auto key = fmt::format("{}|task{}", node.path, it.index());
+                    if (const auto* appear = detail::modifierAs<modifier::OnAppear>(*it)) {
+                        own.emplace_back(fmt::format("{}|appear{}", node.path(), it.index()), appear->action);
+                    } else if (const auto* task = detail::modifierAs<modifier::TaskModifier>(*it)) {
+                        auto key = fmt::format("{}|task{}", node.path(), it.index());
                         own.emplace_back(key, deferredTask(key, task->action));
                     }
                 }
@@ -1332,7 +1401,8 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         std::vector<const Node::ChangeObservation*> watches;
         if (keep) {
             walk(*keep, Node::changeWatch, false, [&](const Node& node) {
-                for (const auto& watch : node.changeObservations) watches.push_back(&watch);
+                if (!node.watches) return;
+                for (const auto& watch : node.watches->changes) watches.push_back(&watch);
             });
         }
         std::unordered_set<std::string_view> seen;
@@ -1386,7 +1456,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         const auto inputs = textInputs();
         const Node* current = nullptr;
         for (const auto* input : inputs) {
-            if (input->path == focusedPath) current = input;
+            if (input->path() == focusedPath) current = input;
         }
         if (!focusedPath.empty()) {
             const auto* focus = current ? current->modifier<modifier::Focused>() : nullptr;
@@ -1408,7 +1478,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
                 if (const auto* old = current->modifier<modifier::Focused>())
                     callOut([&] { old->focus.set(false); }, "A focus binding");
             }
-            focusedPath = input->path;
+            focusedPath = input->path();
             (void)textInputResponder().becomeFirstResponder();
             break;
         }
@@ -1416,18 +1486,18 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
 
     // Gives the focus to the input at `path` (a tap into it, or the keyboard's driver).
     void focusInput(const Node& input) {
-        if (input.path == focusedPath) return;
+        if (input.path() == focusedPath) return;
         if (const auto* focus = input.modifier<modifier::Focused>()) {
             callOut([&] { focus->focus.set(true); }, "A focus binding");  // the render after takes it
             dirty = true;
             return;
         }
         for (const auto* other : textInputs()) {
-            if (other->path != focusedPath) continue;
+            if (other->path() != focusedPath) continue;
             if (const auto* old = other->modifier<modifier::Focused>())
                 callOut([&] { old->focus.set(false); }, "A focus binding");
         }
-        focusedPath = input.path;
+        focusedPath = input.path();
         (void)textInputResponder().becomeFirstResponder();
         dirty = true;
     }
@@ -1438,7 +1508,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         if (focusedPath.empty() || !tree) return;
         const auto keep = tree;  // the binding lives in the tree's nodes
         for (const auto* input : textInputs()) {
-            if (input->path != focusedPath) continue;
+            if (input->path() != focusedPath) continue;
             const auto& binding = input->get<TextFieldProps>()->text;
             std::string updated;
             const auto read = [&] {
@@ -1459,7 +1529,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         if (focusedPath.empty()) return;
         ++batchDepth;
         for (const auto* input : textInputs()) {
-            if (input->path != focusedPath) continue;
+            if (input->path() != focusedPath) continue;
             if (const auto* focus = input->modifier<modifier::Focused>())
                 callOut([&] { focus->focus.set(false); }, "A focus binding");
         }
@@ -1592,7 +1662,7 @@ bool ViewGraph::tap(std::string_view accessibilityIdentifier) {
             break;
         }
         for (auto m = node.modifiers.begin(); m != node.modifiers.end(); ++m) {
-            if (const auto* gesture = std::get_if<modifier::OnTapGesture>(&*m);
+            if (const auto* gesture = detail::modifierAs<modifier::OnTapGesture>(*m);
                 gesture && gesture->count == 1) {
                 if (node.isEnabled()) action = gesture->action ? gesture->action : [] {};
                 break;
@@ -1616,7 +1686,7 @@ bool ViewGraph::setPressed(std::string_view accessibilityIdentifier, bool presse
     const auto path = tree->pathTo(accessibilityIdentifier);
     for (auto it = path.rbegin(); it != path.rend(); ++it) {
         if ((*it)->kind != NodeKind::button) continue;
-        const auto key = (*it)->path + "|state0";  // the button's own first slot holds its pressed state
+        const auto key = (*it)->path() + "|state0";  // the button's own first slot holds its pressed state
         const auto found = impl_->states.find(key);
         if (found == impl_->states.end()) return false;
         auto box = std::dynamic_pointer_cast<detail::StateBox<bool>>(found->second);

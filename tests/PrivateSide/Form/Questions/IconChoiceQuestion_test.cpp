@@ -248,6 +248,28 @@ TEST(IconChoiceQuestion, CumulativeTapFillsUpToItWithTheSelectedTraitOnItAlone) 
     EXPECT_EQ(viewModel->selectedId.get(), "s1");
 }
 
+// A tap renders again the icons whose look it changes; the others keep the nodes they had.
+TEST(IconChoiceQuestion, ATapLeavesTheIconsItDoesNotChangeAsTheyWere) {
+    struct Case {
+        SelectedHighlight highlight;
+        std::vector<bool> changed;  // by icon, after a tap on the second then one on the fourth
+    };
+    for (const auto& c : {Case{SelectedHighlight::individual, {false, true, false, true, false}},
+                          Case{SelectedHighlight::cumulative, {false, true, true, true, false}}}) {
+        SCOPED_TRACE(c.highlight == SelectedHighlight::individual ? "individual" : "cumulative");
+        const auto viewModel = std::make_shared<IconChoiceQuestionViewModel>(stars(5, c.highlight));
+        ViewGraph graph(IconChoiceContentView{.viewModel = viewModel}.view(), orientation(false));
+        ASSERT_TRUE(graph.tap(iconId(1)));
+        const auto before = graph.tree();  // kept, so no node of it is freed and made again
+        ASSERT_TRUE(graph.tap(iconId(3)));
+        for (std::size_t index = 0; index < 5; ++index) {
+            const auto* was = before->find(iconId(index));
+            ASSERT_NE(was, nullptr) << index;
+            EXPECT_EQ(graph.root().find(iconId(index)) == was, !c.changed[index]) << index;
+        }
+    }
+}
+
 TEST(IconChoiceQuestion, UnknownKeysAndMissingImagesDrawTheDefaultStar) {
     // A framework bundle whose manifest lacks the outlined star: the icon sizes itself from 48.
     foundation::PropertyListDictionary images{

@@ -250,6 +250,31 @@ TEST(TextChoiceViews, TapsFollowTheTapRuleAndTheChosenButtonIsSelectedInTheTheme
                   NAFQuestionEvent::cleared("Q")}));
 }
 
+// An answer renders again the options it selects or unselects; the others keep the nodes they had.
+TEST(TextChoiceViews, AnAnswerLeavesTheOptionsItDoesNotChangeAsTheyWere) {
+    const ScopedPlatformVersion version(kIOS16);
+    struct Case {
+        std::size_t chosenBefore;  // the option tapped first; none: no answer yet
+        std::size_t tapped;
+    };
+    for (const auto& c : {Case{4, 1}, Case{1, 3}, Case{2, 2}}) {
+        SCOPED_TRACE(testing::Message() << "chosen " << c.chosenBefore << ", tapped " << c.tapped);
+        auto model = makeModel(shortOptions(4));
+        auto graph = contentGraph(model, false, 390);
+        if (c.chosenBefore < 4) {
+            ASSERT_TRUE(graph->tap(optionId(c.chosenBefore)));
+        }
+        const auto before = graph->tree();  // kept, so no node of it is freed and made again
+        ASSERT_TRUE(graph->tap(optionId(c.tapped)));
+        for (std::size_t index = 0; index < 4; ++index) {
+            const bool changed = index == c.tapped || index == c.chosenBefore;
+            const auto* was = before->find(optionId(index));
+            ASSERT_NE(was, nullptr) << index;
+            EXPECT_EQ(graph->root().find(optionId(index)) == was, !changed) << index;
+        }
+    }
+}
+
 TEST(TextChoiceViews, BeforeCustomLayoutsTheRowIsInvisibleUntilMeasuredAndFollowsTheWidth) {
     const ScopedPlatformVersion version(kIOS15);
     auto model = makeModel(shortOptions(2), TextChoiceLayout::horizontal);

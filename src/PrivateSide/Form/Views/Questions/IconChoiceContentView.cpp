@@ -86,43 +86,50 @@ IconChoiceRowLayout iconChoiceRowLayout(std::size_t choiceCount) {
     return choiceCount <= 3 ? IconChoiceRowLayout{40, false} : IconChoiceRowLayout{0, true};
 }
 
+namespace {
+
+View iconChoiceItemBody(const IconChoiceItemView& self, swiftui::ViewContext& context) {
+    const auto colors = nafTheme(context.environment()).colors;
+    const auto rendering = iconChoiceRendering(self.option, self.filled);
+    const auto asset = assetOf(rendering);
+    const CGFloat size = iconChoiceIconSize(iconBaseSize(asset), self.fontScale.value(context.environment()));
+    const auto tint = [&](NAFIconColorRole role) { return swiftui::Color(iconColor(role, colors)); };
+    const auto image = View::image(std::string(toRaw(asset)), {size, size});
+    const auto icon = std::visit(
+        [&](const auto& drawing) -> View {
+            using Drawing = std::decay_t<decltype(drawing)>;
+            if constexpr (std::is_same_v<Drawing, NAFIconRendering::Original>) {
+                return image.frame(size, size);
+            } else if constexpr (std::is_same_v<Drawing, NAFIconRendering::Monochrome>) {
+                return image.foregroundColor(tint(drawing.color)).frame(size, size);
+            } else {
+                const auto square = std::make_shared<swiftui::RoundedRectangle>(
+                    kTwoToneCornerRadius, swiftui::RoundedCornerStyle::continuous);
+                return View::zStack({View::shape(square, tint(drawing.backgroundColor)),
+                                     image.foregroundColor(tint(drawing.foregroundColor)).frame(size, size)})
+                    .frame(size, size);
+            }
+        },
+        rendering.value);
+    const auto label =
+        icon.frame(View::FrameOptions{.minWidth = kMinimumTapSize, .minHeight = kMinimumTapSize})
+            .contentShape(std::make_shared<swiftui::Rectangle>());
+    const auto select = [question = self.question, option = self.option] {
+        if (const auto model = question.lock()) model->select(option);
+    };
+    auto button = View::button(select, label)
+                      .buttonStyle(swiftui::PlainButtonStyle::shared())
+                      .accessibilityLabel(self.option.accessibilityLabel);
+    if (self.isSelected) button = button.accessibilityAddTraits(swiftui::AccessibilityTraits::isSelected);
+    if (!self.accessibilityIdentifier.empty())
+        button = button.accessibilityIdentifier(self.accessibilityIdentifier);
+    return button;
+}
+
+}  // namespace
+
 View IconChoiceItemView::view() const {
-    return View::component("IconChoiceItemView", [self = *this](swiftui::ViewContext& context) {
-        const auto colors = nafTheme(context.environment()).colors;
-        const auto rendering = iconChoiceRendering(self.option, self.filled);
-        const auto asset = assetOf(rendering);
-        const CGFloat size =
-            iconChoiceIconSize(iconBaseSize(asset), self.fontScale.value(context.environment()));
-        const auto tint = [&](NAFIconColorRole role) { return swiftui::Color(iconColor(role, colors)); };
-        const auto image = View::image(std::string(toRaw(asset)), {size, size});
-        const auto icon = std::visit(
-            [&](const auto& drawing) -> View {
-                using Drawing = std::decay_t<decltype(drawing)>;
-                if constexpr (std::is_same_v<Drawing, NAFIconRendering::Original>) {
-                    return image.frame(size, size);
-                } else if constexpr (std::is_same_v<Drawing, NAFIconRendering::Monochrome>) {
-                    return image.foregroundColor(tint(drawing.color)).frame(size, size);
-                } else {
-                    const auto square = std::make_shared<swiftui::RoundedRectangle>(
-                        kTwoToneCornerRadius, swiftui::RoundedCornerStyle::continuous);
-                    return View::zStack(
-                               {View::shape(square, tint(drawing.backgroundColor)),
-                                image.foregroundColor(tint(drawing.foregroundColor)).frame(size, size)})
-                        .frame(size, size);
-                }
-            },
-            rendering.value);
-        const auto label =
-            icon.frame(View::FrameOptions{.minWidth = kMinimumTapSize, .minHeight = kMinimumTapSize})
-                .contentShape(std::make_shared<swiftui::Rectangle>());
-        auto button = View::button(self.onTap, label)
-                          .buttonStyle(swiftui::PlainButtonStyle::shared())
-                          .accessibilityLabel(self.option.accessibilityLabel);
-        if (self.isSelected) button = button.accessibilityAddTraits(swiftui::AccessibilityTraits::isSelected);
-        if (!self.accessibilityIdentifier.empty())
-            button = button.accessibilityIdentifier(self.accessibilityIdentifier);
-        return button;
-    });
+    return View::component("IconChoiceItemView", *this, &iconChoiceItemBody);
 }
 
 View IconChoiceRowView::view() const {
@@ -138,10 +145,7 @@ View IconChoiceRowView::view() const {
             IconChoiceItemView{.option = option,
                                .filled = highlights[index].filled,
                                .isSelected = highlights[index].isSelected,
-                               .onTap =
-                                   [onChoiceSelected = onChoiceSelected, option] {
-                                       if (onChoiceSelected) onChoiceSelected(option);
-                                   },
+                               .question = viewModel,
                                .accessibilityIdentifier = "t_tvm_naf_iconChoice_" + std::to_string(index)}
                 .view();
         if (layout.sharesWidth) item = item.frame(View::FrameOptions{.maxWidth = kUnlimited});
@@ -170,14 +174,9 @@ View IconChoiceContentView::view() const {
                                                                           : swiftui::Alignment::leading()})
                                .padding(swiftui::Edges::top, self.questionTopSpacing)
                                .accessibilityAddTraits(swiftui::AccessibilityTraits::isHeader);
-        std::weak_ptr<IconChoiceQuestionViewModel> weakModel = self.viewModel;
         const auto row = IconChoiceRowView{.question = question,
                                            .selectedId = self.viewModel->selectedId.get(),
-                                           .onChoiceSelected =
-                                               [weakModel](const IconChoiceOption& option) {
-                                                   if (const auto model = weakModel.lock())
-                                                       model->select(option);
-                                               },
+                                           .viewModel = self.viewModel,
                                            .layoutOrientation = orientation}
                              .view()
                              .frame(View::FrameOptions{.maxWidth = kUnlimited});

@@ -53,25 +53,35 @@ struct IconChoiceRowLayout {
 };
 IconChoiceRowLayout iconChoiceRowLayout(std::size_t choiceCount);
 
-/// One icon: a plain button drawing the option's icon, with a tappable area of at least 44 × 44. Reads
-/// the theme and the text scale from the environment. The row hands down the identifier, which the
-/// button carries.
+/// One icon: a plain button drawing the option's icon, with a tappable area of at least 44 × 44; a tap
+/// chooses the option in the question, while the question lives. Reads the theme and the text scale
+/// from the environment. The row hands down the identifier, which the button carries. Compared by its
+/// properties (the question by identity), so a row that renders again leaves its unchanged icons as they
+/// are.
 struct IconChoiceItemView {
     IconChoiceOption option{};
     bool filled = false;
     bool isSelected = false;
-    std::function<void()> onTap{};
+    std::weak_ptr<IconChoiceQuestionViewModel> question{};
     swiftui::ScaledMetric fontScale{1.0};  // with the title-2 text style
     std::string accessibilityIdentifier{};
 
     swiftui::View view() const;
+
+    friend bool operator==(const IconChoiceItemView& a, const IconChoiceItemView& b) {
+        const bool sameQuestion =
+            !a.question.owner_before(b.question) && !b.question.owner_before(a.question);
+        return sameQuestion && a.option == b.option && a.filled == b.filled && a.isSelected == b.isSelected &&
+               a.fontScale == b.fontScale && a.accessibilityIdentifier == b.accessibilityIdentifier;
+    }
 };
 
-/// The row of icons, identified by position ("t_tvm_naf_iconChoice_" + index).
+/// The row of icons, identified by position ("t_tvm_naf_iconChoice_" + index); a tap on one chooses it
+/// in `viewModel`.
 struct IconChoiceRowView {
     IconChoiceQuestion question{};
     std::optional<std::string> selectedId{};
-    std::function<void(const IconChoiceOption&)> onChoiceSelected{};
+    std::weak_ptr<IconChoiceQuestionViewModel> viewModel{};
     LayoutOrientation layoutOrientation{};
 
     swiftui::View view() const;

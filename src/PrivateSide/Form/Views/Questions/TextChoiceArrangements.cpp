@@ -23,15 +23,6 @@ bool hasCustomLayouts() {
     return swiftui::PlatformVersion::isAtLeast(16);
 }
 
-// A second tap on the chosen option takes the answer back; a tap on any other chooses it.
-void applyTapRule(TextChoiceQuestionViewModel& viewModel, const TextChoiceOption& option) {
-    if (viewModel.selectedId() == option.id) {
-        viewModel.deselect(option.id);
-    } else {
-        viewModel.select(option.id, option.isOpenText);
-    }
-}
-
 // One button per displayed option, identified by the option's id (a repeated id is told apart by its
 // occurrence, so each button keeps an identity of its own).
 std::vector<View> optionButtons(const std::shared_ptr<TextChoiceQuestionViewModel>& viewModel,
@@ -44,17 +35,13 @@ std::vector<View> optionButtons(const std::shared_ptr<TextChoiceQuestionViewMode
     const auto identities = distinctIdentities(ids);
     for (std::size_t index = 0; index < options.size(); ++index) {
         const auto& option = options[index];
-        std::weak_ptr<TextChoiceQuestionViewModel> model = viewModel;
         auto button =
             TextChoiceItemView{
                 .option = option,
                 .isSelected = viewModel->selectedId() == option.id,
                 .buttonVariant = viewModel->question().buttonVariant,
                 .width = width,
-                .onTap =
-                    [model, option] {
-                        if (auto alive = model.lock()) applyTapRule(*alive, option);
-                    },
+                .question = viewModel,
                 .huggedHorizontalPadding = kHuggedHorizontalPadding,
                 .accessibilityIdentifier = textChoiceOptionIdentifier(*viewModel, option),
             }
