@@ -312,6 +312,7 @@ void BM_LegacyDialogFirstScreen(benchmark::State& state) {
         .clock = tvm::SystemClock::shared(),
         .clientCallbackUtils =
             std::make_shared<tvm::ClientCallbackUtils>(concurrency::MainLoop::shared().executor()),
+        .dialogHost = dialogtest::processHost(),
     });
     auto showDialog = [&presenter, &legacyForm](const Stage& stage) {
         auto body = [presenter, legacyForm, root = stage.root]() -> concurrency::Task<bool> {

@@ -158,7 +158,8 @@ void BM_PasteIntoDialogTextBoxes(benchmark::State& state) {
                 stage.root, dialogtest::creative(definition), responses,
                 dialogtest::indexOf(definition, dialogtest::kFollowUp), "en",
                 uikit::UIDeviceOrientation::portrait,
-                std::make_shared<tvm::ClientCallbackUtils>(concurrency::MainLoop::shared().executor()));
+                std::make_shared<tvm::ClientCallbackUtils>(concurrency::MainLoop::shared().executor()),
+                std::make_shared<QuietLog>(), dialogtest::processHost());
             stage.show(controller);
             auto& view = *controller->followupQuestionView();
             longestLaterSlice();

@@ -16,6 +16,7 @@
 #include "PrivateSide/Legacy/LegacyNAFDefinition.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/uikit/UIApplication.hpp"
+#include "platform/uikit/UIDevice.hpp"
 #include "platform/uikit/UIScreen.hpp"
 #include "platform/uikit/UITextMeasurement.hpp"
 #include "platform/uikit/UIViewController.hpp"
@@ -92,6 +93,17 @@ inline EmbeddedFeedbackOptions options(Shape shape = {}) {
 
 inline std::shared_ptr<const EmbeddedFeedbackCreativeDefinition> creative(EmbeddedFeedbackOptions options) {
     return std::make_shared<const EmbeddedFeedbackCreativeDefinition>(std::move(options), "LNAF_1", "SV_1");
+}
+
+/// The process's device, notification centre, main bundle and application, which the stage's windows
+/// and the tests' orientation checks use.
+inline DialogHost processHost() {
+    return DialogHost{
+        .device = []() -> uikit::UIDevice& { return uikit::UIDevice::current(); },
+        .notificationCenter = foundation::NotificationCenter::defaultCenter(),
+        .mainBundle = [] { return foundation::Bundle::main(); },
+        .application = &uikit::UIApplication::shared(),
+    };
 }
 
 inline std::int64_t indexOf(const EmbeddedFeedbackOptions& options, std::string_view qid) {

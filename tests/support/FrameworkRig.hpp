@@ -104,7 +104,7 @@ inline tvm::Environment makeTestEnvironment(const std::string& baseUrl, std::sha
         .notificationCenter = foundation::NotificationCenter::defaultCenter(),
         .mainBundle = [] { return foundation::Bundle::main(); },
         .userDefaults = [defaults] { return defaults; },
-        .device = []() -> const uikit::UIDevice& { return uikit::UIDevice::current(); },
+        .device = []() -> uikit::UIDevice& { return uikit::UIDevice::current(); },
         .remoteLog = [] { return tvm::RemoteLog::shared(); },
         .legacyUtilities = []() -> std::shared_ptr<tvm::SDKUtilsProtocol> { return tvm::SDKUtils::shared(); },
         .legacyUrlSession = [] { return tvm::URLSessionProtocol::shared(); },

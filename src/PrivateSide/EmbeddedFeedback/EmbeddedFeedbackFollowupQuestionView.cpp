@@ -40,8 +40,8 @@ UIColorRef colorOr(const std::optional<std::string>& hex, UIColorRef fallback) {
 }
 
 // The host application's text for a fixed accessibility key (the key itself when it has none).
-std::string hostLocalized(std::string_view key) {
-    return foundation::localizedString(*foundation::Bundle::main(), key);
+std::string hostLocalized(const foundation::Bundle& mainBundle, std::string_view key) {
+    return foundation::localizedString(mainBundle, key);
 }
 
 std::shared_ptr<const foundation::Bundle> cardBundle() {
@@ -76,7 +76,9 @@ void stackBelowCurrentTop(ScrollViewHelper& helper, uikit::UIView& view, uikit::
 
 }  // namespace
 
-EmbeddedFeedbackFollowupQuestionView::EmbeddedFeedbackFollowupQuestionView()
+EmbeddedFeedbackFollowupQuestionView::EmbeddedFeedbackFollowupQuestionView(
+    Required<TovenmarkLogProtocol> logger,
+    std::function<std::shared_ptr<const foundation::Bundle>()> mainBundle)
     : dialogView(std::make_shared<uikit::UIView>()),
       thankYouMessageText(std::make_shared<uikit::UILabel>()),
       followupQuestionText(std::make_shared<uikit::UILabel>()),
@@ -84,7 +86,9 @@ EmbeddedFeedbackFollowupQuestionView::EmbeddedFeedbackFollowupQuestionView()
       submitButton(std::make_shared<uikit::UIButton>()),
       closeButton(std::make_shared<uikit::UIButton>()),
       scrollViewContainer(std::make_shared<uikit::UIView>()),
-      scrollViewComponents(std::vector<std::shared_ptr<uikit::UIView>>{}) {
+      scrollViewComponents(std::vector<std::shared_ptr<uikit::UIView>>{}),
+      logger_(std::move(logger)),
+      mainBundle_(requiredCallable(std::move(mainBundle), "the follow-up card needs the main bundle")) {
     dialogView->setAccessibilityIdentifier("embeddedFeedbackFollowupQuestionBody");
 }
 
@@ -152,7 +156,7 @@ void EmbeddedFeedbackFollowupQuestionView::setUpSubmitButton(
     submitButton->setBackgroundColor(fillColor ? fillColor->cgColor() : nullptr);
     submitButton->titleLabel()->setFont(font);
     submitButton->layer()->cornerRadius = 4;
-    submitButton->setAccessibilityLabel(hostLocalized("Submit"));
+    submitButton->setAccessibilityLabel(hostLocalized(*mainBundle_(), "Submit"));
     submitButton->setAccessibilityIdentifier("SubmitButton");
     appendElement(submitButton, 1);
     contentHeight += intrinsicHeight(*submitButton);
@@ -191,7 +195,7 @@ void EmbeddedFeedbackFollowupQuestionView::setUpCloseButton(bool themeOverridden
         closeButton->trailingAnchor().constraint(dialogView->trailingAnchor(), -16),
         closeButton->topAnchor().constraint(dialogView->topAnchor(), 16),
     });
-    closeButton->setAccessibilityLabel(hostLocalized("Close"));
+    closeButton->setAccessibilityLabel(hostLocalized(*mainBundle_(), "Close"));
     closeButton->setAccessibilityIdentifier("dialogCloseButton");
     appendElement(closeButton, 5);
 }
@@ -299,8 +303,8 @@ void EmbeddedFeedbackFollowupQuestionView::createMultipleChoiceOptions(
             themed ? currentEmbeddedAppFeedbackTheme()->multipleChoiceTheme->radioButtonsTheme->textColor
                    : colorOr(questionTextColor, black());
         const UIColorRef background = colorOr(fillText, white())->withAlphaComponent(0.12);
-        auto button =
-            std::make_shared<RadioButton>(label, textColor, fillText, background, fillText, fillText, themed);
+        auto button = std::make_shared<RadioButton>(label, textColor, fillText, background, fillText,
+                                                    fillText, themed, logger_);
         button->setTag(multipleChoiceTag(choice.cId));
         button->setAccessibilityIdentifier("multipleChoiceQuestionChoice" + std::to_string(position));
         button->setAccessibilityLabel(label);
@@ -339,7 +343,7 @@ void EmbeddedFeedbackFollowupQuestionView::setUpOtherOptionTextBox(
 
     std::string label;
     if (!translations) {
-        label = hostLocalized("Other");
+        label = hostLocalized(*mainBundle_(), "Other");
     } else {
         EmbeddedFeedbackOptions lookup;
         lookup.translations = translations;

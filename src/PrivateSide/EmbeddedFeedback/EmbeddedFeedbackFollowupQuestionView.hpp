@@ -1,15 +1,19 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
+#include "PrivateSide/Common/Required.hpp"
 #include "PrivateSide/EmbeddedFeedback/RadioButton.hpp"
 #include "PrivateSide/EmbeddedFeedback/ScrollViewHelper.hpp"
 #include "PrivateSide/EmbeddedFeedback/SortedAccessibilityElement.hpp"
 #include "PrivateSide/Legacy/EmbeddedFeedbackCreativeDefinition.hpp"
+#include "platform/foundation/Bundle.hpp"
 #include "platform/uikit/CGGeometry.hpp"
 #include "platform/uikit/NSLayoutConstraint.hpp"
 
@@ -30,7 +34,11 @@ namespace tvm {
 /// with built-in fallbacks, or from the legacy dialog theme when the options say so. Main thread only.
 class EmbeddedFeedbackFollowupQuestionView {
 public:
-    EmbeddedFeedbackFollowupQuestionView();
+    /// Its fixed accessibility labels come from the strings of the bundle `mainBundle` gives at each
+    /// build, its radio buttons' faults go to `logger`.
+    EmbeddedFeedbackFollowupQuestionView(
+        Required<TovenmarkLogProtocol> logger,
+        std::function<std::shared_ptr<const foundation::Bundle>()> mainBundle);
 
     /// Forgets the per-build components before a redraw.
     void resetComponents();
@@ -100,6 +108,9 @@ public:
 private:
     void appendElement(const std::shared_ptr<uikit::UIView>& view, int priority);
     void appendScrollComponent(const std::shared_ptr<uikit::UIView>& view);
+
+    Required<TovenmarkLogProtocol> logger_;
+    std::function<std::shared_ptr<const foundation::Bundle>()> mainBundle_;
 };
 
 }  // namespace tvm

@@ -56,9 +56,10 @@ Controller::EmbeddedFeedbackFollowupQuestionViewController(
     std::shared_ptr<const EmbeddedFeedbackCreativeDefinition> creative,
     std::shared_ptr<ResponseManagerProtocol> responseManager, std::int64_t questionIndex,
     std::string currentLanguageCode, uikit::UIDeviceOrientation originalDeviceOrientation,
-    Required<ClientCallbackUtils> clientCallbackUtils)
-    : TovenmarkEmbeddedFeedbackViewControllerBase(classObject(), rootViewController),
-      followupQuestionView_(std::make_shared<EmbeddedFeedbackFollowupQuestionView>()),
+    Required<ClientCallbackUtils> clientCallbackUtils, Required<TovenmarkLogProtocol> logger, DialogHost host)
+    : TovenmarkEmbeddedFeedbackViewControllerBase(classObject(), rootViewController, std::move(host)),
+      followupQuestionView_(
+          std::make_shared<EmbeddedFeedbackFollowupQuestionView>(std::move(logger), host_.mainBundle)),
       clientCallbackUtils_(std::move(clientCallbackUtils)),
       creative_(std::move(creative)),
       responseManager_(std::move(responseManager)),
@@ -71,12 +72,14 @@ std::shared_ptr<Controller> Controller::make(
     std::shared_ptr<const EmbeddedFeedbackCreativeDefinition> creative,
     std::shared_ptr<ResponseManagerProtocol> responseManager, std::int64_t questionIndex,
     std::string currentLanguageCode, uikit::UIDeviceOrientation originalDeviceOrientation,
-    Required<ClientCallbackUtils> clientCallbackUtils) {
-    auto controller = std::make_shared<Controller>(Token{}, std::move(rootViewController),
-                                                   std::move(creative), std::move(responseManager),
-                                                   questionIndex, std::move(currentLanguageCode),
-                                                   originalDeviceOrientation, std::move(clientCallbackUtils));
-    setDeviceOrientationWithoutAnimation(static_cast<int>(uikit::UIDeviceOrientation::portrait));
+    Required<ClientCallbackUtils> clientCallbackUtils, Required<TovenmarkLogProtocol> logger,
+    DialogHost host) {
+    auto controller = std::make_shared<Controller>(
+        Token{}, std::move(rootViewController), std::move(creative), std::move(responseManager),
+        questionIndex, std::move(currentLanguageCode), originalDeviceOrientation,
+        std::move(clientCallbackUtils), std::move(logger), std::move(host));
+    setDeviceOrientationWithoutAnimation(controller->host_.device(),
+                                         static_cast<int>(uikit::UIDeviceOrientation::portrait));
     const auto& questions = controller->creative_->options.questions;
     if (questionIndex >= 1 && static_cast<std::uint64_t>(questionIndex) < questions.size()) {
         // The first screen has posted the answers before it opened the thank-you message.
@@ -130,7 +133,7 @@ void Controller::pinDialogTop(uikit::CGFloat extraHeight) {
     const auto root = rootViewController_.lock();
     const auto rootWindow = root && root->viewIfLoaded() ? root->viewIfLoaded()->window() : nullptr;
     auto height = screenHeight(rootWindow);
-    if (!height) height = screenHeight(currentKeyWindow(uikit::UIApplication::shared()));
+    if (!height) height = screenHeight(currentKeyWindow(*host_.application));
     const uikit::CGFloat screen = height.value_or(852);
     auto& followup = *followupQuestionView_;
     const uikit::CGFloat needed = followup.contentHeight + extraHeight;
@@ -305,7 +308,7 @@ void Controller::closeDialog() {
         responseManager_->postResponses();
         responsePosted_ = true;
     }
-    setDeviceOrientationWithoutAnimation(static_cast<int>(originalDeviceOrientation_));
+    setDeviceOrientationWithoutAnimation(host_.device(), static_cast<int>(originalDeviceOrientation_));
     clientCallbackUtils_->callEmbeddedFeedbackDialogCloseListener();
     dismissWhenPresented(true);
 }
@@ -314,7 +317,7 @@ void Controller::viewDidAppear(bool animated) {
     TovenmarkEmbeddedFeedbackViewControllerBase::viewDidAppear(animated);
     if (observing_) return;
     observing_ = true;
-    const auto& center = foundation::NotificationCenter::defaultCenter();
+    const auto& center = host_.notificationCenter;
     std::weak_ptr<Controller> weakSelf = self();
     center->addObserver(
         std::string(uikit::UIDevice::orientationDidChangeNotification), nullptr,
@@ -376,7 +379,8 @@ void Controller::setAccessibilityOrder(bool thankYou) {
 
 void Controller::forcePortrait() {
     if (closeButtonPressed_) return;
-    setDeviceOrientationWithoutAnimation(static_cast<int>(uikit::UIDeviceOrientation::portrait));
+    setDeviceOrientationWithoutAnimation(host_.device(),
+                                         static_cast<int>(uikit::UIDeviceOrientation::portrait));
 }
 
 void Controller::deactivateLastBuild() {
@@ -399,7 +403,7 @@ void Controller::redraw() {
     if (thankYouMessageDisplayed_) {
         removeDimmingOverlay(rootView());
         showThankYouMessage(*creative_, currentLanguageCode_);
-        addDimmingOverlay(rootView());
+        addDimmingOverlay(rootView(), *host_.application);
         return;
     }
     const auto inputText = followup.followupQuestionTextInput->text();
@@ -412,7 +416,7 @@ void Controller::redraw() {
     followup.resetComponents();
     removeSubviews(view());
     deactivateLastBuild();
-    addDimmingOverlay(rootView());
+    addDimmingOverlay(rootView(), *host_.application);
     followup.contentHeight = 0;
     followup.multipleChoiceOtherOptionTextBox.reset();
     setUpDialog(*creative_, currentLanguageCode_);

@@ -36,13 +36,14 @@ public:
 
     /// The screen for the question at `questionIndex`, held in portrait, with its dialog built when the
     /// index names a follow-up question (1 to the number of questions - 1). The caller presents it over
-    /// the full screen from `rootViewController`, without animation.
+    /// the full screen from `rootViewController`, without animation. `host` as the first screen's.
     static std::shared_ptr<EmbeddedFeedbackFollowupQuestionViewController> make(
         std::shared_ptr<uikit::UIViewController> rootViewController,
         std::shared_ptr<const EmbeddedFeedbackCreativeDefinition> creative,
         std::shared_ptr<ResponseManagerProtocol> responseManager, std::int64_t questionIndex,
         std::string currentLanguageCode, uikit::UIDeviceOrientation originalDeviceOrientation,
-        Required<ClientCallbackUtils> clientCallbackUtils);
+        Required<ClientCallbackUtils> clientCallbackUtils, Required<TovenmarkLogProtocol> logger,
+        DialogHost host);
 
     void setUpDialog(const EmbeddedFeedbackCreativeDefinition& creative, const std::string& languageCode);
     void addMultipleChoiceOptions(const EmbeddedFeedbackCreativeDefinition& creative,
@@ -94,7 +95,8 @@ public:
         std::shared_ptr<const EmbeddedFeedbackCreativeDefinition> creative,
         std::shared_ptr<ResponseManagerProtocol> responseManager, std::int64_t questionIndex,
         std::string currentLanguageCode, uikit::UIDeviceOrientation originalDeviceOrientation,
-        Required<ClientCallbackUtils> clientCallbackUtils);
+        Required<ClientCallbackUtils> clientCallbackUtils, Required<TovenmarkLogProtocol> logger,
+        DialogHost host);
 
 private:
     std::shared_ptr<EmbeddedFeedbackFollowupQuestionViewController> self();

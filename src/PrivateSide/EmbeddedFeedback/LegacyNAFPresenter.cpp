@@ -15,9 +15,11 @@ namespace tvm {
 LegacyNAFPresenter::LegacyNAFPresenter(Services services) : services_(std::move(services)) {
     if (!services_.displayManager) services_.displayManager = std::make_shared<LegacyDisplayManager>();
     if (!services_.urlSession || !services_.tovenmarkProperties || !services_.logger ||
-        !services_.eventReporter || !services_.clientCallbackUtils)
+        !services_.eventReporter || !services_.clientCallbackUtils || !services_.dialogHost.device ||
+        !services_.dialogHost.notificationCenter || !services_.dialogHost.mainBundle ||
+        !services_.dialogHost.application)
         missingCollaborator(
-            "the legacy form presenter needs its session, stamps, logger, reporter and listener");
+            "the legacy form presenter needs its session, stamps, logger, reporter, listener and host");
 }
 
 std::shared_ptr<TovenmarkEmbeddedFeedbackViewController> LegacyNAFPresenter::makeDialog(
@@ -50,6 +52,7 @@ std::shared_ptr<TovenmarkEmbeddedFeedbackViewController> LegacyNAFPresenter::mak
         .wallClock = services_.clock.pointer(),
         .logger = services_.logger,
         .clientCallbackUtils = services_.clientCallbackUtils,
+        .host = services_.dialogHost,
     };
     return TovenmarkEmbeddedFeedbackViewController::make(
         request.root, std::move(creative), ResponseManager::make(std::move(configuration)),

@@ -38,6 +38,8 @@ public:
         Required<Clock> clock;
         /// Where the dialog's close listener lives: the legacy interface's.
         std::shared_ptr<ClientCallbackUtils> clientCallbackUtils{};
+        /// The host's parts that the dialog uses; required.
+        DialogHost dialogHost{};
     };
 
     explicit LegacyNAFPresenter(Services services);

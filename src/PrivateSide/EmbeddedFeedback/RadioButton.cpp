@@ -47,8 +47,7 @@ const objc::Class& RadioButton::classObject() {
 
 RadioButton::RadioButton(std::string label, uikit::UIColorRef textColor, std::string radioButtonColor,
                          uikit::UIColorRef buttonBackgroundColor, std::string buttonBorderColor,
-                         std::string selectedColor, bool applyTheming,
-                         std::shared_ptr<TovenmarkLogProtocol> logger)
+                         std::string selectedColor, bool applyTheming, Required<TovenmarkLogProtocol> logger)
     : uikit::UIButton(classObject()),
       textColor(std::move(textColor)),
       radioButtonColor(std::move(radioButtonColor)),
@@ -57,7 +56,7 @@ RadioButton::RadioButton(std::string label, uikit::UIColorRef textColor, std::st
       label(std::move(label)),
       selectedColor(std::move(selectedColor)),
       applyTheming(applyTheming),
-      logger_(logger ? std::move(logger) : TovenmarkLog::shared()) {
+      logger_(std::move(logger)) {
     setContentHorizontalAlignment(uikit::UIControlContentHorizontalAlignment::left);
     setTitle(this->label, uikit::UIControlStateNormal);
     setTitleColor(this->textColor, uikit::UIControlStateNormal);

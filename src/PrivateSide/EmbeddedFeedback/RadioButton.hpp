@@ -4,6 +4,7 @@
 #include <string>
 
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
+#include "PrivateSide/Common/Required.hpp"
 #include "platform/uikit/UIColor.hpp"
 #include "platform/uikit/UIControl.hpp"
 #include "platform/uikit/UIImage.hpp"
@@ -24,8 +25,7 @@ public:
     /// in every case.
     RadioButton(std::string label, uikit::UIColorRef textColor, std::string radioButtonColor,
                 uikit::UIColorRef buttonBackgroundColor, std::string buttonBorderColor,
-                std::string selectedColor, bool applyTheming,
-                std::shared_ptr<TovenmarkLogProtocol> logger = nullptr);
+                std::string selectedColor, bool applyTheming, Required<TovenmarkLogProtocol> logger);
 
     bool isChecked = false;
     const uikit::UIColorRef textColor;
@@ -50,7 +50,7 @@ protected:
     void draw(uikit::CGRect rect) override;
 
 private:
-    std::shared_ptr<TovenmarkLogProtocol> logger_;
+    Required<TovenmarkLogProtocol> logger_;
 };
 
 }  // namespace tvm

@@ -35,8 +35,8 @@ constexpr std::int64_t kPriorityDialog = 0;
 constexpr std::int64_t kBackgroundTagOffset = 100;
 
 // Fixed accessibility labels come from the host's strings; the key itself when it has none.
-std::string localized(std::string_view key) {
-    return foundation::localizedString(*foundation::Bundle::main(), key);
+std::string localized(const foundation::Bundle& bundle, std::string_view key) {
+    return foundation::localizedString(bundle, key);
 }
 
 UIColorRef hexOr(const std::optional<std::string>& text, const UIColorRef& fallback) {
@@ -219,19 +219,22 @@ std::shared_ptr<uikit::UIButton> EmbeddedFeedbackYesNoButton::makeButton(
 // The view.
 
 TovenmarkEmbeddedFeedbackView::TovenmarkEmbeddedFeedbackView(
-    std::shared_ptr<TovenmarkLogProtocol> logger, std::optional<std::vector<uikit::UIImageRef>> emojiImages,
+    Required<TovenmarkLogProtocol> logger, const foundation::Bundle& mainBundle,
+    std::optional<std::vector<uikit::UIImageRef>> emojiImages,
     std::optional<std::vector<uikit::UIImageRef>> emojiPressedImages)
-    : localizedRatingButtonStrings{localized("OneLowestRating"), localized("TwoLowRating"),
-                                   localized("ThreeNeutralRating"), localized("FourHighRating"),
-                                   localized("FiveHighestRating")},
-      localizedDialogString(localized("Dialog")),
-      localizedCloseString(localized("Close")),
-      localizedThumbsUpButtonString(localized("ThumbsUpButton")),
-      localizedThumbsDownButtonString(localized("ThumbsDownButton")),
+    : localizedRatingButtonStrings{localized(mainBundle, "OneLowestRating"),
+                                   localized(mainBundle, "TwoLowRating"),
+                                   localized(mainBundle, "ThreeNeutralRating"),
+                                   localized(mainBundle, "FourHighRating"),
+                                   localized(mainBundle, "FiveHighestRating")},
+      localizedDialogString(localized(mainBundle, "Dialog")),
+      localizedCloseString(localized(mainBundle, "Close")),
+      localizedThumbsUpButtonString(localized(mainBundle, "ThumbsUpButton")),
+      localizedThumbsDownButtonString(localized(mainBundle, "ThumbsDownButton")),
       defaultEmojiImages(emojiImages ? std::move(*emojiImages) : tvm::defaultEmojiImages()),
       defaultEmojiPressedImages(emojiPressedImages ? std::move(*emojiPressedImages)
                                                    : tvm::defaultEmojiPressedImages()),
-      logger_(logger ? std::move(logger) : TovenmarkLog::shared()) {}
+      logger_(std::move(logger)) {}
 
 void TovenmarkEmbeddedFeedbackView::append(const std::shared_ptr<uikit::UIView>& view,
                                            std::int64_t priority) {

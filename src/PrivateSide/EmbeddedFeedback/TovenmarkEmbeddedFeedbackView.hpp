@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
+#include "PrivateSide/Common/Required.hpp"
 #include "PrivateSide/EmbeddedFeedback/SortedAccessibilityElement.hpp"
 #include "PrivateSide/Legacy/EmbeddedFeedbackCreativeDefinition.hpp"
+#include "platform/foundation/Bundle.hpp"
 #include "platform/uikit/UIColor.hpp"
 #include "platform/uikit/UIControl.hpp"
 #include "platform/uikit/UIImage.hpp"
@@ -76,11 +78,12 @@ public:
 /// `usePressedStateButtonColor` and `useUnpressedStateButtonColor`. Main thread.
 class TovenmarkEmbeddedFeedbackView {
 public:
+    /// Its fixed accessibility labels come from `mainBundle`'s strings, its faults go to `logger`.
     /// `defaultEmojiImages` and `defaultEmojiPressedImages` are the faces of the default emoji style and
     /// their pressed forms (the process-wide lists of the framework's bundle unless given); a list
     /// shorter than five leaves the faces it lacks without a background.
-    explicit TovenmarkEmbeddedFeedbackView(
-        std::shared_ptr<TovenmarkLogProtocol> logger = nullptr,
+    TovenmarkEmbeddedFeedbackView(
+        Required<TovenmarkLogProtocol> logger, const foundation::Bundle& mainBundle,
         std::optional<std::vector<uikit::UIImageRef>> defaultEmojiImages = {},
         std::optional<std::vector<uikit::UIImageRef>> defaultEmojiPressedImages = {});
 
@@ -156,7 +159,7 @@ public:
 private:
     void append(const std::shared_ptr<uikit::UIView>& view, std::int64_t priority);
 
-    std::shared_ptr<TovenmarkLogProtocol> logger_;
+    Required<TovenmarkLogProtocol> logger_;
 };
 
 }  // namespace tvm

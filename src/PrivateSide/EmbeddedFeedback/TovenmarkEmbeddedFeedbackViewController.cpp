@@ -39,13 +39,14 @@ Controller::TovenmarkEmbeddedFeedbackViewController(
     std::shared_ptr<const EmbeddedFeedbackCreativeDefinition> creative,
     std::shared_ptr<ResponseManagerProtocol> responseManager, std::string actionSetId,
     std::string currentLanguageCode, Dependencies dependencies)
-    : TovenmarkEmbeddedFeedbackViewControllerBase(classObject(), rootViewController),
-      tovenmarkEmbeddedFeedbackView_(std::make_shared<TovenmarkEmbeddedFeedbackView>()),
+    : TovenmarkEmbeddedFeedbackViewControllerBase(classObject(), rootViewController, dependencies.host),
+      tovenmarkEmbeddedFeedbackView_(std::make_shared<TovenmarkEmbeddedFeedbackView>(
+          Required<TovenmarkLogProtocol>(dependencies.logger), *host_.mainBundle())),
       creativeDefinition_(std::move(creative)),
       responseManager_(std::move(responseManager)),
       actionSetId_(std::move(actionSetId)),
       currentLanguageCode_(std::move(currentLanguageCode)),
-      originalDeviceOrientation_(uikit::UIDevice::current().orientation()),
+      originalDeviceOrientation_(host_.device().orientation()),
       dependencies_(std::move(dependencies)) {
     if (!dependencies_.eventReporter || !dependencies_.wallClock || !dependencies_.logger ||
         !dependencies_.clientCallbackUtils)
@@ -61,7 +62,8 @@ std::shared_ptr<Controller> Controller::make(
     auto controller = std::make_shared<Controller>(
         Token{}, std::move(rootViewController), std::move(creative), std::move(responseManager),
         std::move(actionSetId), std::move(currentLanguageCode), std::move(dependencies));
-    setDeviceOrientationWithoutAnimation(static_cast<int>(uikit::UIDeviceOrientation::portrait));
+    setDeviceOrientationWithoutAnimation(controller->host_.device(),
+                                         static_cast<int>(uikit::UIDeviceOrientation::portrait));
     controller->buildDialog(*controller->creativeDefinition_);
     return controller;
 }
@@ -193,7 +195,7 @@ void Controller::presentFollowupQuestion() {
     if (!root) return;
     auto followup = EmbeddedFeedbackFollowupQuestionViewController::make(
         root, creativeDefinition_, responseManager_, questionIndex_, currentLanguageCode_,
-        originalDeviceOrientation_, dependencies_.clientCallbackUtils);
+        originalDeviceOrientation_, dependencies_.clientCallbackUtils, dependencies_.logger, host_);
     followup->setModalPresentationStyle(uikit::UIModalPresentationStyle::overFullScreen);
     followupQuestionController_ = followup;
     std::weak_ptr<EmbeddedFeedbackFollowupQuestionViewController> weakFollowup = followup;
@@ -206,7 +208,7 @@ void Controller::finishDialog() {
     if (closeButtonPressed_) return;
     closeButtonPressed_ = true;
     removeDimmingOverlay(rootView());
-    setDeviceOrientationWithoutAnimation(static_cast<int>(originalDeviceOrientation_));
+    setDeviceOrientationWithoutAnimation(host_.device(), static_cast<int>(originalDeviceOrientation_));
     dependencies_.clientCallbackUtils->callEmbeddedFeedbackDialogCloseListener();
     // After a hand-over's answer the screen is already leaving; a second dismissal would be refused.
     if (!isBeingDismissed()) dismissWhenPresented(true);
@@ -224,17 +226,18 @@ void Controller::dismissPressed() {
 
 void Controller::keepPortrait() {
     if (closeButtonPressed_) return;
-    setDeviceOrientationWithoutAnimation(static_cast<int>(uikit::UIDeviceOrientation::portrait));
+    setDeviceOrientationWithoutAnimation(host_.device(),
+                                         static_cast<int>(uikit::UIDeviceOrientation::portrait));
 }
 
 void Controller::viewWillAppear(bool animated) {
     TovenmarkEmbeddedFeedbackViewControllerBase::viewWillAppear(animated);
-    addDimmingOverlay(rootView());
+    addDimmingOverlay(rootView(), *host_.application);
     // One registration however often the screen is rebuilt.
     if (observing_) return;
     observing_ = true;
     std::weak_ptr<Controller> weakSelf = self();
-    foundation::NotificationCenter::defaultCenter()->addObserver(
+    host_.notificationCenter->addObserver(
         std::string(uikit::UIDevice::orientationDidChangeNotification), nullptr,
         [weakSelf](const foundation::Notification&) {
             if (const auto strong = weakSelf.lock()) strong->keepPortrait();

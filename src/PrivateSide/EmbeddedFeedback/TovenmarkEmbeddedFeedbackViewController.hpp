@@ -36,13 +36,14 @@ public:
         "useUnpressedStateButtonColorWithSender:";
     static constexpr const char* dismissPressedSelector = "dismissPressed";
 
-    /// What the screen reports with and where its follow-up screen's close listener lives; every member
-    /// is required.
+    /// What the screen reports with, where its follow-up screen's close listener lives and the host's
+    /// parts that both screens use; every member is required.
     struct Dependencies {
         std::shared_ptr<BrevolaEventReporter> eventReporter;
         WallClock wallClock;
         std::shared_ptr<TovenmarkLogProtocol> logger;
         std::shared_ptr<ClientCallbackUtils> clientCallbackUtils;
+        DialogHost host;
     };
 
     static const objc::Class& classObject();

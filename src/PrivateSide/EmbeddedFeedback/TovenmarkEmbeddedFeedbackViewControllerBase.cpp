@@ -1,5 +1,6 @@
 #include "PrivateSide/EmbeddedFeedback/TovenmarkEmbeddedFeedbackViewControllerBase.hpp"
 
+#include "PrivateSide/Common/Required.hpp"
 #include "PrivateSide/EmbeddedFeedback/DialogDrawingHelpers.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/objc/Runtime.hpp"
@@ -26,8 +27,18 @@ std::optional<uikit::CGRect> screenBounds(const std::shared_ptr<uikit::UIWindow>
 
 }  // namespace
 
+TovenmarkEmbeddedFeedbackViewControllerBase::TovenmarkEmbeddedFeedbackViewControllerBase(
+    const objc::Class& objcClass, std::weak_ptr<uikit::UIViewController> rootViewController, DialogHost host)
+    : uikit::UIViewController(objcClass),
+      rootViewController_(std::move(rootViewController)),
+      host_(std::move(host)) {
+    if (!host_.device || !host_.notificationCenter || !host_.mainBundle || !host_.application)
+        missingCollaborator(
+            "the embedded dialog needs the device, notification centre, main bundle and application");
+}
+
 TovenmarkEmbeddedFeedbackViewControllerBase::~TovenmarkEmbeddedFeedbackViewControllerBase() {
-    foundation::NotificationCenter::defaultCenter()->removeObserver(observerTag());
+    host_.notificationCenter->removeObserver(observerTag());
 }
 
 std::shared_ptr<uikit::UIView> TovenmarkEmbeddedFeedbackViewControllerBase::rootView() const {
@@ -77,10 +88,10 @@ void TovenmarkEmbeddedFeedbackViewControllerBase::viewWillTransition(
         });
 }
 
-void addDimmingOverlay(const std::shared_ptr<uikit::UIView>& view) {
+void addDimmingOverlay(const std::shared_ptr<uikit::UIView>& view, const uikit::UIApplication& application) {
     if (!view) return;
     auto frame = screenBounds(view->window());
-    if (!frame) frame = screenBounds(currentKeyWindow(uikit::UIApplication::shared()));
+    if (!frame) frame = screenBounds(currentKeyWindow(application));
     if (!frame) frame = uikit::CGRect::make(0, 0, 440, 956);
     auto overlay = std::make_shared<uikit::UIView>(*frame);
     overlay->setTag(kDimmingOverlayTag);
@@ -93,9 +104,9 @@ void removeDimmingOverlay(const std::shared_ptr<uikit::UIView>& view) {
     if (const auto overlay = view->viewWithTag(kDimmingOverlayTag)) overlay->removeFromSuperview();
 }
 
-void setDeviceOrientationWithoutAnimation(int rawOrientation) {
+void setDeviceOrientationWithoutAnimation(uikit::UIDevice& device, int rawOrientation) {
     uikit::UIView::setAnimationsEnabled(false);
-    uikit::UIDevice::current().setOrientationValue(rawOrientation);
+    device.setOrientationValue(rawOrientation);
     uikit::UIView::setAnimationsEnabled(true);
 }
 

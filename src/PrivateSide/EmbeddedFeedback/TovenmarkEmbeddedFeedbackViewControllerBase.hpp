@@ -5,11 +5,15 @@
 #include <memory>
 
 #include "PrivateSide/Actions/PromptTransition.hpp"
+#include "platform/foundation/Bundle.hpp"
+#include "platform/foundation/NotificationCenter.hpp"
 #include "platform/objc/Class.hpp"
 #include "platform/uikit/CGGeometry.hpp"
 #include "platform/uikit/UIViewController.hpp"
 
 namespace uikit {
+class UIApplication;
+class UIDevice;
 class UIView;
 class UIViewControllerTransitionCoordinator;
 }  // namespace uikit
@@ -18,6 +22,19 @@ namespace tvm {
 
 /// The tag of the dimming overlay that the dialog's screens put on the host's root view.
 inline constexpr std::int64_t kDimmingOverlayTag = -1;
+
+/// The host's parts that the dialog's screens use, handed in by whoever builds the dialog; every member
+/// is required.
+struct DialogHost {
+    /// The device, which the dialog holds in portrait and gives its orientation back.
+    std::function<uikit::UIDevice&()> device;
+    /// Where the orientation and keyboard notifications are observed.
+    std::shared_ptr<foundation::NotificationCenter> notificationCenter;
+    /// The host's main bundle, whose strings label the dialog's fixed controls; asked at each use.
+    std::function<std::shared_ptr<const foundation::Bundle>()> mainBundle;
+    /// The host's application, whose key window sizes the dialog when the host's has no screen.
+    uikit::UIApplication* application = nullptr;
+};
 
 /// The base of the embedded feedback dialog's two screens: it rebuilds a screen once a size transition
 /// has completed and removes a dialog's views. Main thread only.
@@ -45,8 +62,8 @@ public:
 protected:
     /// A screen shown over `rootViewController`, the host's root controller, held weakly.
     TovenmarkEmbeddedFeedbackViewControllerBase(const objc::Class& objcClass,
-                                                std::weak_ptr<uikit::UIViewController> rootViewController)
-        : uikit::UIViewController(objcClass), rootViewController_(std::move(rootViewController)) {}
+                                                std::weak_ptr<uikit::UIViewController> rootViewController,
+                                                DialogHost host);
     /// Removes the notification observers registered with `observerTag()`.
     ~TovenmarkEmbeddedFeedbackViewControllerBase() override;
 
@@ -60,6 +77,7 @@ protected:
     std::shared_ptr<uikit::UIView> rootView() const;
 
     std::weak_ptr<uikit::UIViewController> rootViewController_;
+    const DialogHost host_;
 
 private:
     PromptTransition transition_;
@@ -88,16 +106,16 @@ objc::Implementation screenMethod(void (Controller::*method)(Sender&)) {
     };
 }
 
-/// Dims the screen: a black view at alpha 0.7 over `view`'s whole screen (the key window's when `view`
-/// is in none; 440 x 956 points when there is no screen at all), tagged `kDimmingOverlayTag`, added as
-/// `view`'s front-most subview.
-void addDimmingOverlay(const std::shared_ptr<uikit::UIView>& view);
+/// Dims the screen: a black view at alpha 0.7 over `view`'s whole screen (`application`'s key window's
+/// when `view` is in none; 440 x 956 points when there is no screen at all), tagged `kDimmingOverlayTag`,
+/// added as `view`'s front-most subview.
+void addDimmingOverlay(const std::shared_ptr<uikit::UIView>& view, const uikit::UIApplication& application);
 
 /// Removes the overlay that `addDimmingOverlay` put on `view`, if it is there.
 void removeDimmingOverlay(const std::shared_ptr<uikit::UIView>& view);
 
 /// Sets the device's orientation with view animations off, as the dialog does to hold it in portrait
 /// and to give the orientation back.
-void setDeviceOrientationWithoutAnimation(int rawOrientation);
+void setDeviceOrientationWithoutAnimation(uikit::UIDevice& device, int rawOrientation);
 
 }  // namespace tvm

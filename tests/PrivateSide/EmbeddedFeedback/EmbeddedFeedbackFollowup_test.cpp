@@ -10,6 +10,7 @@
 #include "platform/uikit/UIKeyboard.hpp"
 #include "platform/uikit/UIViewOutline.hpp"
 #include "support/FollowupTestSupport.hpp"
+#include "support/RecordingLog.hpp"
 #include "support/RecordingResponseManager.hpp"
 
 namespace {
@@ -24,7 +25,8 @@ struct FollowupScreen {
         listener = std::make_shared<tvm::ClientCallbackUtils>(concurrency::MainLoop::shared().executor());
         listener->setEmbeddedFeedbackDialogCloseListener([closes = closes] { ++*closes; });
         controller = Controller::make(stage.root, creative(definition), responses, indexOf(definition, qid),
-                                      "en", uikit::UIDeviceOrientation::landscapeLeft, listener);
+                                      "en", uikit::UIDeviceOrientation::landscapeLeft, listener,
+                                      std::make_shared<tvmtest::RecordingLog>(), processHost());
         stage.show(controller);
     }
     tvm::EmbeddedFeedbackFollowupQuestionView& view() { return *controller->followupQuestionView(); }
@@ -111,7 +113,8 @@ TEST(FollowupCardHeight, The800PointExamplesAndTheCap) {
         auto responses = std::make_shared<RecordingResponseManager>();
         auto controller = Controller::make(
             stage.root, creative(definition), responses, 1, "en", uikit::UIDeviceOrientation::portrait,
-            std::make_shared<tvm::ClientCallbackUtils>(concurrency::MainLoop::shared().executor()));
+            std::make_shared<tvm::ClientCallbackUtils>(concurrency::MainLoop::shared().executor()),
+            std::make_shared<tvmtest::RecordingLog>(), processHost());
         stage.show(controller);
         auto& view = *controller->followupQuestionView();
         EXPECT_EQ(view.contentHeight + 150, 2 * lineHeight + 293);
@@ -191,7 +194,7 @@ TEST(FollowupAnswers, TheQuestionsOwnTextTypedBackIsSentEmpty) {
 
 TEST(FollowupClosing, SubmitPostsOnceThenCloseDoesNotPostAgainAndEndsTheDialogOnce) {
     FollowupScreen screen(Shape{.openText = true, .multipleChoice = false, .thankYou = true}, kFollowUp);
-    addDimmingOverlay(screen.stage.root->view());
+    addDimmingOverlay(screen.stage.root->view(), uikit::UIApplication::shared());
     screen.view().followupQuestionTextInput->type("faster please");
     screen.view().submitButton->tap();
     // A second tap while the screen is changing is not taken.

@@ -20,7 +20,8 @@ struct InitialScreen {
                                    {.eventReporter = reporter,
                                     .wallClock = tvm::SystemClock::shared(),
                                     .logger = log,
-                                    .clientCallbackUtils = listener});
+                                    .clientCallbackUtils = listener,
+                                    .host = processHost()});
         stage.show(controller);
     }
     std::shared_ptr<uikit::UIButton> star(std::size_t i) {

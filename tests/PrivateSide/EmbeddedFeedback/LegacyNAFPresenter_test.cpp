@@ -33,6 +33,7 @@ struct PresenterRig {
         .clock = tvm::SystemClock::shared(),
         .clientCallbackUtils =
             std::make_shared<ClientCallbackUtils>(concurrency::MainLoop::shared().executor()),
+        .dialogHost = dialogtest::processHost(),
     }};
     dialogtest::Stage stage;  // the device in landscape
     std::shared_ptr<tvmtest::RecordingInteractionReporter> reports =

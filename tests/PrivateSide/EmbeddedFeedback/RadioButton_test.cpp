@@ -23,8 +23,9 @@ UIColorRef rgb(double red, double green, double blue, double alpha = 1) {
     return UIColor::rgba(red / 255, green / 255, blue / 255, alpha);
 }
 
-std::shared_ptr<tvm::RadioButton> radio(const std::string& colorText, bool theming,
-                                        std::shared_ptr<tvmtest::RecordingLog> log = nullptr) {
+std::shared_ptr<tvm::RadioButton> radio(
+    const std::string& colorText, bool theming,
+    std::shared_ptr<tvmtest::RecordingLog> log = std::make_shared<tvmtest::RecordingLog>()) {
     return std::make_shared<tvm::RadioButton>("Too slow", rgb(0, 0, 0), colorText, rgb(0, 0xAA, 0, 0.12),
                                               colorText, colorText, theming, std::move(log));
 }

@@ -124,7 +124,8 @@ struct Dialog {
                     uikit::CGFloat width = kScreenWidth,
                     std::optional<std::vector<uikit::UIImageRef>> faces = {},
                     std::optional<std::vector<uikit::UIImageRef>> pressedFaces = {})
-        : creative(std::move(definition)), view(log, std::move(faces), std::move(pressedFaces)) {
+        : creative(std::move(definition)),
+          view(log, *foundation::Bundle::main(), std::move(faces), std::move(pressedFaces)) {
         const bool themed = creative->options.themeOverriddenThroughSdk;
         view.setupDialog(themed, width, kScreenHeight);
         view.setupCloseButtonBar(themed, width);
@@ -318,7 +319,7 @@ TEST(TovenmarkEmbeddedFeedbackView, ErrorLinesSuppressTheAnswerControls) {
 
     // Yes and no made before the dialog body knows its width.
     const auto log = std::make_shared<tvmtest::RecordingLog>();
-    TovenmarkEmbeddedFeedbackView early(log);
+    TovenmarkEmbeddedFeedbackView early(log, *foundation::Bundle::main());
     early.setupYesNoButtons(*creativeWith(yesNoQuestion()), "en", kScreenWidth);
     EXPECT_EQ(log->messages(), std::vector<std::string>{"Unable to show buttons"});
     EXPECT_FALSE(early.yesButton);

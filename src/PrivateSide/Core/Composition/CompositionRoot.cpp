@@ -86,6 +86,10 @@ FeatureServices makeFeatureServices(const Environment& environment,
         .eventReporter = environment.interactionReporter,
         .clock = environment.clock,
         .clientCallbackUtils = environment.dialogCloseListener(),
+        .dialogHost = {.device = environment.device,
+                       .notificationCenter = environment.notificationCenter,
+                       .mainBundle = environment.mainBundle,
+                       .application = environment.application},
     });
     return FeatureServices{
         .languageProvider = std::move(languageProvider),

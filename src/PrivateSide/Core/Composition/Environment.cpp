@@ -107,7 +107,7 @@ Environment makeProductionEnvironment() {
         .notificationCenter = foundation::NotificationCenter::defaultCenter(),
         .mainBundle = [] { return foundation::Bundle::main(); },
         .userDefaults = [] { return foundation::UserDefaults::standard(); },
-        .device = []() -> const uikit::UIDevice& { return uikit::UIDevice::current(); },
+        .device = []() -> uikit::UIDevice& { return uikit::UIDevice::current(); },
         .remoteLog = [] { return RemoteLog::shared(); },
         .legacyUtilities = []() -> std::shared_ptr<SDKUtilsProtocol> { return SDKUtils::shared(); },
         .legacyUrlSession = [] { return URLSessionProtocol::shared(); },

@@ -65,8 +65,8 @@ struct Environment {
     std::function<std::shared_ptr<const foundation::Bundle>()> mainBundle;
     /// The host's standard user defaults.
     std::function<std::shared_ptr<foundation::UserDefaults>()> userDefaults;
-    /// The device.
-    std::function<const uikit::UIDevice&()> device;
+    /// The device; the embedded dialog also sets its orientation.
+    std::function<uikit::UIDevice&()> device;
     // Asked when first needed, so that composing the framework opens no session and reads no store:
     /// The remote error log each start-up run installs its client on.
     std::function<std::shared_ptr<RemoteLog>()> remoteLog;
