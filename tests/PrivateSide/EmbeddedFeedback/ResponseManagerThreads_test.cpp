@@ -106,7 +106,10 @@ private:
 // The screens store answers on the main thread while start replies complete on the session's threads
 // and take the answers into update bodies: every answer reaches exactly one update or is still held.
 TEST(ResponseManagerThreadsTest, AnswersWrittenWhileRepliesCompleteAreEachSentOnceOrKept) {
-    auto session = std::make_shared<ThreadedSession>();
+    // The test owns the session: its threads are joined here, never by a reply's completion that
+    // drops the last reference to the manager (and so to the session) on one of those threads.
+    ThreadedSession threads;
+    const std::shared_ptr<ThreadedSession> session(std::shared_ptr<void>{}, &threads);
     auto log = std::make_shared<tvmtest::RecordingLog>();
     auto reporter = std::make_shared<tvmtest::RecordingInteractionReporter>();
     const ResponseManagerConfiguration config{
