@@ -117,8 +117,9 @@ std::shared_ptr<NAFPresenter> makeNAFPresenter(const Environment& environment,
     auto sheetViewModelFactory = [logger = environment.logger] {
         return std::make_shared<NAFSheetViewModel>(logger);
     };
-    return std::make_shared<NAFPresenter>(std::move(formFactory), std::move(sheetViewModelFactory),
-                                          environment.logger, environment.mainBundle);
+    return std::make_shared<NAFPresenter>(
+        std::move(formFactory), std::move(sheetViewModelFactory), environment.logger, environment.mainBundle,
+        HostServices{.mainExecutor = environment.mainExecutor, .application = environment.application});
 }
 
 void addNAFPresenter(std::map<ActionType, std::shared_ptr<PromptPresenting>>& presenters,

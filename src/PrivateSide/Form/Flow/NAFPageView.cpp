@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "PrivateSide/Form/Views/FormEnvironment.hpp"
+#include "PrivateSide/Form/Views/HostEnvironment.hpp"
 #include "PrivateSide/Form/Views/TovenmarkButtonStyle.hpp"
 #include "PrivateSide/Form/Views/ViewHelpers.hpp"
-#include "platform/concurrency/MainLoop.hpp"
 #include "platform/swiftui/ViewGraph.hpp"
 
 namespace tvm {
@@ -91,9 +91,8 @@ View NAFPageView::view() const {
         // The focus moves once the page is on screen, after the appearance callback has returned.
         return fullWidth(View::vStack(std::move(sections), 0, swiftui::HorizontalAlignment::leading),
                          swiftui::Alignment::leading())
-            .onAppear([isFirstQuestionFocused] {
-                concurrency::MainLoop::shared().post(
-                    [isFirstQuestionFocused] { isFirstQuestionFocused.set(true); });
+            .onAppear([isFirstQuestionFocused, host = context.environment().get<HostServicesKey>()] {
+                postOnHostMain(host, [isFirstQuestionFocused] { isFirstQuestionFocused.set(true); });
             });
     });
 }

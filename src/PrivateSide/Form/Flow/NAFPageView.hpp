@@ -13,7 +13,8 @@ inline constexpr const char* kNAFAdvanceButtonIdentifier = "t_tvm_naf_advanceBut
 
 /// One page of a form: its questions, each drawn by the component factory and identified by its kind
 /// and position, above the footer's advance buttons when it has any. The first question takes the
-/// assistive technologies' focus once the page shows; the questions stop taking touches once the page
+/// assistive technologies' focus once the page shows (on the next turn of the host's main loop; never
+/// without the host's main actor in the environment); the questions stop taking touches once the page
 /// has advanced.
 struct NAFPageView {
     std::shared_ptr<NAFPageViewModel> viewModel;

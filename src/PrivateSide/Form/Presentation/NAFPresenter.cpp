@@ -10,11 +10,13 @@
 namespace tvm {
 
 NAFPresenter::NAFPresenter(Required<NAFFormFactory> formFactory, SheetViewModelFactory sheetViewModelFactory,
-                           Required<TovenmarkLogProtocol> logger, HostMainBundle mainBundle)
+                           Required<TovenmarkLogProtocol> logger, HostMainBundle mainBundle,
+                           HostServices host)
     : formFactory_(std::move(formFactory)),
       sheetViewModelFactory_(std::move(sheetViewModelFactory)),
       logger_(std::move(logger)),
-      mainBundle_(std::move(mainBundle)) {}
+      mainBundle_(std::move(mainBundle)),
+      host_(std::move(host)) {}
 
 bool NAFPresenter::present(const NAFDefinition& definition,
                            const std::shared_ptr<uikit::UIViewController>& viewController,
@@ -33,8 +35,8 @@ bool NAFPresenter::present(const NAFDefinition& definition,
 
     auto sheetViewModel = sheetViewModelFactory_ ? sheetViewModelFactory_() : nullptr;
     if (!sheetViewModel) sheetViewModel = std::make_shared<NAFSheetViewModel>(logger_);
-    auto controller =
-        NAFSheetHostingController::make(sheetViewModel, definition.theme, std::move(form->view), mainBundle_);
+    auto controller = NAFSheetHostingController::make(sheetViewModel, definition.theme, std::move(form->view),
+                                                      mainBundle_, host_);
 
     // The form's end: its reports, then the sheet goes if it is still there. Held by the form, so the
     // sheet is referred to weakly. An end or a close during the sheet's presentation waits for it to

@@ -36,9 +36,10 @@ public:
     /// A fresh sheet view model, one per display.
     using SheetViewModelFactory = std::function<std::shared_ptr<NAFSheetViewModel>()>;
 
-    /// `mainBundle` is the host's, handed down to the form's views for the texts the host translates.
+    /// `mainBundle` is the host's, handed down to the form's views for the texts the host translates;
+    /// `host` (its main actor and application), for the work they defer and the keyboard they hide.
     NAFPresenter(Required<NAFFormFactory> formFactory, SheetViewModelFactory sheetViewModelFactory,
-                 Required<TovenmarkLogProtocol> logger, HostMainBundle mainBundle);
+                 Required<TovenmarkLogProtocol> logger, HostMainBundle mainBundle, HostServices host);
 
     /// Refuses (false, no line) when `viewController` is being dismissed or presented, has no window or
     /// already presents a controller; refuses with "Failed to build NAF form." when the factory fails.
@@ -60,6 +61,7 @@ private:
     SheetViewModelFactory sheetViewModelFactory_;
     Required<TovenmarkLogProtocol> logger_;
     HostMainBundle mainBundle_;
+    HostServices host_;
 };
 
 }  // namespace tvm

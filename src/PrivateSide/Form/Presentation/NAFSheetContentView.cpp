@@ -110,7 +110,7 @@ View NAFSheetContentView::view() const {
                         .accessibilityElement(swiftui::AccessibilityChildBehavior::contain)
                         .accessibilityIdentifier("t_tvm_naf_sheet")
                         .background(std::move(surface), Alignment::center());
-        return hideKeyboardOnTap(body);
+        return hideKeyboardOnTap(body, context.environment().get<HostServicesKey>().application);
     });
 }
 

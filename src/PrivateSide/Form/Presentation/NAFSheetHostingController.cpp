@@ -78,7 +78,7 @@ const objc::Class& NAFSheetHostingController::classObject() {
 
 NAFSheetHostingController::NAFSheetHostingController(Passkey, std::shared_ptr<NAFSheetViewModel> viewModel,
                                                      NAFTheme theme, swiftui::View content,
-                                                     HostMainBundle mainBundle)
+                                                     HostMainBundle mainBundle, HostServices host)
     : swiftui::UIHostingController(
           classObject(), NAFThemeProvider(std::move(theme), NAFSheetContentView{.viewModel = viewModel,
                                                                                 .content = std::move(content),
@@ -87,16 +87,18 @@ NAFSheetHostingController::NAFSheetHostingController(Passkey, std::shared_ptr<NA
                                                                                 .contentSpacing = 16,
                                                                                 .bottomSpacing = 16}
                                                                 .view())
-                             .environment<HostMainBundleKey>(std::move(mainBundle))),
+                             .environment<HostMainBundleKey>(std::move(mainBundle))
+                             .environment<HostServicesKey>(host)),
       viewModel_(std::move(viewModel)),
-      backgroundInteractionHandler_(
-          std::make_shared<NAFSheetBackgroundInteractionHandler>([] { dismissKeyboard(); })) {}
+      backgroundInteractionHandler_(std::make_shared<NAFSheetBackgroundInteractionHandler>(
+          [application = host.application] { dismissKeyboard(application); })) {}
 
 std::shared_ptr<NAFSheetHostingController> NAFSheetHostingController::make(
     std::shared_ptr<NAFSheetViewModel> viewModel, NAFTheme theme, swiftui::View content,
-    HostMainBundle mainBundle) {
-    auto controller = std::make_shared<NAFSheetHostingController>(
-        Passkey{}, std::move(viewModel), std::move(theme), std::move(content), std::move(mainBundle));
+    HostMainBundle mainBundle, HostServices host) {
+    auto controller = std::make_shared<NAFSheetHostingController>(Passkey{}, std::move(viewModel),
+                                                                  std::move(theme), std::move(content),
+                                                                  std::move(mainBundle), std::move(host));
     // The sheet presentation controller is made from the shared controller, so it is configured here,
     // once the controller is shared, and before anybody can present it.
     controller->configureSheetPresentation();

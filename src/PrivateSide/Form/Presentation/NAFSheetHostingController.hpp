@@ -56,13 +56,14 @@ public:
     static const objc::Class& classObject();
 
     /// The controller around `content` with `theme`, its sheet configured; its views translate with the
-    /// host's `mainBundle`.
+    /// host's `mainBundle`, defer work to `host`'s main actor and hide the keyboard through its
+    /// application.
     static std::shared_ptr<NAFSheetHostingController> make(std::shared_ptr<NAFSheetViewModel> viewModel,
                                                            NAFTheme theme, swiftui::View content,
-                                                           HostMainBundle mainBundle);
+                                                           HostMainBundle mainBundle, HostServices host);
 
     NAFSheetHostingController(Passkey, std::shared_ptr<NAFSheetViewModel> viewModel, NAFTheme theme,
-                              swiftui::View content, HostMainBundle mainBundle);
+                              swiftui::View content, HostMainBundle mainBundle, HostServices host);
 
     const std::shared_ptr<NAFSheetViewModel>& viewModel() const { return viewModel_; }
     const std::shared_ptr<NAFSheetBackgroundInteractionHandler>& backgroundInteractionHandler() const {

@@ -2,9 +2,17 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
+#include <boost/asio/post.hpp>
+
+#include "platform/concurrency/Executor.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/swiftui/Environment.hpp"
+
+namespace uikit {
+class UIApplication;
+}  // namespace uikit
 
 namespace tvm {
 
@@ -30,6 +38,25 @@ inline std::shared_ptr<const foundation::Bundle> hostMainBundle(
     }
     static const auto untranslated = foundation::Bundle::make(foundation::PropertyListDictionary{});
     return untranslated;
+}
+
+/// The rest of what the host lends a screen's views: its main actor, where a view defers work to a later
+/// turn of the main loop, and its application object, through which the keyboard is hidden.
+struct HostServices {
+    concurrency::Executor mainExecutor;
+    uikit::UIApplication* application = nullptr;
+};
+
+/// The host services key; its default has neither (a view outside a presented screen), so deferred work
+/// is dropped and the keyboard left as it is.
+struct HostServicesKey {
+    using Value = HostServices;
+    static Value defaultValue() { return {}; }
+};
+
+/// Queues `work` on `host`'s main actor, for a later turn of its loop; drops it when there is none.
+inline void postOnHostMain(const HostServices& host, std::function<void()> work) {
+    if (host.mainExecutor) boost::asio::post(host.mainExecutor, std::move(work));
 }
 
 }  // namespace tvm

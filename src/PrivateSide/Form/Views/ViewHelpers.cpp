@@ -20,13 +20,14 @@ swiftui::View readHeight(const swiftui::View& view, std::function<void(CGFloat)>
         });
 }
 
-void dismissKeyboard() {
-    (void)uikit::UIApplication::shared().sendAction(uikit::UIResponder::resignFirstResponderSelector, nullptr,
-                                                    nullptr, nullptr);
+void dismissKeyboard(uikit::UIApplication* application) {
+    if (application == nullptr) return;
+    (void)application->sendAction(uikit::UIResponder::resignFirstResponderSelector, nullptr, nullptr,
+                                  nullptr);
 }
 
-swiftui::View hideKeyboardOnTap(const swiftui::View& view) {
-    return view.onTapGesture([] { dismissKeyboard(); }, 1);
+swiftui::View hideKeyboardOnTap(const swiftui::View& view, uikit::UIApplication* application) {
+    return view.onTapGesture([application] { dismissKeyboard(application); }, 1);
 }
 
 std::vector<std::string> distinctIdentities(const std::vector<std::string>& ids) {

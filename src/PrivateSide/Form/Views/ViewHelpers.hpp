@@ -12,6 +12,10 @@
 #include "platform/swiftui/View.hpp"
 #include "platform/uikit/UIBezierPath.hpp"
 
+namespace uikit {
+class UIApplication;
+}  // namespace uikit
+
 namespace tvm {
 
 using swiftui::CGFloat;
@@ -47,12 +51,14 @@ swiftui::View widthReader() {
     });
 }
 
-/// Hides the keyboard now: sends "resignFirstResponder" through the shared application with no target,
-/// sender or event, so whichever view has the keyboard focus gives it up. Nothing happens when none has.
-void dismissKeyboard();
+/// Hides the keyboard now: sends "resignFirstResponder" through the host's `application` with no target,
+/// sender or event, so whichever view has the keyboard focus gives it up. Nothing happens when none has,
+/// or without an application.
+void dismissKeyboard(uikit::UIApplication* application);
 
-/// `view` with a one-tap gesture that hides the keyboard (controls inside keep their own taps).
-swiftui::View hideKeyboardOnTap(const swiftui::View& view);
+/// `view` with a one-tap gesture that hides the keyboard through `application` (controls inside keep
+/// their own taps).
+swiftui::View hideKeyboardOnTap(const swiftui::View& view, uikit::UIApplication* application);
 
 /// One view identity per item, in order, for items identified by ids that nothing keeps unique: an id
 /// is its own identity at its first use, and a repeat gets its occurrence appended ("#1", "#2", ...,

@@ -14,6 +14,7 @@
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/swiftui/ViewGraph.hpp"
 #include "support/FlowTestSupport.hpp"
+#include "support/HostServicesTestSupport.hpp"
 #include "support/RecordingLog.hpp"
 
 using namespace tvm;
@@ -180,7 +181,7 @@ bool focused(ViewGraph& graph, std::string_view identifier) {
 
 TEST_F(Page, TheFirstQuestionTakesTheFocusAfterThePageAppears) {
     auto page = make(footer(), {descriptive("D1"), descriptive("D2")});
-    ViewGraph graph(NAFPageView{page}.view());
+    ViewGraph graph(NAFPageView{page}.view(), tvmtest::withHostServices());
     EXPECT_FALSE(focused(graph, "t_tvm_naf_question_descriptiveText_0")) << "not while the page appears";
     pump();
     EXPECT_TRUE(focused(graph, "t_tvm_naf_question_descriptiveText_0")) << graph.outline();
@@ -188,6 +189,12 @@ TEST_F(Page, TheFirstQuestionTakesTheFocusAfterThePageAppears) {
                   .find("t_tvm_naf_question_descriptiveText_1")
                   ->modifier<swiftui::modifier::AccessibilityFocused>(),
               nullptr);
+
+    // Without the host's main actor the focus stays where it was, and nothing fails.
+    ViewGraph unhosted(NAFPageView{make(footer(), {descriptive("D3")})}.view());
+    pump();
+    ASSERT_NE(unhosted.root().find("t_tvm_naf_question_descriptiveText_0"), nullptr) << unhosted.outline();
+    EXPECT_FALSE(focused(unhosted, "t_tvm_naf_question_descriptiveText_0"));
 }
 
 TEST_F(Page, ANewPageStartsWithFreshViewState) {
@@ -201,7 +208,7 @@ TEST_F(Page, ANewPageStartsWithFreshViewState) {
                                     tvm::SystemClock::shared(), concurrency::MainLoop::shared().executor()});
     ASSERT_TRUE(made.has_value());
     auto form = *made;
-    ViewGraph graph(NAFFormView{form}.view());
+    ViewGraph graph(NAFFormView{form}.view(), tvmtest::withHostServices());
     EXPECT_FALSE(focused(graph, "t_tvm_naf_question_descriptiveText_0"));
     pump();
     ASSERT_TRUE(focused(graph, "t_tvm_naf_question_descriptiveText_0"));

@@ -14,6 +14,7 @@
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/swiftui/ViewGraph.hpp"
 #include "platform/uikit/UIColor.hpp"
+#include "support/HostServicesTestSupport.hpp"
 #include "support/PresentationTestSupport.hpp"
 #include "support/RecordingLog.hpp"
 
@@ -31,12 +32,13 @@ struct PresenterRig {
     std::shared_ptr<tvmtest::RecordingLog> log = journalLog(journal);
     std::shared_ptr<const foundation::Bundle> hostBundle =
         foundation::Bundle::make(foundation::PropertyListDictionary{});
+    HostServices host = tvmtest::processHostServices();
     NAFPresenter presenter{factory,
                            [this] {
                                sheetViewModels.push_back(std::make_shared<NAFSheetViewModel>(log));
                                return sheetViewModels.back();
                            },
-                           log, [this] { return hostBundle; }};
+                           log, [this] { return hostBundle; }, host};
     Stage stage;
     NAFDefinition definition = [] {
         NAFDefinition made;
@@ -102,7 +104,7 @@ TEST(NAFPresenter, ABuildFailureLogsAndOpensNoSession) {
     auto log = std::make_shared<tvmtest::RecordingLog>();
     NAFPresenter presenter(
         rig.factory, [log] { return std::make_shared<NAFSheetViewModel>(log); }, log,
-        [bundle = rig.hostBundle] { return bundle; });
+        [bundle = rig.hostBundle] { return bundle; }, rig.host);
     rig.factory->failure = NAFError::emptyForm("F1");
 
     EXPECT_FALSE(presenter.present(rig.definition, rig.stage.root, rig.reporter, "de", {}));
@@ -143,12 +145,15 @@ TEST(NAFPresenter, PresentsTheSheetStartsTheSessionAndReportsDisplayOnlyWhenTheP
     EXPECT_EQ(rig.journal->entries, (Entries{"session", "info:NAF displayed.", "report:display"}));
     EXPECT_EQ(rig.factory->made->sessionStarts, 1);
 
-    // The sheet shows the form with the definition's theme and the host's main bundle.
+    // The sheet shows the form with the definition's theme and the host's main bundle and services.
     const auto& tree = sheet->renderedTree();
     const auto* content = tree.find("form_content");
     ASSERT_NE(content, nullptr) << sheet->graph().outline();
     EXPECT_EQ(*nafTheme(content->environment).colors.surface, *rig.definition.theme.colors.surface);
     EXPECT_EQ(hostMainBundle(content->environment), rig.hostBundle);
+    const auto host = content->environment.get<HostServicesKey>();
+    EXPECT_EQ(host.application, rig.host.application);
+    EXPECT_TRUE(host.mainExecutor == rig.host.mainExecutor);
 }
 
 TEST(NAFPresenter, EachOutcomeReportsAndDismissesTheSheet) {

@@ -18,6 +18,7 @@
 #include "platform/uikit/UIGestureRecognizer.hpp"
 #include "platform/uikit/UITextViews.hpp"
 #include "platform/uikit/UIView.hpp"
+#include "support/HostServicesTestSupport.hpp"
 #include "support/PresentationTestSupport.hpp"
 #include "support/RecordingLog.hpp"
 
@@ -48,7 +49,8 @@ struct SheetRig {
     Stage stage;
 
     explicit SheetRig(View content = contentOfHeight(300))
-        : controller(NAFSheetHostingController::make(viewModel, defaultNAFTheme(), std::move(content), {})) {}
+        : controller(NAFSheetHostingController::make(viewModel, defaultNAFTheme(), std::move(content), {},
+                                                     tvmtest::processHostServices())) {}
 
     std::shared_ptr<uikit::UISheetPresentationController> sheet() {
         return controller->sheetPresentationController();
@@ -209,7 +211,7 @@ struct ContentRig {
         : graph(NAFThemeProvider(
                     std::move(theme),
                     NAFSheetContentView{.viewModel = viewModel, .content = std::move(content)}.view()),
-                {}, swiftui::ProposedViewSize::exactly({400, 600})) {
+                tvmtest::withHostServices(), swiftui::ProposedViewSize::exactly({400, 600})) {
         viewModel->onContentHeightChange = [this](CGFloat height) { heights.push_back(height); };
     }
 };

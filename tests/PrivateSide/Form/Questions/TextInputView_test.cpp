@@ -11,6 +11,7 @@
 #include "platform/swiftui/PlatformVersion.hpp"
 #include "platform/uikit/UIApplication.hpp"
 #include "platform/uikit/UIResponder.hpp"
+#include "support/HostServicesTestSupport.hpp"
 #include "support/QuestionsTestSupport.hpp"
 
 using namespace tvm;
@@ -36,10 +37,11 @@ TovenmarkTextInputView input(const std::shared_ptr<TextModel>& model) {
     return made;
 }
 
-// The input observing its caller's model, with `scroll` as the sheet's action when given.
+// The input observing its caller's model, with `scroll` as the sheet's action when given, on a screen
+// that has the host's services unless `hosted` is false.
 std::unique_ptr<ViewGraph> render(const std::shared_ptr<TextModel>& model, const TovenmarkTextInputView& view,
-                                  std::optional<ScrollToVisibleAction> scroll = {}) {
-    swiftui::EnvironmentValues environment;
+                                  std::optional<ScrollToVisibleAction> scroll = {}, bool hosted = true) {
+    auto environment = hosted ? tvmtest::withHostServices() : swiftui::EnvironmentValues{};
     if (scroll) environment.set<ScrollToVisibleKey>(*scroll);
     return std::make_unique<ViewGraph>(observing(model, view.view()), environment,
                                        swiftui::ProposedViewSize{320, {}});
@@ -201,6 +203,25 @@ TEST(TextInputView, OneDeferredScrollPerChangeAndPerFocusGain) {
     runMainLoop();
     EXPECT_TRUE(unscrolled->scrollRequests().empty());
     EXPECT_TRUE(recorder.calls->empty());
+
+    // Without the host's main actor the requests are dropped: nothing scrolls and nothing fails.
+    unscrolled.reset();
+    model->text.set("");
+    auto unhosted = render(model, input(model), recorder.action(), false);
+    ASSERT_TRUE(unhosted->tap("t_input"));
+    ASSERT_TRUE(unhosted->typeText("t_input", "y"));
+    runMainLoop();
+    EXPECT_EQ(model->text.get(), "y");
+    EXPECT_TRUE(recorder.calls->empty());
+}
+
+TEST(TextInputView, TheCounterSpeaksThroughTheHostsMainBundle) {
+    auto model = std::make_shared<TextModel>();
+    model->text.set("abc");
+    ViewGraph graph(observing(model, input(model).view()),
+                    withHostTranslating(tvmtest::withHostServices(), "%lld / %lld", "%lld von %lld"),
+                    swiftui::ProposedViewSize{320, {}});
+    EXPECT_EQ(counter(graph), "3 von 250");
 }
 
 TEST(MultilineTextInput, NewestBranchIsAVerticalFieldFocusedByATap) {

@@ -5,6 +5,7 @@
 
 #include "PrivateSide/Form/Views/ViewHelpers.hpp"
 #include "platform/swiftui/ViewGraph.hpp"
+#include "platform/uikit/UIApplication.hpp"
 #include "platform/uikit/UIResponder.hpp"
 #include "platform/uikit/UITextViews.hpp"
 
@@ -23,13 +24,16 @@ View textField(const std::shared_ptr<uikit::UITextField>& field) {
 }  // namespace
 
 TEST(FormViewHelpersKeyboard, DismissKeyboardMakesTheFirstResponderResignAndDoesNothingWithoutOne) {
+    auto* application = &uikit::UIApplication::shared();
     ASSERT_EQ(uikit::UIResponder::currentFirstResponder(), nullptr);
-    dismissKeyboard();  // nothing has the focus: nothing to change, nothing to fail
+    dismissKeyboard(application);  // nothing has the focus: nothing to change, nothing to fail
     EXPECT_EQ(uikit::UIResponder::currentFirstResponder(), nullptr);
 
     auto field = std::make_shared<uikit::UITextField>();
     ASSERT_TRUE(field->becomeFirstResponder());
-    dismissKeyboard();
+    dismissKeyboard(nullptr);
+    EXPECT_TRUE(field->isFirstResponder()) << "no application to send through: the keyboard stays";
+    dismissKeyboard(application);
     EXPECT_FALSE(field->isFirstResponder());
 }
 
@@ -38,7 +42,8 @@ TEST(FormViewHelpersKeyboard, ATapOnTheViewEndsEditingWhileInnerButtonsKeepTheir
     int sent = 0;
     ViewGraph graph(hideKeyboardOnTap(
         View::vStack({View::text("Question").accessibilityIdentifier("question"), textField(field),
-                      View::button("Send", [&] { ++sent; }).accessibilityIdentifier("send")})));
+                      View::button("Send", [&] { ++sent; }).accessibilityIdentifier("send")}),
+        &uikit::UIApplication::shared()));
     ASSERT_NE(graph.root().find("field"), nullptr);
     ASSERT_TRUE(field->becomeFirstResponder());
 

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "PrivateSide/Form/Views/FormEnvironment.hpp"
+#include "PrivateSide/Form/Views/HostEnvironment.hpp"
 #include "PrivateSide/Form/Views/Questions/MultilineTextInputView.hpp"
 #include "PrivateSide/Form/Views/ViewHelpers.hpp"
-#include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/LocalizedString.hpp"
 #include "platform/foundation/StringUnicode.hpp"
@@ -34,10 +34,6 @@ std::optional<std::string> textCutToLimit(std::string_view text, std::size_t cha
     return prefix;
 }
 
-std::string characterCounterText(std::string_view text, std::size_t characterLimit) {
-    return characterCounterText(text, characterLimit, *foundation::Bundle::main());
-}
-
 std::string characterCounterText(std::string_view text, std::size_t characterLimit,
                                  const foundation::Bundle& bundle) {
     const std::array<std::int64_t, 2> arguments{clampedCount(foundation::graphemeCount(text, characterLimit)),
@@ -47,11 +43,12 @@ std::string characterCounterText(std::string_view text, std::size_t characterLim
 
 View TovenmarkTextInputView::view() const {
     return View::component("TovenmarkTextInputView", [self = *this](swiftui::ViewContext& context) {
-        // Deferred to a later turn of the main loop, after the update that caused it, with copies of
+        // Deferred to a later turn of the host's main loop, after the update that caused it, with copies of
         // what it needs.
-        const auto requestScroll = [scroll = scrollToVisible(context.environment()),
+        const auto requestScroll = [host = context.environment().get<HostServicesKey>(),
+                                    scroll = scrollToVisible(context.environment()),
                                     anchor = self.scrollAnchor] {
-            concurrency::MainLoop::shared().post([scroll, anchor] {
+            postOnHostMain(host, [scroll, anchor] {
                 if (scroll) scroll(anchor, swiftui::UnitPoint::bottom());
             });
         };
@@ -77,7 +74,8 @@ View TovenmarkTextInputView::view() const {
         auto current = self.text.get();
         std::vector<View> rows{box};
         if (self.validation) {
-            rows.push_back(View::text(characterCounterText(current, self.validation->characterLimit))
+            rows.push_back(View::text(characterCounterText(current, self.validation->characterLimit,
+                                                           *hostMainBundle(context.environment())))
                                .font(swiftui::Font::system(self.counterFontSize))
                                .foregroundColor(self.colors.placeholderText)
                                .frame(View::FrameOptions{.maxWidth = kUnlimited,

@@ -18,8 +18,10 @@ using swiftui::CGFloat;
 /// The form's free-text input: a rounded, bordered box around the editing area
 /// (`MultilineTextInputView`), with a character counter under it and a limit that cuts longer text when
 /// `validation` is set. It keeps no text of its own: it edits the caller's binding. Each change of the
-/// text and each gain of focus asks the sheet, on a later turn of the main loop, to scroll the box into
-/// sight (the environment's `scrollToVisible`, with `scrollAnchor` and the bottom anchor).
+/// text and each gain of focus asks the sheet, on a later turn of the host's main loop, to scroll the box
+/// into sight (the environment's `scrollToVisible`, with `scrollAnchor` and the bottom anchor); without
+/// the host's main actor in the environment, nothing scrolls. The counter speaks through the host's main
+/// bundle.
 ///
 /// The defaults are the values the form builds every text input with.
 struct TovenmarkTextInputView {
@@ -58,11 +60,11 @@ struct TovenmarkTextInputView {
 /// text may stay as it is). A character is never split.
 std::optional<std::string> textCutToLimit(std::string_view text, std::size_t characterLimit);
 
-/// The counter under the input: the host's translation of "%lld / %lld" (main bundle, default table)
-/// with the text's character count and the limit, as "12 / 250" without one. A translation that is not
-/// a format of two integers is not used. Counting stops one past the limit, so a text over it (a paste
-/// of megabytes, before the cut) reads as the limit plus one and costs no more than that to count.
-std::string characterCounterText(std::string_view text, std::size_t characterLimit);
+/// The counter under the input: the host's translation of "%lld / %lld" (`bundle`, the host's main
+/// bundle, default table) with the text's character count and the limit, as "12 / 250" without one. A
+/// translation that is not a format of two integers is not used. Counting stops one past the limit, so a
+/// text over it (a paste of megabytes, before the cut) reads as the limit plus one and costs no more
+/// than that to count.
 std::string characterCounterText(std::string_view text, std::size_t characterLimit,
                                  const foundation::Bundle& bundle);
 
