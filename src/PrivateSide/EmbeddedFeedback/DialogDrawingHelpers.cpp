@@ -14,9 +14,9 @@ namespace tvm {
 
 namespace {
 
+// The framework's own bundle, or null when the host has none with its identifier.
 std::shared_ptr<const foundation::Bundle> frameworkBundle() {
-    auto framework = foundation::Bundle::withIdentifier(foundation::Bundle::frameworkIdentifier);
-    return framework ? framework : foundation::Bundle::main();
+    return foundation::Bundle::withIdentifier(foundation::Bundle::frameworkIdentifier);
 }
 
 template <typename Predicate>
@@ -52,8 +52,10 @@ uikit::UIImageRef tinted(const uikit::UIImage& image, const uikit::UIColorRef& c
     return drawn ? drawn : std::make_shared<const uikit::UIImage>();
 }
 
-std::vector<uikit::UIImageRef> loadFrameworkImages(const std::vector<std::string>& names) {
-    const auto bundle = frameworkBundle();
+std::vector<uikit::UIImageRef> loadFrameworkImages(const std::vector<std::string>& names,
+                                                   const foundation::Bundle& fallback) {
+    const auto framework = frameworkBundle();
+    const auto& bundle = framework ? *framework : fallback;
     std::vector<uikit::UIImageRef> images;
     images.reserve(names.size());
     for (const auto& name : names) {
@@ -62,8 +64,9 @@ std::vector<uikit::UIImageRef> loadFrameworkImages(const std::vector<std::string
     return images;
 }
 
-uikit::UIImageRef frameworkTemplateImage(std::string_view name) {
-    const auto image = uikit::UIImage::named(name, frameworkBundle());
+uikit::UIImageRef frameworkTemplateImage(std::string_view name, const foundation::Bundle& fallback) {
+    const auto framework = frameworkBundle();
+    const auto image = uikit::UIImage::named(name, framework ? *framework : fallback);
     return image ? image->withRenderingMode(uikit::UIImage::RenderingMode::alwaysTemplate) : nullptr;
 }
 
@@ -78,19 +81,6 @@ const std::vector<std::string>& defaultEmojiPressedImageNames() {
         new std::vector<std::string>{"default-angry-dark", "default-sad-dark", "default-ok-dark",
                                      "default-happy-dark", "default-happiest-dark"};
     return *names;
-}
-
-const std::vector<uikit::UIImageRef>& defaultEmojiImages() {
-    // Built once, thread-safely, on first use; never destroyed (screens may still draw during exit).
-    static const auto* images =
-        new std::vector<uikit::UIImageRef>(loadFrameworkImages(defaultEmojiImageNames()));
-    return *images;
-}
-
-const std::vector<uikit::UIImageRef>& defaultEmojiPressedImages() {
-    static const auto* images =
-        new std::vector<uikit::UIImageRef>(loadFrameworkImages(defaultEmojiPressedImageNames()));
-    return *images;
 }
 
 std::ptrdiff_t indexOfQuestion(std::string_view id, const std::vector<EmbeddedFeedbackQuestion>& questions) {

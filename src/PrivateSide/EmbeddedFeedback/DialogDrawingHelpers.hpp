@@ -11,6 +11,10 @@
 #include "platform/uikit/UIColor.hpp"
 #include "platform/uikit/UIImage.hpp"
 
+namespace foundation {
+class Bundle;
+}  // namespace foundation
+
 namespace uikit {
 class UIApplication;
 class UIScene;
@@ -33,17 +37,15 @@ uikit::UIColorRef uiColorFromHex(std::string_view hex);
 /// `color`. An image without a bitmap (nothing to mask with) gives the empty image `UIImage()`.
 uikit::UIImageRef tinted(const uikit::UIImage& image, const uikit::UIColorRef& color);
 
-/// The images of `names` in the framework's own bundle (the main bundle when the framework's is not
-/// there), in order; a name without an image is skipped.
-std::vector<uikit::UIImageRef> loadFrameworkImages(const std::vector<std::string>& names);
-/// One image of the framework's bundle drawn as a template, or null.
-uikit::UIImageRef frameworkTemplateImage(std::string_view name);
+/// The images of `names` in the framework's own bundle (`fallback`, the host's main bundle, when the
+/// framework's is not there), in order; a name without an image is skipped.
+std::vector<uikit::UIImageRef> loadFrameworkImages(const std::vector<std::string>& names,
+                                                   const foundation::Bundle& fallback);
+/// One image of the same bundle drawn as a template, or null.
+uikit::UIImageRef frameworkTemplateImage(std::string_view name, const foundation::Bundle& fallback);
 
-/// "default-angry" ... "default-happiest", loaded once per process.
-const std::vector<uikit::UIImageRef>& defaultEmojiImages();
-/// "default-angry-dark" ... "default-happiest-dark", loaded once per process.
-const std::vector<uikit::UIImageRef>& defaultEmojiPressedImages();
-/// The names the two lists are loaded from.
+/// The names of the default emoji faces, "default-angry" ... "default-happiest", and of their pressed
+/// forms, "default-angry-dark" ... "default-happiest-dark".
 const std::vector<std::string>& defaultEmojiImageNames();
 const std::vector<std::string>& defaultEmojiPressedImageNames();
 

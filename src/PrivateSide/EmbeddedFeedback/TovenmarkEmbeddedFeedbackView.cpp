@@ -46,8 +46,8 @@ UIColorRef hexOr(const std::optional<std::string>& text, const UIColorRef& fallb
 }
 
 // A missing image gives the empty image, so a control is still made and tinting keeps working.
-uikit::UIImageRef templateImage(std::string_view name) {
-    auto image = frameworkTemplateImage(name);
+uikit::UIImageRef templateImage(std::string_view name, const foundation::Bundle& mainBundle) {
+    auto image = frameworkTemplateImage(name, mainBundle);
     return image ? image : std::make_shared<const uikit::UIImage>();
 }
 
@@ -88,11 +88,12 @@ uikit::UIColorRef EmbeddedFeedbackColors::paleGrey() {
 // Ratings buttons.
 
 std::shared_ptr<uikit::UIButton> EmbeddedFeedbackRatingsButton::makeButton(
-    const std::string& imageName, const EmbeddedFeedbackQuestion& question, bool themeOverridden, CGFloat x) {
+    const std::string& imageName, const EmbeddedFeedbackQuestion& question, bool themeOverridden, CGFloat x,
+    const foundation::Bundle& mainBundle) {
     const auto& appearance = question.appearance;
     const auto theme = themeOverridden ? currentEmbeddedAppFeedbackTheme() : nullptr;
     const auto image = tinted(
-        *templateImage(imageName),
+        *templateImage(imageName, mainBundle),
         theme ? theme->emojiTheme->tintColor : hexOr(appearance.borderColor, EmbeddedFeedbackColors::grey()));
 
     auto button = std::make_shared<uikit::UIButton>();
@@ -124,9 +125,9 @@ std::shared_ptr<uikit::UIButton> EmbeddedFeedbackRatingsButton::makeButton(
     return button;
 }
 
-std::shared_ptr<uikit::UIImageView> EmbeddedFeedbackRatingsButton::makeStarBackground(bool themeOverridden,
-                                                                                      CGFloat x) {
-    auto background = std::make_shared<uikit::UIImageView>(templateImage("StarBackground"));
+std::shared_ptr<uikit::UIImageView> EmbeddedFeedbackRatingsButton::makeStarBackground(
+    bool themeOverridden, CGFloat x, const foundation::Bundle& mainBundle) {
+    auto background = std::make_shared<uikit::UIImageView>(templateImage("StarBackground", mainBundle));
     background->setFrame(CGRect::make(x, 0, 40, 40));
     const auto tint = themeOverridden ? currentEmbeddedAppFeedbackTheme()->starTheme->backgroundColor
                                       : EmbeddedFeedbackColors::white();
@@ -219,22 +220,26 @@ std::shared_ptr<uikit::UIButton> EmbeddedFeedbackYesNoButton::makeButton(
 // The view.
 
 TovenmarkEmbeddedFeedbackView::TovenmarkEmbeddedFeedbackView(
-    Required<TovenmarkLogProtocol> logger, const foundation::Bundle& mainBundle,
+    Required<TovenmarkLogProtocol> logger, Required<const foundation::Bundle> mainBundle,
     std::optional<std::vector<uikit::UIImageRef>> emojiImages,
     std::optional<std::vector<uikit::UIImageRef>> emojiPressedImages)
-    : localizedRatingButtonStrings{localized(mainBundle, "OneLowestRating"),
-                                   localized(mainBundle, "TwoLowRating"),
-                                   localized(mainBundle, "ThreeNeutralRating"),
-                                   localized(mainBundle, "FourHighRating"),
-                                   localized(mainBundle, "FiveHighestRating")},
-      localizedDialogString(localized(mainBundle, "Dialog")),
-      localizedCloseString(localized(mainBundle, "Close")),
-      localizedThumbsUpButtonString(localized(mainBundle, "ThumbsUpButton")),
-      localizedThumbsDownButtonString(localized(mainBundle, "ThumbsDownButton")),
-      defaultEmojiImages(emojiImages ? std::move(*emojiImages) : tvm::defaultEmojiImages()),
-      defaultEmojiPressedImages(emojiPressedImages ? std::move(*emojiPressedImages)
-                                                   : tvm::defaultEmojiPressedImages()),
-      logger_(std::move(logger)) {}
+    : localizedRatingButtonStrings{localized(*mainBundle, "OneLowestRating"),
+                                   localized(*mainBundle, "TwoLowRating"),
+                                   localized(*mainBundle, "ThreeNeutralRating"),
+                                   localized(*mainBundle, "FourHighRating"),
+                                   localized(*mainBundle, "FiveHighestRating")},
+      localizedDialogString(localized(*mainBundle, "Dialog")),
+      localizedCloseString(localized(*mainBundle, "Close")),
+      localizedThumbsUpButtonString(localized(*mainBundle, "ThumbsUpButton")),
+      localizedThumbsDownButtonString(localized(*mainBundle, "ThumbsDownButton")),
+      // A handful of small images from the bundle's manifest: loaded for each dialog.
+      defaultEmojiImages(emojiImages ? std::move(*emojiImages)
+                                     : loadFrameworkImages(defaultEmojiImageNames(), *mainBundle)),
+      defaultEmojiPressedImages(emojiPressedImages
+                                    ? std::move(*emojiPressedImages)
+                                    : loadFrameworkImages(defaultEmojiPressedImageNames(), *mainBundle)),
+      logger_(std::move(logger)),
+      mainBundle_(std::move(mainBundle)) {}
 
 void TovenmarkEmbeddedFeedbackView::append(const std::shared_ptr<uikit::UIView>& view,
                                            std::int64_t priority) {
@@ -261,7 +266,7 @@ void TovenmarkEmbeddedFeedbackView::setupDialog(bool themeOverridden, CGFloat wi
 void TovenmarkEmbeddedFeedbackView::setupCloseButtonBar(bool themeOverridden, CGFloat width) {
     const auto tint = themeOverridden ? currentEmbeddedAppFeedbackTheme()->closeButtonColor
                                       : EmbeddedFeedbackColors::grey();
-    const auto image = tinted(*templateImage("close_button"), tint);
+    const auto image = tinted(*templateImage("close_button", *mainBundle_), tint);
     closeButtonBar->setFrame(CGRect::make(0, 0, width, kCloseBarHeight));
     closeButton->setFrame(CGRect::make(width - kCloseBarHeight, 0, kCloseBarHeight, kCloseBarHeight));
     closeButton->setImage(image, uikit::UIControlStateNormal);
@@ -341,7 +346,7 @@ void TovenmarkEmbeddedFeedbackView::setupThumbButtons(const EmbeddedFeedbackQues
         const CGFloat x = 16 + 84 * static_cast<CGFloat>(i);
         const auto& name = thumbImagesNames[i];
         auto button = std::make_shared<uikit::UIButton>();
-        button->setImage(templateImage(name), uikit::UIControlStateNormal);
+        button->setImage(templateImage(name, *mainBundle_), uikit::UIControlStateNormal);
         button->setContentHorizontalAlignment(uikit::UIControlContentHorizontalAlignment::fill);
         button->setContentVerticalAlignment(uikit::UIControlContentVerticalAlignment::fill);
         button->setImageEdgeInsets({});
@@ -351,7 +356,8 @@ void TovenmarkEmbeddedFeedbackView::setupThumbButtons(const EmbeddedFeedbackQues
                                      : hexOr(appearance.borderColor, EmbeddedFeedbackColors::grey());
         button->setTintColor(thumbTint->cgColor());
 
-        auto background = std::make_shared<uikit::UIImageView>(templateImage(thumbBackgroundImagesNames[i]));
+        auto background =
+            std::make_shared<uikit::UIImageView>(templateImage(thumbBackgroundImagesNames[i], *mainBundle_));
         background->setFrame(button->frame());
         const auto backgroundTint = theme ? (up ? theme->thumbUpBackground : theme->thumbDownBackground)
                                           : hexOr(appearance.fillColor, EmbeddedFeedbackColors::white());
@@ -448,10 +454,11 @@ void TovenmarkEmbeddedFeedbackView::setupRatingButtons(const EmbeddedFeedbackCre
             }
         }
         const CGFloat x = 12 + 64 * static_cast<CGFloat>(i);
-        auto button = EmbeddedFeedbackRatingsButton::makeButton(imageName, *question, themed, x);
+        auto button =
+            EmbeddedFeedbackRatingsButton::makeButton(imageName, *question, themed, x, *mainBundle_);
         button->setTag(i);
         if (question->style == kQuestionStyleStars) {
-            auto background = EmbeddedFeedbackRatingsButton::makeStarBackground(themed, x);
+            auto background = EmbeddedFeedbackRatingsButton::makeStarBackground(themed, x, *mainBundle_);
             background->setTag(i + kBackgroundTagOffset);
             iconBar->addSubview(background);
             initialQuestionResponseButtonBackgrounds.push_back(background);

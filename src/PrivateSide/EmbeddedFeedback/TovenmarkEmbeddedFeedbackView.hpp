@@ -41,13 +41,16 @@ struct EmbeddedFeedbackColors {
 /// Makes and recolours star and emoji answer controls.
 class EmbeddedFeedbackRatingsButton {
 public:
-    /// One 40 x 40 star or face at `x`: the named image (a template from the framework's bundle) tinted
-    /// with the question's border colour, drawn by the question's rating style.
+    /// One 40 x 40 star or face at `x`: the named image (a template from the framework's bundle, else
+    /// from the host's `mainBundle`) tinted with the question's border colour, drawn by the question's
+    /// rating style.
     static std::shared_ptr<uikit::UIButton> makeButton(const std::string& imageName,
                                                        const EmbeddedFeedbackQuestion& question,
-                                                       bool themeOverridden, uikit::CGFloat x);
-    /// The white image view drawn behind a star.
-    static std::shared_ptr<uikit::UIImageView> makeStarBackground(bool themeOverridden, uikit::CGFloat x);
+                                                       bool themeOverridden, uikit::CGFloat x,
+                                                       const foundation::Bundle& mainBundle);
+    /// The white image view drawn behind a star (its image found as `makeButton` finds one).
+    static std::shared_ptr<uikit::UIImageView> makeStarBackground(bool themeOverridden, uikit::CGFloat x,
+                                                                  const foundation::Bundle& mainBundle);
     /// A custom face's fill (tint and background) and its 2-point border.
     static void applyCustomEmojiColors(const EmbeddedFeedbackQuestionAppearance& appearance,
                                        uikit::UIButton& button, bool themeOverridden);
@@ -78,12 +81,13 @@ public:
 /// `usePressedStateButtonColor` and `useUnpressedStateButtonColor`. Main thread.
 class TovenmarkEmbeddedFeedbackView {
 public:
-    /// Its fixed accessibility labels come from `mainBundle`'s strings, its faults go to `logger`.
-    /// `defaultEmojiImages` and `defaultEmojiPressedImages` are the faces of the default emoji style and
-    /// their pressed forms (the process-wide lists of the framework's bundle unless given); a list
-    /// shorter than five leaves the faces it lacks without a background.
+    /// Its fixed accessibility labels come from the host's `mainBundle`'s strings, its images from the
+    /// framework's bundle (else from `mainBundle`), its faults go to `logger`. `defaultEmojiImages` and
+    /// `defaultEmojiPressedImages` are the faces of the default emoji style and their pressed forms
+    /// (those of the bundle the images come from unless given); a list shorter than five leaves the
+    /// faces it lacks without a background.
     TovenmarkEmbeddedFeedbackView(
-        Required<TovenmarkLogProtocol> logger, const foundation::Bundle& mainBundle,
+        Required<TovenmarkLogProtocol> logger, Required<const foundation::Bundle> mainBundle,
         std::optional<std::vector<uikit::UIImageRef>> defaultEmojiImages = {},
         std::optional<std::vector<uikit::UIImageRef>> defaultEmojiPressedImages = {});
 
@@ -160,6 +164,7 @@ private:
     void append(const std::shared_ptr<uikit::UIView>& view, std::int64_t priority);
 
     Required<TovenmarkLogProtocol> logger_;
+    Required<const foundation::Bundle> mainBundle_;
 };
 
 }  // namespace tvm

@@ -41,7 +41,8 @@ Controller::TovenmarkEmbeddedFeedbackViewController(
     std::string currentLanguageCode, Dependencies dependencies)
     : TovenmarkEmbeddedFeedbackViewControllerBase(classObject(), rootViewController, dependencies.host),
       tovenmarkEmbeddedFeedbackView_(std::make_shared<TovenmarkEmbeddedFeedbackView>(
-          Required<TovenmarkLogProtocol>(dependencies.logger), *host_.mainBundle())),
+          Required<TovenmarkLogProtocol>(dependencies.logger),
+          Required<const foundation::Bundle>(host_.mainBundle()))),
       creativeDefinition_(std::move(creative)),
       responseManager_(std::move(responseManager)),
       actionSetId_(std::move(actionSetId)),

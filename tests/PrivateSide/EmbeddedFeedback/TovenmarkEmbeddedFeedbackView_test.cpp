@@ -125,7 +125,7 @@ struct Dialog {
                     std::optional<std::vector<uikit::UIImageRef>> faces = {},
                     std::optional<std::vector<uikit::UIImageRef>> pressedFaces = {})
         : creative(std::move(definition)),
-          view(log, *foundation::Bundle::main(), std::move(faces), std::move(pressedFaces)) {
+          view(log, foundation::Bundle::main(), std::move(faces), std::move(pressedFaces)) {
         const bool themed = creative->options.themeOverriddenThroughSdk;
         view.setupDialog(themed, width, kScreenHeight);
         view.setupCloseButtonBar(themed, width);
@@ -319,7 +319,7 @@ TEST(TovenmarkEmbeddedFeedbackView, ErrorLinesSuppressTheAnswerControls) {
 
     // Yes and no made before the dialog body knows its width.
     const auto log = std::make_shared<tvmtest::RecordingLog>();
-    TovenmarkEmbeddedFeedbackView early(log, *foundation::Bundle::main());
+    TovenmarkEmbeddedFeedbackView early(log, foundation::Bundle::main());
     early.setupYesNoButtons(*creativeWith(yesNoQuestion()), "en", kScreenWidth);
     EXPECT_EQ(log->messages(), std::vector<std::string>{"Unable to show buttons"});
     EXPECT_FALSE(early.yesButton);
@@ -398,8 +398,9 @@ TEST(TovenmarkEmbeddedFeedbackView, DefaultFacesArePatternsThatDarkenWhilePresse
 
 TEST(TovenmarkEmbeddedFeedbackView, MissingDefaultFacesLeaveTheirControlsUnchanged) {
     PartMeasurer measurer;
-    const auto faces = loadFrameworkImages({"default-angry", "default-sad", "default-ok"});
-    const auto pressed = loadFrameworkImages({"default-angry-dark", "default-sad-dark"});
+    const auto mainBundle = foundation::Bundle::main();
+    const auto faces = loadFrameworkImages({"default-angry", "default-sad", "default-ok"}, *mainBundle);
+    const auto pressed = loadFrameworkImages({"default-angry-dark", "default-sad-dark"}, *mainBundle);
     ASSERT_EQ(faces.size(), 3U);
     Dialog dialog(
         creativeWith(ratingQuestion(std::string(kQuestionStyleEmoji), std::string(kEmojiStyleDefault))),
