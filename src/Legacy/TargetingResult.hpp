@@ -32,7 +32,8 @@ class TargetingResult final : public objc::Object {
 public:
     static constexpr std::string_view className = "TovenmarkExperience.TargetingResult";
 
-    /// The legacy properties store that stamps the last display: the legacy facade's unless given.
+    /// The legacy properties store that stamps the last display (the legacy facade's, as its maker hands
+    /// it in); required, like the logger.
     using PropertiesProvider = std::function<std::shared_ptr<TovenmarkProperties>()>;
 
     static const objc::Class& classObject();

@@ -23,8 +23,8 @@ namespace tvm {
 /// What the screen stamps, records, reads and posts with. Its maker (the legacy interface) hands in
 /// the legacy properties' survey-taken stamp, the legacy service's metric recording, the web-view
 /// theme's two values and the key-window lookup of the dialog helpers; a function left empty does
-/// nothing (no window: no status bar). The logger and the notification centre default to the
-/// process-wide ones, the top bar's colour to the default theme's white.
+/// nothing (no window: no status bar). The logger and the notification centre are required (one left
+/// out is a wiring fault); the top bar's colour defaults to the default theme's white.
 struct TovenmarkSurveyServices {
     using SurveyTakenStamp = std::function<void(const std::string& surveyId)>;
     using MetricRecorder = std::function<void(const std::string& metric, const std::string& id,

@@ -36,7 +36,8 @@ public:
 /// sits behind one lock, so the dialog's network completions may read what the main actor configured.
 class SDKUtils final : public SDKUtilsProtocol {
 public:
-    /// Everything `configure` reads; each empty member takes the process's own.
+    /// Everything `configure` reads. The main bundle, properties and logger are required (one left out
+    /// is a wiring fault); the framework bundle, when left out, is looked up by its identifier.
     struct Sources {
         /// The framework bundle, looked up on every configuration (tests register their own).
         std::function<std::shared_ptr<const foundation::Bundle>()> frameworkBundle{};
@@ -46,7 +47,7 @@ public:
         std::shared_ptr<TovenmarkLogProtocol> logger{};
     };
 
-    /// The main bundle, properties and logger of `sources` are required.
+    /// `vistrelService` is required as well.
     SDKUtils(std::shared_ptr<VistrelServiceProtocol> vistrelService, Sources sources);
 
     /// The process's utilities on the shared legacy service, created on first use and never destroyed.
