@@ -20,6 +20,7 @@
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/FakeURLSession.hpp"
+#include "platform/uikit/UIApplication.hpp"
 #include "platform/uikit/UIDevice.hpp"
 #include "platform/uikit/UIViewController.hpp"
 #include "platform/uikit/UIWindow.hpp"
@@ -63,8 +64,10 @@ inline std::shared_ptr<tvm::NAFPresenter> formPresenter(
                                                              tvm::SystemClock::shared(),
                                                              concurrency::MainLoop::shared().executor());
     auto sheetViewModels = [log] { return std::make_shared<tvm::NAFSheetViewModel>(log); };
-    return std::make_shared<tvm::NAFPresenter>(factory, sheetViewModels, log,
-                                               [] { return foundation::Bundle::main(); });
+    return std::make_shared<tvm::NAFPresenter>(
+        factory, sheetViewModels, log, [] { return foundation::Bundle::main(); },
+        tvm::HostServices{.mainExecutor = concurrency::MainLoop::shared().executor(),
+                          .application = &uikit::UIApplication::shared()});
 }
 
 /// A shown window of 390 × 844 points whose root controller presents.
