@@ -45,11 +45,11 @@ public:
     template <EnvironmentKey K>
     const typename K::Value* find() const {
         const auto* entry = lookup(std::type_index(typeid(K)));
-        return entry != nullptr ? std::any_cast<typename K::Value>(entry->value.get()) : nullptr;
+        return entry != nullptr ? std::any_cast<typename K::Value>(&entry->value) : nullptr;
     }
     template <EnvironmentKey K>
     void set(typename K::Value value) {
-        assign(Entry{std::type_index(typeid(K)), std::make_shared<const std::any>(std::move(value))});
+        assign(Entry{std::type_index(typeid(K)), std::any(std::move(value))});
     }
     template <EnvironmentKey K>
     bool contains() const {
@@ -62,19 +62,24 @@ public:
 private:
     struct Entry {
         std::type_index key;
-        std::shared_ptr<const std::any> value;
+        std::any value;
     };
     static constexpr unsigned kMaximumChain = 8;  // stores a lookup may pass before a write folds them
+    // A write's store holds its one entry in place (one allocation a write); a folded store holds every
+    // key in `folded`.
     struct Store {
-        std::vector<Entry> entries;  // sorted by key; one entry in a store a write added
+        explicit Store(Entry written) : written(std::move(written)) {}
+        Entry written;
+        std::vector<Entry> folded;  // sorted by key; empty in a store a write added
         std::shared_ptr<const Store> below;
         unsigned chain = 1;
     };
 
     static const Entry* lookupIn(const Store& store, std::type_index key) {
-        const auto found = std::lower_bound(store.entries.begin(), store.entries.end(), key,
+        if (store.folded.empty()) return store.written.key == key ? &store.written : nullptr;
+        const auto found = std::lower_bound(store.folded.begin(), store.folded.end(), key,
                                             [](const Entry& entry, std::type_index k) { return entry.key < k; });
-        return found != store.entries.end() && found->key == key ? &*found : nullptr;
+        return found != store.folded.end() && found->key == key ? &*found : nullptr;
     }
     const Entry* lookup(std::type_index key) const {
         for (const auto* store = store_.get(); store != nullptr; store = store->below.get()) {
@@ -83,26 +88,32 @@ private:
         return nullptr;
     }
     void assign(Entry entry) {
-        auto store = std::make_shared<Store>();
         if (!store_ || store_->chain < kMaximumChain) {
-            store->entries.push_back(std::move(entry));
+            auto store = std::make_shared<Store>(std::move(entry));
             store->below = store_;
             store->chain = store_ ? store_->chain + 1 : 1;
-        } else {
-            // Folded: every key once, the nearest write winning.
-            insertSorted(*store, std::move(entry));
-            for (const auto* each = store_.get(); each != nullptr; each = each->below.get()) {
-                for (const auto& kept : each->entries) {
-                    if (lookupIn(*store, kept.key) == nullptr) insertSorted(*store, kept);
-                }
+            store_ = std::move(store);
+            return;
+        }
+        // Folded: every key once, the nearest write winning.
+        std::vector<Entry> folded;
+        folded.push_back(std::move(entry));
+        for (const auto* each = store_.get(); each != nullptr; each = each->below.get()) {
+            const auto keep = [&](const Entry& kept) {
+                const bool known = std::any_of(folded.begin(), folded.end(),
+                                               [&](const Entry& made) { return made.key == kept.key; });
+                if (!known) folded.push_back(kept);
+            };
+            if (each->folded.empty()) {
+                keep(each->written);
+            } else {
+                for (const auto& kept : each->folded) keep(kept);
             }
         }
+        std::sort(folded.begin(), folded.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+        auto store = std::make_shared<Store>(Entry{folded.front().key, {}});
+        store->folded = std::move(folded);
         store_ = std::move(store);
-    }
-    static void insertSorted(Store& store, Entry entry) {
-        const auto at = std::lower_bound(store.entries.begin(), store.entries.end(), entry.key,
-                                         [](const Entry& each, std::type_index k) { return each.key < k; });
-        store.entries.insert(at, std::move(entry));
     }
 
     std::shared_ptr<const Store> store_;

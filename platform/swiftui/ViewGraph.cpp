@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -14,6 +15,7 @@
 #include <fmt/format.h>
 
 #include <boost/asio/post.hpp>
+#include <boost/container/small_vector.hpp>
 #include "platform/foundation/StringUnicode.hpp"
 
 #include "platform/concurrency/MainLoop.hpp"
@@ -195,6 +197,10 @@ private:
     std::uint64_t height_;
 };
 
+// A layout's list of what it works out per child, kept on the stack for up to eight children.
+template <typename T>
+using LayoutScratch = boost::container::small_vector<T, 8>;
+
 // What the modifiers around a content hand outwards.
 struct Layered {
     CGSize size;
@@ -239,12 +245,13 @@ struct Record {
     std::uint32_t enteredAt = 0;  // its place in the pass's list of records reached
     View body;                    // a component's body, a button's styled label
     std::size_t bodyPass = 0;     // the pass that last evaluated a component's body
-    std::vector<std::pair<ProposalKey, CGSize>> sizes;
+    // Most views are offered one or two sizes a pass: those are kept without an allocation.
+    boost::container::small_vector<std::pair<ProposalKey, CGSize>, 2> sizes;
     std::shared_ptr<const Node> node;
     ProposalKey nodeProposal;
     std::size_t builtPass = 0;
     std::size_t updatedPass = 0;      // a representable's last update
-    std::vector<PathRef> childPaths;  // of a stack's or layout's children, for its view
+    std::vector<PathRef> childPaths;  // of its children (a stack's, a body, a label), for its view
     std::vector<Record*> children;    // the identities worked out below it when last built
     // Environments its modifiers derived, so an unchanged view hands the same environment down.
     struct Derived {
@@ -270,8 +277,9 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     std::size_t pass = 0;
     Record* current = nullptr;      // the record whose view is being worked out
     int reevaluating = 0;           // bodies evaluated again in this pass around what is worked out
-    std::vector<Record*> entered;   // the records this pass reached
-    std::vector<std::vector<Record*>> reached;  // by `Record::enteredAt`: the identities it reached
+    std::vector<Record*> entered;  // the records this pass reached
+    // Each identity reached below another in this pass, after the other's `Record::enteredAt`.
+    std::vector<std::pair<std::uint32_t, Record*>> reached;
     // The models each observing record's body read (few records observe any).
     std::unordered_map<const Record*, std::vector<const ObservableObject*>> observedBy;
     std::set<std::string> textInputPaths;  // identities of the text inputs shown, checked before a render
@@ -421,24 +429,16 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         tree = build(root, environment, rootPath(), proposal, {0, 0});
         updateRepresentables();
         // The identities a rebuilt view no longer shows go, with their state.
-        for (std::size_t i = 0; i < entered.size(); ++i) {
-            auto* record = entered[i];
-            auto& now = reached[i];
-            if (record->builtPass == pass) {
-                for (auto* child : record->children) {
+        endPass([&](Record& record, std::span<Record* const> now) {
+            if (record.builtPass == pass) {
+                for (auto* child : record.children) {
                     if (child->pass != pass) drop(*child);
                 }
-                record->children = std::move(now);
+                record.children.assign(now.begin(), now.end());
             } else {
-                for (auto* child : now) {
-                    if (std::find(record->children.begin(), record->children.end(), child) ==
-                        record->children.end())
-                        record->children.push_back(child);
-                }
+                addChildren(record, now);
             }
-        }
-        entered.clear();
-        reached.clear();
+        });
         ++renders;
         rendering = false;
     }
@@ -446,17 +446,33 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     CGSize measureRoot(const ProposedViewSize& offered) {
         beginPass();
         const auto size = measure(root, environment, rootPath(), offered);
-        for (std::size_t i = 0; i < entered.size(); ++i) {
-            auto* record = entered[i];
-            for (auto* child : reached[i]) {
-                if (std::find(record->children.begin(), record->children.end(), child) == record->children.end())
-                    record->children.push_back(child);
-            }
-        }
-        entered.clear();
-        reached.clear();
+        endPass(addChildren);
         rendering = false;
         return size;
+    }
+
+    // Hands each record this pass reached, with what it reached below it in this pass, to `settle`
+    // (in the order entered); then the pass's lists go, so a shown tree keeps no room for them.
+    template <typename Settle>
+    void endPass(Settle&& settle) {
+        // A counting sort by the record reached below: records are numbered in the order entered.
+        std::vector<std::uint32_t> start(entered.size() + 1, 0);
+        for (const auto& [at, child] : reached) ++start[at + 1];
+        for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+        std::vector<Record*> below(reached.size());
+        auto next = start;
+        for (const auto& [at, child] : reached) below[next[at]++] = child;
+        for (std::size_t i = 0; i < entered.size(); ++i)
+            settle(*entered[i], std::span<Record* const>(below.data() + start[i], below.data() + start[i + 1]));
+        entered = {};
+        reached = {};
+    }
+
+    static void addChildren(Record& record, std::span<Record* const> now) {
+        for (auto* child : now) {
+            if (std::find(record.children.begin(), record.children.end(), child) == record.children.end())
+                record.children.push_back(child);
+        }
     }
 
     // A representable's `update` runs at every render, also when its node was kept.
@@ -469,7 +485,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
             const auto* shown = record.node->get<RepresentableProps>();
             if (props == nullptr || shown == nullptr || !shown->view || !props->update) continue;
             record.updatedPass = pass;
-            ViewContext context(*this, record.node->environment, path);
+            ViewContext context(*this, record.node->environment, record.path);
             context.coordinator_ = shown->coordinator;
             callOut([&] { props->update(*shown->view, context); }, "Updating a representable view");
         }
@@ -517,10 +533,9 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         if (record.pass == pass) return record;
         record.pass = pass;
         record.parent = current;
-        if (current != nullptr) reached[current->enteredAt].push_back(&record);
+        if (current != nullptr) reached.emplace_back(current->enteredAt, &record);
         record.enteredAt = static_cast<std::uint32_t>(entered.size());
         entered.push_back(&record);
-        reached.emplace_back();
         // Below a body evaluated again everything is worked out again: what it hands down may read
         // what changed (a binding, a model) without being a new view.
         // A component with declared inputs is the exception: its body reads nothing else, so equal
@@ -623,11 +638,39 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     }
 
     static std::string childPath(const std::string& parent, std::size_t index, const View& child) {
-        for (const auto& each : child.modifiers()) {
-            if (const auto* identity = detail::modifierAs<modifier::Id>(each))
-                return joined(parent, "/#", escaped(identity->value));
-        }
+        if (const auto* identity = explicitId(child)) return joined(parent, "/#", escaped(identity->value));
         return joined(parent, "/", std::to_string(index));
+    }
+
+    static const modifier::Id* explicitId(const View& view) {
+        for (const auto& each : view.modifiers()) {
+            if (const auto* identity = detail::modifierAs<modifier::Id>(each)) return identity;
+        }
+        return nullptr;
+    }
+
+    // The path of the one view below a button, a container of one or a geometry reader, kept with it.
+    const PathRef& onlyChildPath(Record& record) {
+        if (record.childPaths.size() != 1) record.childPaths.assign(1, pathRef(joined(*record.path, "/0", {})));
+        return record.childPaths.front();
+    }
+
+    // The path of a component's body, kept with it while the body it names it after is the same: a body
+    // evaluated again keeps it unless an explicit id changed it.
+    const PathRef& bodyPath(Record& record, const View& body) {
+        auto& paths = record.childPaths;
+        if (paths.size() == 1) {
+            const auto& kept = *paths.front();
+            const auto& parent = *record.path;
+            if (record.bodyPass != pass) return paths.front();
+            const auto* identity = explicitId(body);
+            if (identity == nullptr && kept.size() == parent.size() + 2 && kept.starts_with(parent) &&
+                kept.ends_with("/0"))
+                return paths.front();
+            if (identity != nullptr && kept == childPath(parent, 0, body)) return paths.front();
+        }
+        paths.assign(1, pathRef(childPath(*record.path, 0, body)));
+        return paths.front();
     }
 
     // The environment a modifier hands inwards, kept while the view and what it was given stay the same.
@@ -876,7 +919,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     const View& componentBody(Record& record, const EnvironmentValues& env) {
         if (record.bodyValid) return record.body;
         forgetObservations(record);
-        ViewContext context(*this, env, *record.path);
+        ViewContext context(*this, env, record.path);
         View body;
         const auto& props = std::get<ComponentProps>(record.view.props());
         callOut(
@@ -895,7 +938,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         const auto key = *record.path + "|state0";
         if (const auto found = states.find(key); found != states.end())
             return std::dynamic_pointer_cast<StateBox<bool>>(found->second);
-        ViewContext context(*this, record.environment, *record.path);
+        ViewContext context(*this, record.environment, record.path);
         (void)context.state<bool>(false);
         return std::dynamic_pointer_cast<StateBox<bool>>(states[key]);
     }
@@ -1041,8 +1084,8 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
                     if (make) content = make(GeometryProxy{size});
                 },
                 "A geometry reader's content");
-            step.node->children.push_back(build(content, step.env, pathRef(joined(*step.record.path, "/0", {})),
-                                                ProposedViewSize::exactly(size), {}));
+            step.node->children.push_back(
+                build(content, step.env, onlyChildPath(step.record), ProposedViewSize::exactly(size), {}));
         }
         return size;
     }
@@ -1053,8 +1096,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         // Below a body evaluated again everything is worked out again; below one kept (its declared
         // inputs unchanged), views are compared by identity again.
         const int outer = std::exchange(reevaluating, step.record.bodyPass == pass ? reevaluating + 1 : 0);
-        const auto size =
-            single(body, step.env, pathRef(childPath(*step.record.path, 0, body)), step.offered, step.node);
+        const auto size = single(body, step.env, bodyPath(step.record, body), step.offered, step.node);
         reevaluating = outer;
         return size;
     }
@@ -1063,7 +1105,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     CGSize onlyChildContent(const ContentStep& step, CGSize none) {
         const auto& children = step.view.children();
         if (children.empty()) return none;
-        return single(children.front(), step.env, pathRef(joined(*step.record.path, "/0", {})), step.offered, step.node);
+        return single(children.front(), step.env, onlyChildPath(step.record), step.offered, step.node);
     }
 
     CGSize buttonContent(const ContentStep& step) {
@@ -1075,7 +1117,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
             const auto pressed = pressedState(step.record);
             props.isPressed = pressed && pressed->value;
         }
-        return single(body, step.env, pathRef(joined(*step.record.path, "/0", {})), step.offered, step.node);
+        return single(body, step.env, onlyChildPath(step.record), step.offered, step.node);
     }
 
     CGSize scrollContent(const ContentStep& step) {
@@ -1092,7 +1134,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     CGSize zStackContent(const ContentStep& step) {
         const auto& children = step.view.children();
         const auto alignment = std::get<StackProps>(step.view.props()).alignment;
-        std::vector<CGSize> sizes;
+        LayoutScratch<CGSize> sizes;
         CGSize size{};
         for (std::size_t i = 0; i < children.size(); ++i) {
             sizes.push_back(measure(children[i], step.env, childPath(step.record, i), step.offered));
@@ -1133,7 +1175,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     CGSize representable(const View& view, const EnvironmentValues& env, const ProposedViewSize& offered,
                          Record& record, Node* node) {
         const auto& props = *detail::alternativeAs<RepresentableProps>(view.props());
-        ViewContext context(*this, env, *record.path);
+        ViewContext context(*this, env, record.path);
         const auto key = *record.path + "|view";
         auto made = std::dynamic_pointer_cast<RepresentableBox>(context.findState(key));
         if (!made) {
@@ -1171,7 +1213,8 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         if (count == 0) return {};
         const auto mainOffer = along(axis, offered);
         const auto crossOffer = across(axis, offered);
-        std::vector<std::size_t> others;
+        // Scratch of this layout: on the stack for the usual few children.
+        LayoutScratch<std::size_t> others;
         CGFloat spacerMinimum = 0;
         std::size_t spacers = 0;
         for (std::size_t i = 0; i < count; ++i) {
@@ -1182,14 +1225,14 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
                 others.push_back(i);
             }
         }
-        std::vector<ProposedViewSize> proposals(count);
-        std::vector<CGSize> sizes(count);
+        LayoutScratch<ProposedViewSize> proposals(count);
+        LayoutScratch<CGSize> sizes(count);
         const auto place = [&](std::size_t i, const ProposedViewSize& proposal) {
             proposals[i] = proposal;
             sizes[i] = measure(children[i], env, childPath(record, i), proposal);
         };
         if (mainOffer && others.size() > 1) {
-            std::vector<std::pair<CGFloat, std::size_t>> flexibility;
+            LayoutScratch<std::pair<CGFloat, std::size_t>> flexibility;
             for (const auto i : others) {
                 const auto& path = childPath(record, i);
                 const auto least = measure(children[i], env, path, makeProposal(axis, 0, crossOffer));
@@ -1549,7 +1592,7 @@ void ScrollViewProxy::scrollTo(std::string id, std::optional<UnitPoint> anchor) 
 
 void ViewContext::observe(const std::shared_ptr<ObservableObject>& model) {
     if (!model) return;
-    const auto found = graph_.records.find(path_);
+    const auto found = graph_.records.find(*path_);
     if (found != graph_.records.end()) graph_.observe(found->second, model);
 }
 
@@ -1565,7 +1608,7 @@ std::shared_ptr<detail::StateBoxBase> ViewContext::findState(const std::string& 
 void ViewContext::storeState(const std::string& key, std::shared_ptr<detail::StateBoxBase> box) {
     std::weak_ptr<detail::GraphImpl> weakGraph = graph_.weak_from_this();
     box->invalidate = [weakGraph, path = path_] {
-        if (auto graph = weakGraph.lock()) graph->invalidate(path);  // its view evaluates again
+        if (auto graph = weakGraph.lock()) graph->invalidate(*path);  // its view evaluates again
     };
     graph_.states[key] = std::move(box);
 }

@@ -63,7 +63,7 @@ public:
     void observe(const std::shared_ptr<ObservableObject>& model);
     ScrollViewProxy scrollViewProxy() const;
     /// The identity of the view being evaluated.
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return *path_; }
     /// The companion object of the representable being made or updated (its `makeCoordinator`), or null.
     template <typename T>
     std::shared_ptr<T> coordinator() const {
@@ -72,16 +72,17 @@ public:
 
 private:
     friend struct detail::GraphImpl;
-    ViewContext(detail::GraphImpl& graph, EnvironmentValues environment, std::string path)
+    // `path`: the identity's own string, shared (a body is evaluated without copying it).
+    ViewContext(detail::GraphImpl& graph, EnvironmentValues environment, std::shared_ptr<const std::string> path)
         : graph_(graph), environment_(std::move(environment)), path_(std::move(path)) {}
 
-    std::string slotKey() { return path_ + "|state" + std::to_string(nextSlot_++); }
+    std::string slotKey() { return *path_ + "|state" + std::to_string(nextSlot_++); }
     std::shared_ptr<detail::StateBoxBase> findState(const std::string& key);
     void storeState(const std::string& key, std::shared_ptr<detail::StateBoxBase> box);
 
     detail::GraphImpl& graph_;
     EnvironmentValues environment_;
-    std::string path_;
+    std::shared_ptr<const std::string> path_;
     int nextSlot_ = 0;
     std::shared_ptr<void> coordinator_;
 };

@@ -252,6 +252,28 @@ TEST(SwiftUIEnvironment, KeysReadTheirDefaultUntilAViewAboveWritesThem) {
     EXPECT_FALSE(EnvironmentValues().get<VerticalSizeClassKey>().has_value());
 }
 
+TEST(SwiftUIEnvironment, ALongRunOfWritesReadsTheNearestWriteOfEachKeyAndLeavesCopiesAsTheyWere) {
+    // Past a few writes the stores are folded into one: every key once, the last write winning.
+    EnvironmentValues values;
+    values.set<ThemeNameKey>("first");
+    values.set<IsEnabledKey>(false);
+    std::vector<EnvironmentValues> copies;
+    for (int i = 1; i <= 20; ++i) {
+        copies.push_back(values);
+        values.set<LineLimitKey>(i);
+        if (i % 3 == 0) values.set<ThemeNameKey>("theme " + std::to_string(i));
+    }
+    EXPECT_EQ(values.get<LineLimitKey>(), 20);
+    EXPECT_EQ(values.get<ThemeNameKey>(), "theme 18");
+    EXPECT_FALSE(values.get<IsEnabledKey>()) << "a key written once, before every fold, is kept";
+    EXPECT_EQ(values.get<TextSizeScaleKey>(), 1.0) << "a key never written reads its default";
+    for (int i = 1; i <= 20; ++i) {
+        const auto& copy = copies[static_cast<std::size_t>(i - 1)];
+        EXPECT_EQ(copy.get<LineLimitKey>(), i == 1 ? std::nullopt : std::optional<int>(i - 1)) << i;
+        EXPECT_EQ(copy.get<ThemeNameKey>(), i <= 3 ? "first" : "theme " + std::to_string((i - 1) / 3 * 3)) << i;
+    }
+}
+
 TEST(SwiftUIDrivers, TapsRunEnabledButtonsAndTheNearestTapGesture) {
     std::vector<std::string> ran;
     ViewGraph graph(
