@@ -907,7 +907,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
             watchesOf(*step.node)
                 .changes.push_back(
                     Node::ChangeObservation{fmt::format("{}|change{}", *step.record.path, step.link.index()),
-                                            change.value, change.equal, change.action});
+                                            &change});
         return result;
     }
 
@@ -1482,12 +1482,13 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
             if (!seen.insert(watch->key).second) continue;
             const auto previous = changeValues.find(watch->key);
             if (previous == changeValues.end()) {
-                changeValues.emplace(watch->key, watch->value);
+                changeValues.emplace(watch->key, watch->change->value);
                 continue;
             }
-            if (watch->equal(previous->second, watch->value)) continue;
-            previous->second = watch->value;
-            callOut([&] { watch->action(watch->value); }, "A change action");
+            const auto& change = *watch->change;
+            if (change.equal(previous->second, change.value)) continue;
+            previous->second = change.value;
+            callOut([&] { change.action(change.value); }, "A change action");
         }
         std::erase_if(changeValues, [&](const auto& entry) { return !seen.contains(entry.first); });
     }
