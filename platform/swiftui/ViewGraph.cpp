@@ -642,11 +642,9 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         for (const auto& child : node->children) holds |= child->holds;
         for (const auto& attachment : node->attachments) holds |= attachment.node->holds;
         node->holds = holds;
-        if (isTextInput(*node)) {
-            textInputPaths.insert(*path);
-        } else if (!textInputPaths.empty()) {
-            textInputPaths.erase(*path);
-        }
+        // (A record keeps its kind: another kind in its place is a new identity, and dropping one takes
+        // it off this list.)
+        if (isTextInput(*node)) textInputPaths.insert(*path);
         record.node = node;
         record.nodeProposal = ProposalKey(offered);
         record.nodeValid = true;
