@@ -255,8 +255,9 @@ struct Record {
     std::uint32_t enteredAt = 0;  // its place in the pass's list of records reached
     View body;                    // a component's body, a button's styled label
     std::size_t bodyPass = 0;     // the pass that last evaluated a component's body
-    // Most views are offered one or two sizes a pass: those are kept without an allocation.
-    boost::container::small_vector<std::pair<ProposalKey, CGSize>, 2> sizes;
+    // A stack offers most of its children three sizes a pass (least, most, their share): those are kept
+    // without an allocation.
+    boost::container::small_vector<std::pair<ProposalKey, CGSize>, 3> sizes;
     std::shared_ptr<const Node> node;
     ProposalKey nodeProposal;
     std::size_t builtPass = 0;
