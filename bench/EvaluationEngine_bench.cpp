@@ -119,8 +119,8 @@ void BM_EvaluateLayeredGraph(benchmark::State& state) {
     const auto logic = layeredGraph(layers);  // built once, shared by every run
     const auto nodes = static_cast<std::int64_t>(logic.nodes().size());
     for (auto _ : state) {
-        auto manager =
-            std::make_shared<NodeManager>(std::make_shared<BenchResolverFactory>(), "bench", quietLogger());
+        auto manager = std::make_shared<NodeManager>(std::make_shared<BenchResolverFactory>(), "bench",
+                                                     SystemClock::shared(), quietLogger());
         auto engine = std::make_shared<EvaluationEngine>("bench", logic, manager, quietLogger());
         auto handle = startEvaluation(engine);
         while (!handle.isFinished()) std::this_thread::yield();
@@ -159,7 +159,8 @@ void BM_ThousandEvaluationsWaitingForOneEvent(benchmark::State& state) {
         runs.reserve(kWaiting);
         for (std::size_t i = 0; i < kWaiting; ++i) {
             auto manager = std::make_shared<NodeManager>(std::make_shared<BenchResolverFactory>(stream),
-                                                         "bench-" + std::to_string(i), quietLogger());
+                                                         "bench-" + std::to_string(i), SystemClock::shared(),
+                                                         quietLogger());
             runs.push_back(startEvaluation(std::make_shared<EvaluationEngine>(
                 "bench-" + std::to_string(i), logic, manager, quietLogger())));
         }

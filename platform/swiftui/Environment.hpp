@@ -44,24 +44,40 @@ public:
     /// The value written for `K`, or null: read in place, without a copy.
     template <EnvironmentKey K>
     const typename K::Value* find() const {
-        const auto* entry = lookup(std::type_index(typeid(K)));
+        const auto* entry = lookup(KeyId::of<K>());
         return entry != nullptr ? std::any_cast<typename K::Value>(&entry->value) : nullptr;
     }
     template <EnvironmentKey K>
     void set(typename K::Value value) {
-        assign(Entry{std::type_index(typeid(K)), std::any(std::move(value))});
+        assign(Entry{KeyId::of<K>(), std::any(std::move(value))});
     }
     template <EnvironmentKey K>
     bool contains() const {
-        return lookup(std::type_index(typeid(K))) != nullptr;
+        return lookup(KeyId::of<K>()) != nullptr;
     }
     /// Whether both share one store: then they hold the same values. (Equal values written apart are
     /// not identical; the view graph compares environments this way to find what it can keep.)
     bool isIdentical(const EnvironmentValues& other) const { return store_ == other.store_; }
 
 private:
+    // A key's type with its name's hash, worked out once per key: keys are told apart by the hash
+    // first, as comparing the types compares their names (a key may be written in one library and read
+    // in another).
+    struct KeyId {
+        std::size_t hash;
+        std::type_index type;
+        template <typename K>
+        static const KeyId& of() {
+            static const KeyId id{std::type_index(typeid(K)).hash_code(), std::type_index(typeid(K))};
+            return id;
+        }
+        bool operator==(const KeyId& other) const { return hash == other.hash && type == other.type; }
+        bool operator<(const KeyId& other) const {
+            return hash != other.hash ? hash < other.hash : type < other.type;
+        }
+    };
     struct Entry {
-        std::type_index key;
+        KeyId key;
         std::any value;
     };
     static constexpr unsigned kMaximumChain = 8;  // stores a lookup may pass before a write folds them
@@ -75,13 +91,13 @@ private:
         unsigned chain = 1;
     };
 
-    static const Entry* lookupIn(const Store& store, std::type_index key) {
+    static const Entry* lookupIn(const Store& store, const KeyId& key) {
         if (store.folded.empty()) return store.written.key == key ? &store.written : nullptr;
         const auto found = std::lower_bound(store.folded.begin(), store.folded.end(), key,
-                                            [](const Entry& entry, std::type_index k) { return entry.key < k; });
+                                            [](const Entry& entry, const KeyId& k) { return entry.key < k; });
         return found != store.folded.end() && found->key == key ? &*found : nullptr;
     }
-    const Entry* lookup(std::type_index key) const {
+    const Entry* lookup(const KeyId& key) const {
         for (const auto* store = store_.get(); store != nullptr; store = store->below.get()) {
             if (const auto* entry = lookupIn(*store, key)) return entry;
         }

@@ -833,13 +833,11 @@ struct Node {
         std::function<bool(const std::any&, const std::any&)> equal;
         std::function<void(const std::any&)> action;
     };
-    /// What each `onChange` of the view saw in this render (the key: the node's path and the modifier's
-    /// position).
+    /// Each `onChange` of the view (the key: the node's path and the modifier's position). The modifier
+    /// is the view's own, kept alive by `modifiers`: its value is what the render saw.
     struct ChangeObservation {
         std::string key;
-        std::any value;
-        std::function<bool(const std::any&, const std::any&)> equal;
-        std::function<void(const std::any&)> action;
+        const modifier::OnChange* change = nullptr;
     };
     struct Watches {
         std::vector<PreferenceObservation> preferences;

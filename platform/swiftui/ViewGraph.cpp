@@ -88,12 +88,22 @@ std::optional<CGFloat> shrink(std::optional<CGFloat> length, CGFloat by) {
     return std::max<CGFloat>(0, *length - by);
 }
 
-using PathRef = std::shared_ptr<const std::string>;
+}  // namespace
 
-const PathRef& rootPath() {
-    static const auto* path = new PathRef(std::make_shared<const std::string>("root"));
-    return *path;
-}
+namespace detail {
+struct Record;
+}  // namespace detail
+
+namespace {
+
+// An identity: its path, one string shared by its record, its nodes and its parent's list of child
+// paths (it is a string to all of them), and a link to its record while it has one, so the graph finds
+// the record without hashing the path. (Made by `make_shared` only: a string has no virtual destructor.)
+struct Identity : std::string {
+    explicit Identity(std::string path) : std::string(std::move(path)) {}
+    mutable detail::Record* record = nullptr;  // set and cleared by the graph with its record
+};
+using PathRef = std::shared_ptr<const Identity>;
 
 // An explicit id within an identity path: a "/" in it would read as a level of the path.
 std::string escaped(const std::string& id) {
@@ -245,8 +255,9 @@ struct Record {
     std::uint32_t enteredAt = 0;  // its place in the pass's list of records reached
     View body;                    // a component's body, a button's styled label
     std::size_t bodyPass = 0;     // the pass that last evaluated a component's body
-    // Most views are offered one or two sizes a pass: those are kept without an allocation.
-    boost::container::small_vector<std::pair<ProposalKey, CGSize>, 2> sizes;
+    // A stack offers most of its children three sizes a pass (least, most, their share): those are kept
+    // without an allocation.
+    boost::container::small_vector<std::pair<ProposalKey, CGSize>, 3> sizes;
     std::shared_ptr<const Node> node;
     ProposalKey nodeProposal;
     std::size_t builtPass = 0;
@@ -267,6 +278,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     EnvironmentValues environment;
     ProposedViewSize proposal;
     std::shared_ptr<const Node> tree;
+    const PathRef rootPath = std::make_shared<const Identity>("root");  // each graph's own: it links a record
     bool dirty = true;
     bool rootReplaced = false;  // set again, maybe with the same view: its body evaluates again
     bool rendering = false;
@@ -299,6 +311,14 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     std::shared_ptr<TextInputResponder> responder;  // first responder while a text input is focused
     std::set<std::string> appeared;                 // the appearance actions of what shows now
     std::function<bool()> inputGate;                // empty: input always reaches the views
+
+    GraphImpl() = default;
+    GraphImpl(const GraphImpl&) = delete;
+    GraphImpl& operator=(const GraphImpl&) = delete;
+    ~GraphImpl() {
+        // Identities outlive the graph in the nodes a caller keeps: none may point at a record gone.
+        for (auto& [path, record] : records) record.path->record = nullptr;
+    }
 
     bool acceptsInput() const { return !inputGate || inputGate(); }
 
@@ -422,11 +442,11 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         checkTextInputs();
         if (rootReplaced) {
             rootReplaced = false;
-            if (const auto found = records.find(*rootPath()); found != records.end())
+            if (const auto found = records.find(*rootPath); found != records.end())
                 markDirty(found->second);
         }
         beginPass();
-        tree = build(root, environment, rootPath(), proposal, {0, 0});
+        tree = build(root, environment, rootPath, proposal, {0, 0});
         updateRepresentables();
         // The identities a rebuilt view no longer shows go, with their state.
         endPass([&](Record& record, std::span<Record* const> now) {
@@ -445,7 +465,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
 
     CGSize measureRoot(const ProposedViewSize& offered) {
         beginPass();
-        const auto size = measure(root, environment, rootPath(), offered);
+        const auto size = measure(root, environment, rootPath, offered);
         endPass(addChildren);
         rendering = false;
         return size;
@@ -501,6 +521,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
             for (auto* child : gone[i]->children) gone.push_back(child);
         }
         for (auto* each : gone) {
+            each->path->record = nullptr;
             forgetObservations(*each);
             textInputPaths.erase(*each->path);
             representables.erase(*each->path);
@@ -516,20 +537,28 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
     // The shared string of the identity `path`: the record's, when there is one.
     PathRef pathRef(std::string path) const {
         if (const auto found = records.find(path); found != records.end()) return found->second.path;
-        return std::make_shared<const std::string>(std::move(path));
+        return std::make_shared<const Identity>(std::move(path));
+    }
+
+    // The record of the identity `path`, made when it has none. Only the record's own identity links
+    // it: another string of the same path is found by it.
+    Record& recordOf(const PathRef& path) {
+        auto [it, made] = records.try_emplace(std::string_view(*path));
+        Record& record = it->second;
+        if (made) record.path = path;
+        if (record.path == path) path->record = &record;
+        return record;
     }
 
     // The record of `path`, reached in this pass with `view` and `environment`; the first reach in a
     // pass compares them with what it was last worked out with.
     Record& enter(const PathRef& path, const View& view, const EnvironmentValues& env) {
-        if (const auto found = records.find(*path); found != records.end() && found->second.pass != pass &&
-                                                    found->second.hasInputs &&
-                                                    found->second.view.kind() != view.kind()) {
-            drop(found->second, found->second.parent);  // another kind of view in its place: a new identity
+        Record* found = path->record != nullptr ? path->record : &recordOf(path);
+        if (found->pass != pass && found->hasInputs && found->view.kind() != view.kind()) {
+            drop(*found, found->parent);  // another kind of view in its place: a new identity
+            found = &recordOf(path);
         }
-        auto [it, made] = records.try_emplace(std::string_view(*path));
-        Record& record = it->second;
-        if (made) record.path = path;
+        Record& record = *found;
         if (record.pass == pass) return record;
         record.pass = pass;
         record.parent = current;
@@ -614,11 +643,9 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         for (const auto& child : node->children) holds |= child->holds;
         for (const auto& attachment : node->attachments) holds |= attachment.node->holds;
         node->holds = holds;
-        if (isTextInput(*node)) {
-            textInputPaths.insert(*path);
-        } else if (!textInputPaths.empty()) {
-            textInputPaths.erase(*path);
-        }
+        // (A record keeps its kind: another kind in its place is a new identity, and dropping one takes
+        // it off this list.)
+        if (isTextInput(*node)) textInputPaths.insert(*path);
         record.node = node;
         record.nodeProposal = ProposalKey(offered);
         record.nodeValid = true;
@@ -879,7 +906,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
             watchesOf(*step.node)
                 .changes.push_back(
                     Node::ChangeObservation{fmt::format("{}|change{}", *step.record.path, step.link.index()),
-                                            change.value, change.equal, change.action});
+                                            &change});
         return result;
     }
 
@@ -1454,12 +1481,13 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
             if (!seen.insert(watch->key).second) continue;
             const auto previous = changeValues.find(watch->key);
             if (previous == changeValues.end()) {
-                changeValues.emplace(watch->key, watch->value);
+                changeValues.emplace(watch->key, watch->change->value);
                 continue;
             }
-            if (watch->equal(previous->second, watch->value)) continue;
-            previous->second = watch->value;
-            callOut([&] { watch->action(watch->value); }, "A change action");
+            const auto& change = *watch->change;
+            if (change.equal(previous->second, change.value)) continue;
+            previous->second = change.value;
+            callOut([&] { change.action(change.value); }, "A change action");
         }
         std::erase_if(changeValues, [&](const auto& entry) { return !seen.contains(entry.first); });
     }

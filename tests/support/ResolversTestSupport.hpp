@@ -23,6 +23,7 @@
 #include "platform/foundation/Date.hpp"
 #include "platform/foundation/TimeZone.hpp"
 #include "platform/foundation/UserDefaults.hpp"
+#include "support/FakeClock.hpp"
 #include "support/RecordingLog.hpp"
 #include "support/Wait.hpp"
 
@@ -34,7 +35,9 @@ inline void PrintTo(const ResolverResult& result, std::ostream* out) {
         *out << "failure(" << failure->failure.description() << ", restart " << failure->shouldRestartEngine
              << ")";
     } else {
-        *out << "invalid(" << std::get<ResolverResult::Invalid>(result.value).error.description() << ")";
+        // Printed for a failed check only; the zone offsets are those of the reference date.
+        *out << "invalid("
+             << std::get<ResolverResult::Invalid>(result.value).error.description(foundation::Date()) << ")";
     }
 }
 }  // namespace tvm
@@ -94,8 +97,8 @@ inline tvm::ResolverResult invalid(tvm::ResolverError error) {
 /// read dates in the device's zone instead of the operand's would move across midnight.
 inline constexpr const char* kDeviceZones[] = {"Pacific/Kiritimati", "Pacific/Pago_Pago"};
 
-/// A test whose parameter is the device's zone, with "now" fixed at `fixedNow()` for the texts that
-/// depend on it (zone offsets).
+/// A test whose parameter is the device's zone, with `clock` at `fixedNow()` for the resolvers whose
+/// texts depend on it (zone offsets).
 class DeviceZoneTest : public testing::TestWithParam<const char*> {
 protected:
     static Date fixedNow() { return Date::fromTimeIntervalSince1970(1717243200); }  // 2024-06-01T12:00:00Z
@@ -104,12 +107,10 @@ protected:
         const auto zone = TimeZone::fromIdentifier(GetParam());
         ASSERT_TRUE(zone) << GetParam();
         TimeZone::setCurrent(*zone);
-        Date::setNowProvider([] { return fixedNow(); });
     }
-    void TearDown() override {
-        Date::resetNowProvider();
-        TimeZone::resetCurrent();
-    }
+    void TearDown() override { TimeZone::resetCurrent(); }
+
+    std::shared_ptr<tvmtest::FakeClock> clock = std::make_shared<tvmtest::FakeClock>(fixedNow());
 };
 
 inline std::string zoneName(const testing::TestParamInfo<const char*>& info) {

@@ -37,6 +37,7 @@
 #include "platform/uikit/UIWindow.hpp"
 #include "support/DefinitionsTestSupport.hpp"
 #include "support/EngineTestSupport.hpp"
+#include "support/FakeClock.hpp"
 #include "support/FrameworkRig.hpp"
 #include "support/RecordingLog.hpp"
 #include "tools/emulator/Emulator.hpp"
@@ -145,7 +146,7 @@ public:
                                                               tvm::EvaluationLogic logic,
                                                               std::shared_ptr<tvm::VoCFeature>) override {
         auto manager = std::make_shared<tvm::NodeManager>(std::make_shared<WaitingResolverFactory>(stream_),
-                                                          interceptId, log_);
+                                                          interceptId, clock_, log_);
         return std::make_shared<tvm::EvaluationEngine>(std::move(interceptId), std::move(logic),
                                                        std::move(manager), log_);
     }
@@ -153,6 +154,7 @@ public:
 private:
     std::shared_ptr<tvm::EventStreaming> stream_;
     std::shared_ptr<tvm::TovenmarkLogProtocol> log_;
+    std::shared_ptr<tvmtest::FakeClock> clock_ = std::make_shared<tvmtest::FakeClock>();
 };
 
 /// A definition whose evaluation waits for the custom event "never".

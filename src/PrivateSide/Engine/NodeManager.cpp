@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "PrivateSide/Common/Overloaded.hpp"
+#include "PrivateSide/Common/Required.hpp"
 
 namespace tvm {
 
@@ -21,7 +22,7 @@ struct Decision {
     NodeProcessingResult answer;
 };
 
-Decision decide(ResolverResult result, const std::vector<NodeId>* fallbackNextNodes) {
+Decision decide(ResolverResult result, const std::vector<NodeId>* fallbackNextNodes, const WallClock& now) {
     return std::visit(
         Overloaded{
             [&](ResolverResult::Success& success) {
@@ -35,9 +36,9 @@ Decision decide(ResolverResult result, const std::vector<NodeId>* fallbackNextNo
                                 NodeProcessingResult::failure(failure.failure.description(),
                                                               failure.shouldRestartEngine)};
             },
-            [](ResolverResult::Invalid& invalid) {
+            [&](ResolverResult::Invalid& invalid) {
                 return Decision{NodeStatus::failed,
-                                NodeProcessingResult::invalid(invalid.error.description())};
+                                NodeProcessingResult::invalid(invalid.error.description(now()))};
             },
         },
         result.value);
@@ -46,10 +47,13 @@ Decision decide(ResolverResult result, const std::vector<NodeId>* fallbackNextNo
 }  // namespace
 
 NodeManager::NodeManager(std::shared_ptr<ResolverFactoryProtocol> resolverFactory, std::string interceptId,
-                         std::shared_ptr<TovenmarkLogProtocol> logger)
+                         WallClock wallClock, std::shared_ptr<TovenmarkLogProtocol> logger)
     : resolverFactory_(std::move(resolverFactory)),
       interceptId_(std::move(interceptId)),
-      logger_(std::move(logger)) {}
+      wallClock_(std::move(wallClock)),
+      logger_(std::move(logger)) {
+    if (!wallClock_) missingCollaborator("the node manager needs a clock");
+}
 
 void NodeManager::initialize(const EvaluationLogic::Nodes& nodes) {
     const bool initialized = nodeStatus_.withLock([&](StatusTable& table) {
@@ -115,7 +119,7 @@ std::expected<std::unique_ptr<Resolver>, NodeProcessingResult> NodeManager::star
 }
 
 NodeProcessingResult NodeManager::finishEvaluation(const EvaluationNode& node, ResolverResult result) {
-    Decision decision = decide(std::move(result), &node.nextNodes);
+    Decision decision = decide(std::move(result), &node.nextNodes, wallClock_);
     // Other calls ran while the resolver waited: write the outcome only over our own active status.
     const bool stillActive = nodeStatus_.withLock([&](StatusTable& table) {
         const auto found = table.find(node.id);
@@ -154,7 +158,7 @@ concurrency::Task<NodeProcessingResult> NodeManager::runDisplay(NodeId id,
     auto result = co_await resolver->resolve();
     resolver.reset();
     // Display nodes have no successors of their own: the resolver's list is the answer as it is.
-    Decision decision = decide(std::move(result), nullptr);
+    Decision decision = decide(std::move(result), nullptr, wallClock_);
     nodeStatus_.withLock([&](StatusTable& table) {
         const auto found = table.find(id);
         if (found != table.end()) found->second = decision.status;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
+#include "PrivateSide/Common/Time/Clock.hpp"
 #include "PrivateSide/Engine/NodeManaging.hpp"
 #include "PrivateSide/Engine/ResolverFactoryProtocol.hpp"
 #include "platform/concurrency/CriticalSection.hpp"
@@ -21,8 +22,9 @@ namespace tvm {
 /// node scheduled twice runs its resolver once.
 class NodeManager final : public NodeManaging {
 public:
+    /// `wallClock` dates the zone offsets of the refusal texts.
     NodeManager(std::shared_ptr<ResolverFactoryProtocol> resolverFactory, std::string interceptId,
-                std::shared_ptr<TovenmarkLogProtocol> logger);
+                WallClock wallClock, std::shared_ptr<TovenmarkLogProtocol> logger);
 
     void initialize(const EvaluationLogic::Nodes& nodes) override;
     void setStatus(NodeStatus status, const NodeId& nodeId) override;
@@ -51,6 +53,7 @@ private:
     concurrency::CriticalSection<StatusTable> nodeStatus_;
     std::shared_ptr<ResolverFactoryProtocol> resolverFactory_;
     std::string interceptId_;
+    WallClock wallClock_;
     std::shared_ptr<TovenmarkLogProtocol> logger_;
 };
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "PrivateSide/Common/Logger/LogMetadata.hpp"
+#include "PrivateSide/Common/Required.hpp"
 #include "PrivateSide/Engine/Resolvers/ActionResolver.hpp"
 #include "PrivateSide/Engine/Resolvers/ButtonTapResolver.hpp"
 #include "PrivateSide/Engine/Resolvers/CurrentDateTimeResolver.hpp"
@@ -21,7 +22,7 @@ namespace tvm {
 
 namespace {
 
-void appendLeaf(std::string& out, const Condition::Leaf& leaf) {
+void appendLeaf(std::string& out, const Condition::Leaf& leaf, foundation::Date now) {
     out += "leaf(type: ";
     appendQuotedTextLiteral(out, leaf.type);
     out += ", condition: ConditionDetail(property: ";
@@ -29,13 +30,13 @@ void appendLeaf(std::string& out, const Condition::Leaf& leaf) {
     out += ", operator: ";
     out += toRaw(leaf.condition.op);
     out += ", operand: ";
-    out += leaf.condition.operand.description();
+    out += leaf.condition.operand.description(now);
     out += "))";
 }
 
 }  // namespace
 
-std::string conditionRendering(const Condition& condition) {
+std::string conditionRendering(const Condition& condition, foundation::Date now) {
     struct Open {
         const Condition::Compound* compound;
         std::size_t nextChild;
@@ -44,7 +45,7 @@ std::string conditionRendering(const Condition& condition) {
     std::vector<Open> open;
     auto enter = [&](const Condition& entered) {
         if (const auto* leaf = entered.asLeaf()) {
-            appendLeaf(out, *leaf);
+            appendLeaf(out, *leaf, now);
         } else if (const auto* compound = entered.asCompound()) {
             out += "compound(type: ";
             out += caseName(compound->type);
@@ -68,20 +69,23 @@ std::string conditionRendering(const Condition& condition) {
 }
 
 ResolverFactory::ResolverFactory(ResolverServices services, std::shared_ptr<VoCFeature> vocFeature)
-    : services_(std::move(services)), vocFeature_(std::move(vocFeature)) {}
+    : services_(std::move(services)), vocFeature_(std::move(vocFeature)) {
+    if (!services_.wallClock) missingCollaborator("the resolver factory needs a clock");
+}
 
 std::expected<std::unique_ptr<Resolver>, EvaluationError> ResolverFactory::makeResolver(
     const EvaluationNode& node, const std::string& interceptId) {
     const auto* leaf = node.condition.asLeaf();
     if (leaf == nullptr)
-        return std::unexpected(
-            EvaluationError{"unsupported condition type " + conditionRendering(node.condition)});
+        return std::unexpected(EvaluationError{"unsupported condition type " +
+                                               conditionRendering(node.condition, services_.wallClock())});
     const ConditionDetail& condition = leaf->condition;
     const ResolverServices& services = services_;
 
     switch (node.evaluationType) {
         case EvaluationType::customProperty:
-            return std::make_unique<PropertyResolver>(condition, services.propertyReader, services.logger);
+            return std::make_unique<PropertyResolver>(condition, services.propertyReader, services.wallClock,
+                                                      services.logger);
         case EvaluationType::screenChange:
             return std::make_unique<ScreenChangeResolver>(condition, services.eventStream);
         case EvaluationType::sampling: {
@@ -99,7 +103,7 @@ std::expected<std::unique_ptr<Resolver>, EvaluationError> ResolverFactory::makeR
                 condition, services.internalPersistedStorage,
                 SurveyTakenParser(
                     std::set<Operator>{Operator::GT, Operator::GTE, Operator::LT, Operator::LTE}),
-                services.logger);
+                services.wallClock, services.logger);
         case EvaluationType::currentDateTime:
             return std::make_unique<CurrentDateTimeResolver>(condition, services.wallClock);
         case EvaluationType::buttonTap:

@@ -17,7 +17,7 @@ namespace tvm {
 
 /// What the resolvers of every evaluation draw on; the composition root fills it from its environment,
 /// so the event-waiting resolvers wait on the stream the orchestrator releases, and the date and
-/// sampling conditions read the environment's clock and random source.
+/// sampling conditions, and the zone offsets of the texts, read the environment's clock and random source.
 struct ResolverServices {
     std::shared_ptr<const PropertyReading> propertyReader{};
     std::shared_ptr<PersistedStorage> internalPersistedStorage{};
@@ -33,7 +33,7 @@ struct ResolverServices {
 /// the current start-up run.
 class ResolverFactory final : public ResolverFactoryProtocol {
 public:
-    /// `vocFeature` must not be null.
+    /// `vocFeature` and the services' clock must be there.
     ResolverFactory(ResolverServices services, std::shared_ptr<VoCFeature> vocFeature);
 
     std::expected<std::unique_ptr<Resolver>, EvaluationError> makeResolver(
@@ -49,8 +49,8 @@ private:
 };
 
 /// The default rendering of a condition, e.g. `compound(type: and, children: [leaf(type: "condition",
-/// condition: ConditionDetail(property: "p", operator: EQ, operand: x (STRING)))])`. Iterative: a deep
-/// tree cannot exhaust the stack.
-std::string conditionRendering(const Condition& condition);
+/// condition: ConditionDetail(property: "p", operator: EQ, operand: x (STRING)))])`, zone offsets at `now`.
+/// Iterative: a deep tree cannot exhaust the stack.
+std::string conditionRendering(const Condition& condition, foundation::Date now);
 
 }  // namespace tvm

@@ -113,9 +113,9 @@ TEST_F(OperandValueMappingTest, EachDeclaredTypeMapsOrIsRefusedWithItsTextAndTyp
         const auto mapped = mapOperand(c.input);
         if (c.expected) {
             ASSERT_TRUE(mapped.has_value()) << mapped.error().rendering();
-            EXPECT_EQ(*mapped, *c.expected) << mapped->description();
+            EXPECT_EQ(*mapped, *c.expected) << mapped->description(foundation::Date());
         } else {
-            ASSERT_FALSE(mapped.has_value()) << mapped->description();
+            ASSERT_FALSE(mapped.has_value()) << mapped->description(foundation::Date());
             const auto& sent = std::get<ApiOperand::String>(c.input.value);
             EXPECT_EQ(mapped.error().kind(), InterceptMappingError::Kind::invalidOperandValue);
             EXPECT_EQ(mapped.error().text(), sent.value);

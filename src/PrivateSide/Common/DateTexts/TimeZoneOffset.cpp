@@ -7,8 +7,6 @@
 
 #include <fmt/format.h>
 
-#include "PrivateSide/Common/Time/Clock.hpp"
-
 namespace tvm {
 
 namespace {
@@ -31,10 +29,6 @@ std::optional<std::int64_t> parseInteger(std::string_view text) {
 }
 
 }  // namespace
-
-std::string timeZoneOffsetText(const foundation::TimeZone& zone) {
-    return timeZoneOffsetText(zone, SystemClock::shared()->date());
-}
 
 std::string timeZoneOffsetText(const foundation::TimeZone& zone, foundation::Date date) {
     const int seconds = zone.secondsFromGMT(date);

@@ -9,12 +9,9 @@
 
 namespace tvm {
 
-/// The zone's offset from GMT now (daylight saving included) as "Z" or a sign with two-digit hours and
-/// minutes: "+05:30", "-03:30". Leftover seconds of an odd offset are dropped, so an offset of -30 seconds
-/// reads "-00:00". "Now" is the device's clock.
-std::string timeZoneOffsetText(const foundation::TimeZone& zone);
-
-/// The same at `date`.
+/// The zone's offset from GMT at `date` (daylight saving included) as "Z" or a sign with two-digit hours
+/// and minutes: "+05:30", "-03:30". Leftover seconds of an odd offset are dropped, so an offset of -30
+/// seconds reads "-00:00".
 std::string timeZoneOffsetText(const foundation::TimeZone& zone, foundation::Date date);
 
 /// A fixed-offset zone from "Z" or "+hh:mm" / "-hh:mm", or none. Lenient where definitions in the field

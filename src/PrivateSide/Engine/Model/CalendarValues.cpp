@@ -15,12 +15,12 @@ CalendarDay::CalendarDay(foundation::Date date, foundation::TimeZone zone) : tim
     day = components.day;
 }
 
-std::string CalendarDay::description() const {
-    return fmt::format("{:04d}-{:02d}-{:02d}{}", year, month, day, timeZoneOffsetText(timeZone));
+std::string CalendarDay::description(foundation::Date now) const {
+    return fmt::format("{:04d}-{:02d}-{:02d}{}", year, month, day, timeZoneOffsetText(timeZone, now));
 }
 
-std::string ClockTime::description() const {
-    return fmt::format("{:02d}:{:02d}:{:02d}{}", hour, minute, second, timeZoneOffsetText(timeZone));
+std::string ClockTime::description(foundation::Date now) const {
+    return fmt::format("{:02d}:{:02d}:{:02d}{}", hour, minute, second, timeZoneOffsetText(timeZone, now));
 }
 
 const std::map<int, std::string>& DayOfWeek::namesByWeekday() {
@@ -53,10 +53,10 @@ std::optional<DayOfWeek> DayOfWeek::fromDayName(std::string_view dayName, founda
     return fromWeekday(found->second, std::move(timeZone));
 }
 
-std::string DayOfWeek::description() const {
+std::string DayOfWeek::description(foundation::Date now) const {
     const auto found = namesByWeekday().find(weekday);
     if (found == namesByWeekday().end()) return fmt::format("Invalid weekday ({})", weekday);
-    return found->second + timeZoneOffsetText(timeZone);
+    return found->second + timeZoneOffsetText(timeZone, now);
 }
 
 }  // namespace tvm

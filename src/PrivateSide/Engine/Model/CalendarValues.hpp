@@ -11,8 +11,9 @@
 
 namespace tvm {
 
-/// A calendar day as a definition meant it, in its own zone. Descriptions end with the zone's offset
-/// *now* (not on that day), which is what the texts of failures have always shown.
+/// A calendar day as a definition meant it, in its own zone. Descriptions end with the zone's offset at
+/// `now`, the moment the text is made (not on that day), which is what the texts of failures have always
+/// shown; whoever makes the text reads `now` from its clock.
 struct CalendarDay {
     int year = 0;
     int month = 0;
@@ -25,7 +26,7 @@ struct CalendarDay {
     CalendarDay(foundation::Date date, foundation::TimeZone timeZone);
 
     /// "2024-03-05Z", "2024-03-05+02:00".
-    std::string description() const;
+    std::string description(foundation::Date now) const;
     bool operator==(const CalendarDay&) const = default;
 };
 
@@ -36,8 +37,8 @@ struct ClockTime {
     int second = 0;
     foundation::TimeZone timeZone;
 
-    /// "09:05:00Z".
-    std::string description() const;
+    /// "09:05:00Z", with the zone's offset at `now`.
+    std::string description(foundation::Date now) const;
     bool operator==(const ClockTime&) const = default;
 };
 
@@ -56,8 +57,8 @@ struct DayOfWeek {
     /// Lower-cased name to weekday number, built once.
     static const std::unordered_map<std::string, int>& weekdaysByLowercasedName();
 
-    /// "MondayZ"; "Invalid weekday (9)" for a number outside the table.
-    std::string description() const;
+    /// "MondayZ", with the zone's offset at `now`; "Invalid weekday (9)" for a number outside the table.
+    std::string description(foundation::Date now) const;
     bool operator==(const DayOfWeek&) const = default;
 };
 

@@ -6,7 +6,7 @@
 
 namespace tvm {
 
-std::string Operand::description() const {
+std::string Operand::description(foundation::Date now) const {
     switch (kind()) {
         case Kind::string:
             return *asString() + " (STRING)";
@@ -19,11 +19,11 @@ std::string Operand::description() const {
         case Kind::dateTime:
             return asDateTime()->description() + " (DATETIME)";
         case Kind::date:
-            return asDate()->description() + " (DATE)";
+            return asDate()->description(now) + " (DATE)";
         case Kind::time:
-            return asTime()->description() + " (TIME)";
+            return asTime()->description(now) + " (TIME)";
         case Kind::dayOfWeek:
-            return asDayOfWeek()->description() + " (DAY_OF_WEEK)";
+            return asDayOfWeek()->description(now) + " (DAY_OF_WEEK)";
     }
     return {};
 }

@@ -41,8 +41,9 @@ public:
     const ClockTime* asTime() const noexcept { return std::get_if<6>(&value_); }
     const DayOfWeek* asDayOfWeek() const noexcept { return std::get_if<7>(&value_); }
 
-    /// The value's text and its kind: "abc (STRING)", "5.0 (DOUBLE)", "2024-03-05 14:07:09 +0000 (DATETIME)".
-    std::string description() const;
+    /// The value's text and its kind: "abc (STRING)", "5.0 (DOUBLE)", "2024-03-05 14:07:09 +0000 (DATETIME)";
+    /// calendar values carry their zone's offset at `now`.
+    std::string description(foundation::Date now) const;
 
     /// Same kind and equal values; doubles compare numerically (0.0 equals -0.0), so 5 and 5.0 differ.
     friend bool operator==(const Operand&, const Operand&) = default;

@@ -22,13 +22,13 @@ std::string ResolverFailure::description() const {
                       value_);
 }
 
-std::string ResolverError::description() const {
+std::string ResolverError::description(foundation::Date now) const {
     return std::visit(
         Overloaded{
             [](const IncorrectPropertyKey& e) { return "Incorrect property key: " + e.key; },
             [](const UnsupportedOperator& e) { return "Unsupported operator: " + std::string(toRaw(e.op)); },
-            [](const UnsupportedOperandType& e) {
-                return "Unsupported operand type: " + e.operand.description();
+            [now](const UnsupportedOperandType& e) {
+                return "Unsupported operand type: " + e.operand.description(now);
             },
             [](const DefinitionUnavailable& e) { return "Definition unavailable: " + e.message; },
         },

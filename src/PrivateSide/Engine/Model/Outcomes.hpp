@@ -118,8 +118,8 @@ public:
         return value_;
     }
     /// "Incorrect property key: k", "Unsupported operator: GTE", "Unsupported operand type: 5 (INTEGER)",
-    /// "Definition unavailable: x".
-    std::string description() const;
+    /// "Definition unavailable: x"; an operand's zone offset is the one at `now`.
+    std::string description(foundation::Date now) const;
     bool operator==(const ResolverError&) const = default;
 
 private:

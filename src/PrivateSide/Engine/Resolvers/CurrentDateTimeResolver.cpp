@@ -31,14 +31,14 @@ ResolverResult CurrentDateTimeResolver::decide() const {
         return decided(DateComparator::compareDateTime(*dateTime, now, compared),
                        utcDateTimeFormatter().string(*dateTime));
     if (const auto* day = operand.asDate())
-        return decided(DateComparator::compareCalendarDay(*day, now, compared), day->description());
+        return decided(DateComparator::compareCalendarDay(*day, now, compared), day->description(now));
     if (const auto* time = operand.asTime())
-        return decided(DateComparator::compareClockTime(*time, now, compared), time->description());
+        return decided(DateComparator::compareClockTime(*time, now, compared), time->description(now));
     if (const auto* weekday = operand.asDayOfWeek()) {
         if (condition_.op != Operator::EQ && condition_.op != Operator::NE)
             return ResolverResult::invalid(ResolverError::unsupportedOperator(condition_.op));
         return decided(DateComparator::compareDayOfWeek(*weekday, now, condition_.op == Operator::NE),
-                       weekday->description());
+                       weekday->description(now));
     }
     return ResolverResult::invalid(ResolverError::unsupportedOperandType(operand));
 }

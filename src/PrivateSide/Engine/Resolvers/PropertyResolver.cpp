@@ -8,6 +8,7 @@
 #include "PrivateSide/Common/DateTexts/DateFormatters.hpp"
 #include "PrivateSide/Common/DateTexts/NumberText.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
+#include "PrivateSide/Common/Required.hpp"
 #include "PrivateSide/Common/Storage/LogStorageError.hpp"
 #include "PrivateSide/Engine/Resolvers/DateComparator.hpp"
 #include "platform/foundation/StringUnicode.hpp"
@@ -57,11 +58,14 @@ std::string utcText(foundation::Date date) {
 }  // namespace
 
 PropertyResolver::PropertyResolver(ConditionDetail condition,
-                                   std::shared_ptr<const PropertyReading> propertyReader,
+                                   std::shared_ptr<const PropertyReading> propertyReader, WallClock wallClock,
                                    std::shared_ptr<TovenmarkLogProtocol> logger)
     : condition_(std::move(condition)),
       propertyReader_(std::move(propertyReader)),
-      logger_(std::move(logger)) {}
+      wallClock_(std::move(wallClock)),
+      logger_(std::move(logger)) {
+    if (!wallClock_) missingCollaborator("the property resolver needs a clock");
+}
 
 concurrency::Task<ResolverResult> PropertyResolver::resolve() {
     co_return decide();
@@ -125,17 +129,17 @@ ResolverResult PropertyResolver::decide() const {
             }
             if (const auto* day = operand.asDate()) {
                 if (DateComparator::compareCalendarDay(*day, *stored, compared)) return passed();
-                return mismatch(key, day->description(), utcText(*stored));
+                return mismatch(key, day->description(wallClock_()), utcText(*stored));
             }
             if (const auto* time = operand.asTime()) {
                 if (DateComparator::compareClockTime(*time, *stored, compared)) return passed();
-                return mismatch(key, time->description(), utcText(*stored));
+                return mismatch(key, time->description(wallClock_()), utcText(*stored));
             }
             const auto& weekday = *operand.asDayOfWeek();
             if (!isEqualityOperator(op))
                 return ResolverResult::invalid(ResolverError::unsupportedOperator(op));
             if (DateComparator::compareDayOfWeek(weekday, *stored, op == Operator::NE)) return passed();
-            return mismatch(key, weekday.description(), utcText(*stored));
+            return mismatch(key, weekday.description(wallClock_()), utcText(*stored));
         }
     }
     return ResolverResult::invalid(ResolverError::unsupportedOperandType(operand));

@@ -4,6 +4,7 @@
 
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Properties/PropertyReader.hpp"
+#include "PrivateSide/Common/Time/Clock.hpp"
 #include "PrivateSide/Engine/Model/Condition.hpp"
 #include "PrivateSide/Engine/Resolvers/Resolver.hpp"
 
@@ -15,9 +16,9 @@ namespace tvm {
 /// checked, so a missing value is reported as not found whatever the operator. Answers at once.
 class PropertyResolver final : public Resolver {
 public:
-    /// `logger` receives the failed typed reads.
+    /// `wallClock` dates the zone offsets of the mismatch texts; `logger` receives the failed typed reads.
     PropertyResolver(ConditionDetail condition, std::shared_ptr<const PropertyReading> propertyReader,
-                     std::shared_ptr<TovenmarkLogProtocol> logger);
+                     WallClock wallClock, std::shared_ptr<TovenmarkLogProtocol> logger);
 
     concurrency::Task<ResolverResult> resolve() override;
 
@@ -26,6 +27,7 @@ private:
 
     ConditionDetail condition_;
     std::shared_ptr<const PropertyReading> propertyReader_;
+    WallClock wallClock_;
     std::shared_ptr<TovenmarkLogProtocol> logger_;
 };
 

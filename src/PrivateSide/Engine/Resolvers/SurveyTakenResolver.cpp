@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
+#include "PrivateSide/Common/Required.hpp"
 #include "PrivateSide/Common/Storage/InternalStorageKeys.hpp"
 #include "PrivateSide/Common/Storage/LogStorageError.hpp"
 
@@ -10,12 +11,15 @@ namespace tvm {
 
 SurveyTakenResolver::SurveyTakenResolver(ConditionDetail condition,
                                          std::shared_ptr<PersistedStorage> internalPersistedStorage,
-                                         SurveyTakenParser parser,
+                                         SurveyTakenParser parser, WallClock wallClock,
                                          std::shared_ptr<TovenmarkLogProtocol> logger)
     : condition_(std::move(condition)),
       internalPersistedStorage_(std::move(internalPersistedStorage)),
       conditionParser_(std::move(parser)),
-      logger_(std::move(logger)) {}
+      wallClock_(std::move(wallClock)),
+      logger_(std::move(logger)) {
+    if (!wallClock_) missingCollaborator("the survey-taken resolver needs a clock");
+}
 
 concurrency::Task<ResolverResult> SurveyTakenResolver::resolve() {
     co_return decide();
@@ -43,7 +47,7 @@ ResolverResult SurveyTakenResolver::decide() const {
     }
     const bool satisfied = DateComparator::compareCalendarDay(parsed->date, *stamp, parsed->op);
     if (satisfied == wantsShowing) return ResolverResult::success({});
-    const std::string operandText = condition_.operand.description();
+    const std::string operandText = condition_.operand.description(wallClock_());
     return ResolverResult::failure(
         ResolverFailure::valueMismatch(condition_.property,
                                        wantsShowing ? operandText : "no entry satisfying " + operandText,

@@ -4,6 +4,7 @@
 
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
 #include "PrivateSide/Common/Storage/PersistedStorage.hpp"
+#include "PrivateSide/Common/Time/Clock.hpp"
 #include "PrivateSide/Engine/Model/Condition.hpp"
 #include "PrivateSide/Engine/Resolvers/Resolver.hpp"
 #include "PrivateSide/Engine/Resolvers/SurveyTakenParser.hpp"
@@ -14,9 +15,10 @@ namespace tvm {
 /// showing, read afresh on each `resolve()`. An unreadable stamp is logged and counts as none.
 class SurveyTakenResolver final : public Resolver {
 public:
-    /// `logger` receives the failed stamp reads.
+    /// `wallClock` dates the zone offset of the mismatch texts; `logger` receives the failed stamp reads.
     SurveyTakenResolver(ConditionDetail condition, std::shared_ptr<PersistedStorage> internalPersistedStorage,
-                        SurveyTakenParser parser, std::shared_ptr<TovenmarkLogProtocol> logger);
+                        SurveyTakenParser parser, WallClock wallClock,
+                        std::shared_ptr<TovenmarkLogProtocol> logger);
 
     concurrency::Task<ResolverResult> resolve() override;
 
@@ -26,6 +28,7 @@ private:
     ConditionDetail condition_;
     std::shared_ptr<PersistedStorage> internalPersistedStorage_;
     SurveyTakenParser conditionParser_;
+    WallClock wallClock_;
     std::shared_ptr<TovenmarkLogProtocol> logger_;
 };
 

@@ -30,14 +30,6 @@ TimeZone offset(int seconds) {
     return zone.value_or(TimeZone::gmt());
 }
 
-// Restores the process's date source whatever the test does.
-struct FixedNow {
-    explicit FixedNow(Date date) {
-        Date::setNowProvider([date] { return date; });
-    }
-    ~FixedNow() { Date::resetNowProvider(); }
-};
-
 }  // namespace
 
 TEST(TimeZoneOffsetText, WritesZOrSignedHoursAndMinutes) {
@@ -67,18 +59,6 @@ TEST(TimeZoneOffsetText, WritesZOrSignedHoursAndMinutes) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(timeZoneOffsetText(c.zone, c.at), c.text) << c.zone.identifier();
-    }
-}
-
-TEST(TimeZoneOffsetText, UsesTheOffsetOfTheCurrentMoment) {
-    const TimeZone berlin = named("Europe/Berlin");
-    {
-        FixedNow now(kSummerInstant);
-        EXPECT_EQ(timeZoneOffsetText(berlin), "+02:00");
-    }
-    {
-        FixedNow now(kWinterInstant);
-        EXPECT_EQ(timeZoneOffsetText(berlin), "+01:00");
     }
 }
 

@@ -7,6 +7,7 @@
 #include "PrivateSide/Engine/EvaluationEngine.hpp"
 #include "PrivateSide/Engine/NodeManager.hpp"
 #include "support/EngineTestSupport.hpp"
+#include "support/FakeClock.hpp"
 #include "support/RecordingLog.hpp"
 
 using namespace tvm;
@@ -23,7 +24,8 @@ EvaluationResult resultOf(const concurrency::TaskHandle<std::optional<Evaluation
 struct Evaluation {
     std::shared_ptr<ScriptedResolverFactory> factory = std::make_shared<ScriptedResolverFactory>();
     std::shared_ptr<tvmtest::RecordingLog> log = std::make_shared<tvmtest::RecordingLog>();
-    std::shared_ptr<NodeManager> manager = std::make_shared<NodeManager>(factory, "icpt-1", log);
+    std::shared_ptr<NodeManager> manager =
+        std::make_shared<NodeManager>(factory, "icpt-1", std::make_shared<tvmtest::FakeClock>(), log);
     std::shared_ptr<EvaluationEngine> engine;
 
     explicit Evaluation(EvaluationLogic logic)

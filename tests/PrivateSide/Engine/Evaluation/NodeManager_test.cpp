@@ -8,6 +8,7 @@
 #include "PrivateSide/Engine/NodeManager.hpp"
 #include "PrivateSide/Engine/ResolverFactory.hpp"
 #include "support/EngineTestSupport.hpp"
+#include "support/FakeClock.hpp"
 #include "support/RecordingLog.hpp"
 
 using namespace tvm;
@@ -18,7 +19,10 @@ namespace {
 struct Fixture {
     std::shared_ptr<ScriptedResolverFactory> factory = std::make_shared<ScriptedResolverFactory>();
     std::shared_ptr<tvmtest::RecordingLog> log = std::make_shared<tvmtest::RecordingLog>();
-    std::shared_ptr<NodeManager> manager = std::make_shared<NodeManager>(factory, "icpt", log);
+    // Summer time in Berlin: 2024-07-01 12:00 GMT.
+    std::shared_ptr<tvmtest::FakeClock> clock =
+        std::make_shared<tvmtest::FakeClock>(foundation::Date::fromTimeIntervalSince1970(1719835200));
+    std::shared_ptr<NodeManager> manager = std::make_shared<NodeManager>(factory, "icpt", clock, log);
 
     explicit Fixture(const EvaluationLogic& logic) { manager->initialize(logic.nodes()); }
 
@@ -73,6 +77,11 @@ TEST(NodeManager, ResolverOutcomesBecomeStatusesAndAnswers) {
         {"evaluation, invalid", evaluationNode("N", {"S1"}),
          ResolverResult::invalid(ResolverError::unsupportedOperator(Operator::GT)),
          NodeProcessingResult::invalid("Unsupported operator: GT"), NodeStatus::failed},
+        {"evaluation, invalid operand: its zone's offset at the manager's clock", evaluationNode("N", {"S1"}),
+         ResolverResult::invalid(ResolverError::unsupportedOperandType(
+             Operand::date({2024, 1, 15, *foundation::TimeZone::fromIdentifier("Europe/Berlin")}))),
+         NodeProcessingResult::invalid("Unsupported operand type: 2024-01-15+02:00 (DATE)"),
+         NodeStatus::failed},
         {"action, success is terminal", actionNode("N"), ResolverResult::success({}),
          NodeProcessingResult::success({}), NodeStatus::completed},
         {"action, blocked display", actionNode("N"),
@@ -206,9 +215,11 @@ TEST(NodeManager, ACompoundConditionIsInvalidAndLeavesTheNodeActive) {
         LogicType::orLogic, {Condition::leaf("condition", textCondition("gold", Operator::EQ, "plan"))});
     const Node node = EvaluationNode{"N", EvaluationType::customProperty, compound, {"NEXT"}};
     auto log = std::make_shared<tvmtest::RecordingLog>();
-    auto manager = std::make_shared<NodeManager>(
-        std::make_shared<ResolverFactory>(ResolverServices{}, std::make_shared<FakeVoCFeature>()), "icpt",
-        log);
+    const auto clock = std::make_shared<tvmtest::FakeClock>();
+    auto manager =
+        std::make_shared<NodeManager>(std::make_shared<ResolverFactory>(ResolverServices{.wallClock = clock},
+                                                                        std::make_shared<FakeVoCFeature>()),
+                                      "icpt", clock, log);
     manager->initialize(logicOf({initialNode({"N"}), node}).nodes());
 
     const auto answer = runToEnd(manager->processEvaluationNode(std::get<EvaluationNode>(node)));

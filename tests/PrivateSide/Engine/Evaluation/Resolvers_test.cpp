@@ -20,6 +20,7 @@
 #include "PrivateSide/Engine/Resolvers/ScreenChangeResolver.hpp"
 #include "PrivateSide/Engine/Resolvers/SurveyTakenResolver.hpp"
 #include "support/EngineTestSupport.hpp"
+#include "support/FakeClock.hpp"
 #include "support/RecordingLog.hpp"
 
 using namespace tvm;
@@ -28,7 +29,8 @@ using namespace enginetest;
 namespace {
 
 std::shared_ptr<ResolverFactory> factoryWith(std::shared_ptr<VoCFeature> feature) {
-    return std::make_shared<ResolverFactory>(ResolverServices{}, std::move(feature));
+    return std::make_shared<ResolverFactory>(
+        ResolverServices{.wallClock = std::make_shared<tvmtest::FakeClock>()}, std::move(feature));
 }
 
 ButtonTapEvent tap(std::string id) {

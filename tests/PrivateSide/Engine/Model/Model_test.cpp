@@ -28,14 +28,7 @@ TimeZone zoneAhead(int hours) {
 
 // 2024-03-04 23:30:00 GMT.
 constexpr Date kLateOnMarch4 = Date::fromTimeIntervalSince1970(1709595000);
-
-class FixedNow {
-public:
-    explicit FixedNow(Date now) {
-        Date::setNowProvider([now] { return now; });
-    }
-    ~FixedNow() { Date::resetNowProvider(); }
-};
+constexpr Date kSummer = Date::fromTimeIntervalSince1970(1719835200);  // 2024-07-01 12:00 GMT
 
 }  // namespace
 
@@ -84,33 +77,35 @@ TEST(EngineModel, EveryNodeKindAnswersTheIdItIsStoredUnder) {
     EXPECT_EQ(intercept.actions[0], intercept.actions[1]);
 }
 
-TEST(EngineModel, CalendarValuesDescribeThemselvesWithTheZonesOffsetNow) {
+TEST(EngineModel, CalendarValuesDescribeThemselvesWithTheZonesOffsetAtTheGivenMoment) {
     EXPECT_EQ(CalendarDay(kLateOnMarch4, zoneAhead(1)), CalendarDay(2024, 3, 5, zoneAhead(1)));
     EXPECT_EQ(CalendarDay(kLateOnMarch4, TimeZone::gmt()), CalendarDay(2024, 3, 4, TimeZone::gmt()));
-    EXPECT_EQ(CalendarDay(2024, 3, 5, TimeZone::gmt()).description(), "2024-03-05Z");
-    EXPECT_EQ(CalendarDay(2024, 3, 5, zoneAhead(2)).description(), "2024-03-05+02:00");
-    EXPECT_EQ((ClockTime{9, 5, 0, TimeZone::gmt()}.description()), "09:05:00Z");
+    EXPECT_EQ(CalendarDay(2024, 3, 5, TimeZone::gmt()).description(kSummer), "2024-03-05Z");
+    EXPECT_EQ(CalendarDay(2024, 3, 5, zoneAhead(2)).description(kSummer), "2024-03-05+02:00");
+    EXPECT_EQ((ClockTime{9, 5, 0, TimeZone::gmt()}.description(kSummer)), "09:05:00Z");
     EXPECT_NE((ClockTime{9, 5, 0, TimeZone::gmt()}), (ClockTime{9, 5, 0, zoneAhead(1)}));
 
-    // A winter day described in summer carries the summer offset.
+    // A winter day described in summer carries the summer offset, and the winter one described in winter.
     const auto berlin = TimeZone::fromIdentifier("Europe/Berlin");
     ASSERT_TRUE(berlin);
-    FixedNow summer(Date::fromTimeIntervalSince1970(1719835200));  // 2024-07-01 12:00 GMT
-    EXPECT_EQ(CalendarDay(2024, 1, 15, *berlin).description(), "2024-01-15+02:00");
+    EXPECT_EQ(CalendarDay(2024, 1, 15, *berlin).description(kSummer), "2024-01-15+02:00");
+    EXPECT_EQ(CalendarDay(2024, 1, 15, *berlin).description(kLateOnMarch4), "2024-01-15+01:00");
+    EXPECT_EQ((ClockTime{9, 5, 0, *berlin}.description(kSummer)), "09:05:00+02:00");
+    EXPECT_EQ((DayOfWeek{2, *berlin}.description(kLateOnMarch4)), "Monday+01:00");
 }
 
 TEST(EngineModel, WeekdaysComeOnlyFromTheTables) {
     const auto monday = DayOfWeek::fromDayName(" MONDAY\n", TimeZone::gmt());
     ASSERT_TRUE(monday);
     EXPECT_EQ(monday->weekday, 2);
-    EXPECT_EQ(monday->description(), "MondayZ");
+    EXPECT_EQ(monday->description(kSummer), "MondayZ");
     for (const char* refused : {"Mon", "2", "", "Mondays"})
         EXPECT_EQ(DayOfWeek::fromDayName(refused, TimeZone::gmt()), std::nullopt) << refused;
     EXPECT_EQ(DayOfWeek::fromWeekday(0, TimeZone::gmt()), std::nullopt);
     EXPECT_EQ(DayOfWeek::fromWeekday(8, TimeZone::gmt()), std::nullopt);
-    EXPECT_EQ(DayOfWeek::fromWeekday(1, TimeZone::gmt())->description(), "SundayZ");
-    EXPECT_EQ(DayOfWeek::fromWeekday(7, TimeZone::gmt())->description(), "SaturdayZ");
-    EXPECT_EQ((DayOfWeek{9, TimeZone::gmt()}.description()), "Invalid weekday (9)");
+    EXPECT_EQ(DayOfWeek::fromWeekday(1, TimeZone::gmt())->description(kSummer), "SundayZ");
+    EXPECT_EQ(DayOfWeek::fromWeekday(7, TimeZone::gmt())->description(kSummer), "SaturdayZ");
+    EXPECT_EQ((DayOfWeek{9, TimeZone::gmt()}.description(kSummer)), "Invalid weekday (9)");
 }
 
 TEST(EngineModel, OperandsDescribeThemselvesAndCompareByKindAndValue) {
@@ -128,7 +123,7 @@ TEST(EngineModel, OperandsDescribeThemselvesAndCompareByKindAndValue) {
         {Operand::time(ClockTime{9, 5, 0, TimeZone::gmt()}), "09:05:00Z (TIME)"},
         {Operand::dayOfWeek(*DayOfWeek::fromWeekday(2, TimeZone::gmt())), "MondayZ (DAY_OF_WEEK)"},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.operand.description(), c.description);
+    for (const auto& c : cases) EXPECT_EQ(c.operand.description(kSummer), c.description);
 
     EXPECT_NE(Operand::integer(5), Operand::doubleValue(5.0));
     EXPECT_EQ(Operand::doubleValue(0.0), Operand::doubleValue(-0.0));
@@ -142,11 +137,15 @@ TEST(EngineModel, OutcomeTextsAndEquality) {
               "Value 'silver' for property plan does not match expected: 'gold'");
     EXPECT_EQ(ResolverFailure::notFound("X").description(), "Value not found: X");
     EXPECT_EQ(ResolverFailure::displayBlocked("X").description(), "Display blocked: X");
-    EXPECT_EQ(ResolverError::unsupportedOperator(Operator::GTE).description(), "Unsupported operator: GTE");
-    EXPECT_EQ(ResolverError::unsupportedOperandType(Operand::integer(5)).description(),
+    EXPECT_EQ(ResolverError::unsupportedOperator(Operator::GTE).description(kSummer),
+              "Unsupported operator: GTE");
+    EXPECT_EQ(ResolverError::unsupportedOperandType(Operand::integer(5)).description(kSummer),
               "Unsupported operand type: 5 (INTEGER)");
-    EXPECT_EQ(ResolverError::definitionUnavailable("").description(), "Definition unavailable: ");
-    EXPECT_EQ(ResolverError::incorrectPropertyKey("k").description(), "Incorrect property key: k");
+    EXPECT_EQ(
+        ResolverError::unsupportedOperandType(Operand::time({9, 5, 0, zoneAhead(2)})).description(kSummer),
+        "Unsupported operand type: 09:05:00+02:00 (TIME)");
+    EXPECT_EQ(ResolverError::definitionUnavailable("").description(kSummer), "Definition unavailable: ");
+    EXPECT_EQ(ResolverError::incorrectPropertyKey("k").description(kSummer), "Incorrect property key: k");
     EXPECT_EQ((EvaluationError{"unsupported condition type \"x\""}.rendering()),
               R"(invalidNode("unsupported condition type \"x\""))");
 

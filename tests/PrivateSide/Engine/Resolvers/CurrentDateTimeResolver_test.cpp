@@ -94,7 +94,7 @@ TEST_P(CurrentDateTimeResolverTest, RefusesOperandsThatAreNoDateTimeOrWeekday) {
             CurrentDateTimeResolver resolver({"currentDateTime", op, operand},
                                              std::make_shared<tvmtest::FakeClock>(Date()));
             EXPECT_EQ(resolveNow(resolver), invalid(ResolverError::unsupportedOperandType(operand)))
-                << operand.description() << " " << toRaw(op);
+                << operand.description(fixedNow()) << " " << toRaw(op);
         }
     }
 }

@@ -31,7 +31,7 @@ protected:
     }
 
     ResolverResult resolve(ConditionDetail condition) {
-        PropertyResolver resolver(std::move(condition), reader, storages.log);
+        PropertyResolver resolver(std::move(condition), reader, clock, storages.log);
         return resolveNow(resolver);
     }
 
@@ -243,8 +243,28 @@ TEST_P(PropertyResolverTest, DateOperandsReadTheStoredDateInTheOperandsZone) {
     for (const auto& c : cases) check(c, resolve(c.condition), storages);
 }
 
+TEST_P(PropertyResolverTest, ZoneOffsetsInTheTextsFollowTheHandedClockAcrossDaylightSaving) {
+    const auto berlin = TimeZone::fromIdentifier("Europe/Berlin");
+    ASSERT_TRUE(berlin);
+    // 2023-12-31 20:00 UTC is still the last day of 2023 in Berlin.
+    PropertyResolver resolver({"signup", Operator::GTE, Operand::date({2024, 1, 1, *berlin})}, reader, clock,
+                              storages.log);
+    const struct {
+        Date now;
+        const char* expected;
+    } cases[] = {
+        {at("2024-03-31T00:59:59Z"), "2024-01-01+01:00"},  // the last second of winter time
+        {at("2024-03-31T01:00:00Z"), "2024-01-01+02:00"},  // summer time from then on
+    };
+    for (const auto& c : cases) {
+        clock->setDate(c.now);
+        EXPECT_EQ(resolveNow(resolver), mismatched("signup", c.expected, "2023-12-31T20:00:00Z", true))
+            << c.expected;
+    }
+}
+
 TEST_P(PropertyResolverTest, EveryResolveReadsThePropertyAfresh) {
-    PropertyResolver resolver({"plan", Operator::EQ, Operand::string("Silver")}, reader, storages.log);
+    PropertyResolver resolver({"plan", Operator::EQ, Operand::string("Silver")}, reader, clock, storages.log);
     EXPECT_EQ(resolveNow(resolver), mismatched("plan", "Silver", "Gold", true));
     ASSERT_TRUE(storages.custom->setString("Silver", "plan"));
     EXPECT_EQ(resolveNow(resolver), passed());

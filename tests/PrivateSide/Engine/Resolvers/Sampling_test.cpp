@@ -51,7 +51,7 @@ TEST_P(SamplingResolverTest, PassesWhenTheRollIsAtMostTheThreshold) {
     for (const auto& c : cases) {
         ScriptedDraws draws({c.roll});
         EXPECT_EQ(resolve("intercept-" + std::to_string(++intercept), c.threshold, draws), c.expected)
-            << c.threshold.description() << " roll " << c.roll;
+            << c.threshold.description(fixedNow()) << " roll " << c.roll;
     }
 }
 

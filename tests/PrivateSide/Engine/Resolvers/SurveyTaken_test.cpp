@@ -70,7 +70,7 @@ TEST(SurveyTakenParser, ChecksOperandThenOperatorThenProperty) {
     };
     for (const auto& c : cases) {
         const auto parsed = parser.parse(c.condition);
-        ASSERT_FALSE(parsed) << c.error.description();
+        ASSERT_FALSE(parsed) << c.error.description(Date());
         EXPECT_EQ(parsed.error(), c.error);
     }
 
@@ -85,7 +85,7 @@ TEST(SurveyTakenParser, ChecksOperandThenOperatorThenProperty) {
 class SurveyTakenResolverTest : public DeviceZoneTest {
 protected:
     ResolverResult resolve(const std::string& property, Operator op, const Operand& operand) {
-        SurveyTakenResolver resolver({property, op, operand}, storages.internal, factoryParser(),
+        SurveyTakenResolver resolver({property, op, operand}, storages.internal, factoryParser(), clock,
                                      storages.log);
         return resolveNow(resolver);
     }
@@ -149,7 +149,7 @@ TEST_P(SurveyTakenResolverTest, TheStampIsReadInTheOperandsZoneForEveryOperator)
     };
     for (const auto& c : cases) {
         const Operand operand = Operand::date(c.day);
-        const std::string d = operand.description();
+        const std::string d = operand.description(fixedNow());
         EXPECT_EQ(resolve("S7:SurveyTaken:ANY", c.op, operand),
                   c.shown ? passed() : mismatched("S7:SurveyTaken:ANY", d, "2024-01-01 23:30:00 +0000", true))
             << d << " " << toRaw(c.op);
@@ -189,7 +189,7 @@ TEST_P(SurveyTakenResolverTest, ReadsOnlyItsSurveysStampAfreshEachTime) {
     const Operand day = Operand::date({2024, 1, 1, TimeZone::gmt()});
     stamp("S8", at("2024-03-01T00:00:00Z"));
     SurveyTakenResolver resolver({"S7:SurveyTaken:ANY", Operator::GT, day}, storages.internal,
-                                 factoryParser(), storages.log);
+                                 factoryParser(), clock, storages.log);
     EXPECT_EQ(resolveNow(resolver), notFound("No survey taken date found for survey: S7"));
     stamp("S7", at("2024-03-01T00:00:00Z"));
     EXPECT_EQ(resolveNow(resolver), passed());
