@@ -1,6 +1,8 @@
 #include "platform/foundation/URLSessionImpl.hpp"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
@@ -450,7 +452,10 @@ struct Admission {
 struct URLSessionImpl::Engine : std::enable_shared_from_this<URLSessionImpl::Engine> {
     struct Watch {
         explicit Watch(const concurrency::Executor& executor) : descriptor(executor) {}
-        asio::posix::stream_descriptor descriptor;  // never owns the socket: curl does
+        // Watches a duplicate of curl's socket, its own: curl may say it is done with a socket only
+        // after closing it (its resolver's, when a transfer is cancelled), when the number may already
+        // belong to another socket of the process, which the reactor must not touch.
+        asio::posix::stream_descriptor descriptor;
         int wanted = 0;
         bool reading = false;
         bool writing = false;
@@ -464,8 +469,8 @@ struct URLSessionImpl::Engine : std::enable_shared_from_this<URLSessionImpl::Eng
           timer(strand) {}
 
     ~Engine() {
-        // Nothing runs any more (every transfer held the engine). Hand the sockets back to curl
-        // untouched, then let curl close its cached connections.
+        // Nothing runs any more (every transfer held the engine). Stop watching (closing the duplicates),
+        // then let curl close its cached connections.
         for (auto& [socket, watch] : watches) forget(*watch);
         watches.clear();
         if (multi) {
@@ -643,7 +648,7 @@ struct URLSessionImpl::Engine : std::enable_shared_from_this<URLSessionImpl::Eng
         w.removed = true;
         boost::system::error_code ignored;
         w.descriptor.cancel(ignored);
-        w.descriptor.release();
+        w.descriptor.close(ignored);
     }
 
     static int onSocket(CURL*, curl_socket_t socket, int what, void* user, void*) {
@@ -658,9 +663,14 @@ struct URLSessionImpl::Engine : std::enable_shared_from_this<URLSessionImpl::Eng
         }
         if (it == self->watches.end()) {
             auto w = std::make_shared<Watch>(self->strand);
+            const int own = ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
+            if (own < 0) return -1;
             boost::system::error_code error;
-            w->descriptor.assign(socket, error);
-            if (error) return -1;
+            w->descriptor.assign(own, error);
+            if (error) {
+                ::close(own);
+                return -1;
+            }
             it = self->watches.emplace(socket, std::move(w)).first;
         }
         it->second->wanted = what;
