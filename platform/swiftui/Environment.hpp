@@ -44,12 +44,12 @@ public:
     /// The value written for `K`, or null: read in place, without a copy.
     template <EnvironmentKey K>
     const typename K::Value* find() const {
-        const auto* entry = lookup(KeyId::of<K>());
-        return entry != nullptr ? std::any_cast<typename K::Value>(&entry->value) : nullptr;
+        const auto* value = lookup(KeyId::of<K>());
+        return value != nullptr ? std::any_cast<typename K::Value>(value) : nullptr;
     }
     template <EnvironmentKey K>
     void set(typename K::Value value) {
-        assign(Entry{KeyId::of<K>(), std::any(std::move(value))});
+        assign(Entry{KeyId::of<K>(), std::make_shared<const std::any>(std::move(value))});
     }
     template <EnvironmentKey K>
     bool contains() const {
@@ -76,13 +76,16 @@ private:
             return hash != other.hash ? hash < other.hash : type < other.type;
         }
     };
+    // Stores a lookup may pass before a write folds them. A fold copies every key, and each view that
+    // writes over the same full chain folds it anew: deep enough that a form's views seldom fold.
+    static constexpr unsigned kMaximumChain = 16;
+    // A value is shared by the stores that hold it: folding copies no value, and a folded store keeps
+    // only the values it holds alive, not the stores they were written in.
     struct Entry {
         KeyId key;
-        std::any value;
+        std::shared_ptr<const std::any> value;
     };
-    static constexpr unsigned kMaximumChain = 8;  // stores a lookup may pass before a write folds them
-    // A write's store holds its one entry in place (one allocation a write); a folded store holds every
-    // key in `folded`.
+    // A write's store holds its one entry in place; a folded store holds every key in `folded`.
     struct Store {
         explicit Store(Entry written) : written(std::move(written)) {}
         Entry written;
@@ -91,45 +94,45 @@ private:
         unsigned chain = 1;
     };
 
-    static const Entry* lookupIn(const Store& store, const KeyId& key) {
-        if (store.folded.empty()) return store.written.key == key ? &store.written : nullptr;
+    static const std::any* lookupIn(const Store& store, const KeyId& key) {
+        if (store.folded.empty()) return store.written.key == key ? store.written.value.get() : nullptr;
         const auto found = std::lower_bound(store.folded.begin(), store.folded.end(), key,
                                             [](const Entry& entry, const KeyId& k) { return entry.key < k; });
-        return found != store.folded.end() && found->key == key ? &*found : nullptr;
+        return found != store.folded.end() && found->key == key ? found->value.get() : nullptr;
     }
-    const Entry* lookup(const KeyId& key) const {
+    const std::any* lookup(const KeyId& key) const {
         for (const auto* store = store_.get(); store != nullptr; store = store->below.get()) {
-            if (const auto* entry = lookupIn(*store, key)) return entry;
+            if (const auto* value = lookupIn(*store, key)) return value;
         }
         return nullptr;
     }
     void assign(Entry entry) {
-        if (!store_ || store_->chain < kMaximumChain) {
-            auto store = std::make_shared<Store>(std::move(entry));
-            store->below = store_;
-            store->chain = store_ ? store_->chain + 1 : 1;
-            store_ = std::move(store);
-            return;
-        }
-        // Folded: every key once, the nearest write winning.
-        std::vector<Entry> folded;
-        folded.push_back(std::move(entry));
-        for (const auto* each = store_.get(); each != nullptr; each = each->below.get()) {
-            const auto keep = [&](const Entry& kept) {
-                const bool known = std::any_of(folded.begin(), folded.end(),
-                                               [&](const Entry& made) { return made.key == kept.key; });
-                if (!known) folded.push_back(kept);
-            };
+        auto below = store_;
+        if (below && below->chain >= kMaximumChain) below = folded(*below);
+        auto store = std::make_shared<Store>(std::move(entry));
+        store->chain = below ? below->chain + 1 : 1;
+        store->below = std::move(below);
+        store_ = std::move(store);
+    }
+    // Every key of `chain` once, the nearest write winning, in one store.
+    static std::shared_ptr<const Store> folded(const Store& chain) {
+        std::vector<Entry> entries;
+        const auto keep = [&](const Entry& kept) {
+            const bool known = std::any_of(entries.begin(), entries.end(),
+                                           [&](const Entry& made) { return made.key == kept.key; });
+            if (!known) entries.push_back(kept);
+        };
+        for (const auto* each = &chain; each != nullptr; each = each->below.get()) {
             if (each->folded.empty()) {
                 keep(each->written);
             } else {
                 for (const auto& kept : each->folded) keep(kept);
             }
         }
-        std::sort(folded.begin(), folded.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
-        auto store = std::make_shared<Store>(Entry{folded.front().key, {}});
-        store->folded = std::move(folded);
-        store_ = std::move(store);
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+        auto store = std::make_shared<Store>(Entry{entries.front().key, nullptr});
+        store->folded = std::move(entries);
+        return store;
     }
 
     std::shared_ptr<const Store> store_;
