@@ -2,9 +2,9 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
-#include <unistd.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>

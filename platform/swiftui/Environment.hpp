@@ -129,7 +129,8 @@ private:
                 for (const auto& kept : each->folded) keep(kept);
             }
         }
-        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+        std::sort(entries.begin(), entries.end(),
+                  [](const Entry& a, const Entry& b) { return a.key < b.key; });
         auto store = std::make_shared<Store>(Entry{entries.front().key, nullptr});
         store->folded = std::move(entries);
         return store;

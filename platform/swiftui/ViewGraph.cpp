@@ -287,8 +287,8 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
 
     std::unordered_map<std::string_view, Record> records;  // by identity path (the record's own string)
     std::size_t pass = 0;
-    Record* current = nullptr;      // the record whose view is being worked out
-    int reevaluating = 0;           // bodies evaluated again in this pass around what is worked out
+    Record* current = nullptr;     // the record whose view is being worked out
+    int reevaluating = 0;          // bodies evaluated again in this pass around what is worked out
     std::vector<Record*> entered;  // the records this pass reached
     // Each identity reached below another in this pass, after the other's `Record::enteredAt`.
     std::vector<std::pair<std::uint32_t, Record*>> reached;
@@ -442,8 +442,7 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         checkTextInputs();
         if (rootReplaced) {
             rootReplaced = false;
-            if (const auto found = records.find(*rootPath); found != records.end())
-                markDirty(found->second);
+            if (const auto found = records.find(*rootPath); found != records.end()) markDirty(found->second);
         }
         beginPass();
         tree = build(root, environment, rootPath, proposal, {0, 0});
@@ -483,7 +482,8 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         auto next = start;
         for (const auto& [at, child] : reached) below[next[at]++] = child;
         for (std::size_t i = 0; i < entered.size(); ++i)
-            settle(*entered[i], std::span<Record* const>(below.data() + start[i], below.data() + start[i + 1]));
+            settle(*entered[i],
+                   std::span<Record* const>(below.data() + start[i], below.data() + start[i + 1]));
         entered = {};
         reached = {};
     }
@@ -678,7 +678,8 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
 
     // The path of the one view below a button, a container of one or a geometry reader, kept with it.
     const PathRef& onlyChildPath(Record& record) {
-        if (record.childPaths.size() != 1) record.childPaths.assign(1, pathRef(joined(*record.path, "/0", {})));
+        if (record.childPaths.size() != 1)
+            record.childPaths.assign(1, pathRef(joined(*record.path, "/0", {})));
         return record.childPaths.front();
     }
 
@@ -904,9 +905,8 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         auto result = inner(step, step.env, step.offered);
         if (step.node != nullptr)
             watchesOf(*step.node)
-                .changes.push_back(
-                    Node::ChangeObservation{fmt::format("{}|change{}", *step.record.path, step.link.index()),
-                                            &change});
+                .changes.push_back(Node::ChangeObservation{
+                    fmt::format("{}|change{}", *step.record.path, step.link.index()), &change});
         return result;
     }
 

@@ -73,7 +73,8 @@ public:
 private:
     friend struct detail::GraphImpl;
     // `path`: the identity's own string, shared (a body is evaluated without copying it).
-    ViewContext(detail::GraphImpl& graph, EnvironmentValues environment, std::shared_ptr<const std::string> path)
+    ViewContext(detail::GraphImpl& graph, EnvironmentValues environment,
+                std::shared_ptr<const std::string> path)
         : graph_(graph), environment_(std::move(environment)), path_(std::move(path)) {}
 
     std::string slotKey() { return *path_ + "|state" + std::to_string(nextSlot_++); }

@@ -270,7 +270,8 @@ TEST(SwiftUIEnvironment, ALongRunOfWritesReadsTheNearestWriteOfEachKeyAndLeavesC
     for (int i = 1; i <= 20; ++i) {
         const auto& copy = copies[static_cast<std::size_t>(i - 1)];
         EXPECT_EQ(copy.get<LineLimitKey>(), i == 1 ? std::nullopt : std::optional<int>(i - 1)) << i;
-        EXPECT_EQ(copy.get<ThemeNameKey>(), i <= 3 ? "first" : "theme " + std::to_string((i - 1) / 3 * 3)) << i;
+        EXPECT_EQ(copy.get<ThemeNameKey>(), i <= 3 ? "first" : "theme " + std::to_string((i - 1) / 3 * 3))
+            << i;
     }
 }
 
