@@ -7,12 +7,6 @@
 
 namespace swiftui {
 
-struct View::Data {
-    NodeKind kind = NodeKind::empty;
-    Props props;
-    std::vector<View> children;
-};
-
 std::string_view kindName(NodeKind kind) {
     switch (kind) {
         case NodeKind::empty:
@@ -64,12 +58,12 @@ std::string_view kindName(NodeKind kind) {
 // Every empty view shares one description: records, bodies and placeholders hold one by default.
 View::View()
     : data_([] {
-          static const auto* empty = new std::shared_ptr<const Data>(std::make_shared<const Data>());
+          static const auto* empty = new boost::intrusive_ptr<const Data>(new Data());
           return *empty;
       }()) {}
 
 View::View(NodeKind kind, Props props, std::vector<View> children)
-    : data_(std::make_shared<const Data>(Data{kind, std::move(props), std::move(children)})) {}
+    : data_(new Data(kind, std::move(props), std::move(children))) {}
 
 View View::vStack(std::vector<View> children, std::optional<CGFloat> spacing, HorizontalAlignment alignment) {
     return View(NodeKind::vStack, StackProps{spacing, Alignment{alignment, VerticalAlignment::center}},
@@ -194,8 +188,7 @@ View View::representable(std::string typeName, std::function<std::shared_ptr<voi
 
 View View::withModifier(Modifier modifier) const {
     View result = *this;
-    result.modifiers_ = std::make_shared<const detail::ModifierLink>(
-        detail::ModifierLink{std::move(modifier), modifiers_, modifiers_ ? modifiers_->index + 1 : 0});
+    result.modifiers_ = new detail::ModifierLink(std::move(modifier), modifiers_);
     return result;
 }
 
@@ -289,7 +282,7 @@ View View::accessibilityFocused(Binding<bool> focus) const {
 
 View View::imageWith(const std::function<void(ImageProps&)>& change) const {
     if (!std::holds_alternative<ImageProps>(data_->props)) return *this;
-    auto copy = std::make_shared<Data>(*data_);
+    boost::intrusive_ptr<Data> copy(new Data(*data_));
     change(std::get<ImageProps>(copy->props));
     View result = *this;
     result.data_ = std::move(copy);

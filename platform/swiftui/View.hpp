@@ -6,7 +6,10 @@
 // offered size, preferences are combined. Tests read the nodes and drive them (tap a button).
 
 #include <any>
+#include <boost/smart_ptr/intrusive_ptr.hpp>
+#include <boost/smart_ptr/intrusive_ref_counter.hpp>
 #include <concepts>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -529,8 +532,9 @@ private:
     struct Data;
     View(NodeKind kind, Props props, std::vector<View> children);
     View imageWith(const std::function<void(ImageProps&)>& change) const;
-    std::shared_ptr<const Data> data_;                        // kind, properties, children
-    std::shared_ptr<const detail::ModifierLink> modifiers_;  // the outermost modifier; null: none
+    // Counted in place (one allocation each, no control block): a form holds thousands of both.
+    boost::intrusive_ptr<const Data> data_;                       // kind, properties, children
+    boost::intrusive_ptr<const detail::ModifierLink> modifiers_;  // the outermost modifier; null: none
 };
 
 namespace modifier {
@@ -735,10 +739,13 @@ View View::onPreferenceChange(std::function<void(const typename K::Value&)> acti
 namespace detail {
 /// One modifier of a view and the view's modifiers inside it: views made by adding a modifier share
 /// everything inside it.
-struct ModifierLink {
+/// The count is atomic: views are made on any thread and shared.
+struct ModifierLink : boost::intrusive_ref_counter<ModifierLink, boost::thread_safe_counter> {
+    ModifierLink(View::Modifier modifier, boost::intrusive_ptr<const ModifierLink> inner)
+        : index(inner ? inner->index + 1 : 0), modifier(std::move(modifier)), inner(std::move(inner)) {}
+    std::uint32_t index;  // its position in the order applied (the innermost is 0); beside the count
     View::Modifier modifier;
-    std::shared_ptr<const ModifierLink> inner;
-    std::size_t index = 0;  // its position in the order applied (the innermost is 0)
+    boost::intrusive_ptr<const ModifierLink> inner;
 };
 
 /// `modifier` as a modifier of kind `M` (read through its box for the boxed kinds), or null.
@@ -781,7 +788,7 @@ public:
     };
 
     ModifierList() = default;
-    explicit ModifierList(std::shared_ptr<const detail::ModifierLink> outermost)
+    explicit ModifierList(boost::intrusive_ptr<const detail::ModifierLink> outermost)
         : outermost_(std::move(outermost)) {}
     iterator begin() const { return iterator(outermost_.get()); }
     iterator end() const { return {}; }
@@ -789,7 +796,17 @@ public:
     bool empty() const { return !outermost_; }
 
 private:
-    std::shared_ptr<const detail::ModifierLink> outermost_;
+    boost::intrusive_ptr<const detail::ModifierLink> outermost_;
+};
+
+/// What a view describes besides its modifiers, shared by the views made from it by adding modifiers.
+struct View::Data : boost::intrusive_ref_counter<View::Data, boost::thread_safe_counter> {
+    Data() = default;
+    Data(NodeKind kind, Props props, std::vector<View> children)
+        : kind(kind), props(std::move(props)), children(std::move(children)) {}
+    NodeKind kind = NodeKind::empty;  // beside the count
+    Props props;
+    std::vector<View> children;
 };
 
 struct ButtonStyleConfiguration {
