@@ -187,9 +187,7 @@ View View::representable(std::string typeName, std::function<std::shared_ptr<voi
 }
 
 View View::withModifier(Modifier modifier) const {
-    View result = *this;
-    result.modifiers_ = new detail::ModifierLink(std::move(modifier), modifiers_);
-    return result;
+    return View(data_, new detail::ModifierLink(std::move(modifier), modifiers_));
 }
 
 View View::padding(EdgeInsets insets) const {

@@ -239,13 +239,18 @@ public:
                  std::is_invocable_r_v<R, std::remove_cvref_t<F>&, Args...>)
     SharedFunction(F&& function) {  // NOLINT: as implicit as std::function
         std::function<R(Args...)> made(std::forward<F>(function));
-        if (made) function_ = std::make_shared<const std::function<R(Args...)>>(std::move(made));
+        if (made) function_ = new Held(std::move(made));
     }
-    R operator()(Args... args) const { return (*function_)(std::forward<Args>(args)...); }
+    R operator()(Args... args) const { return function_->function(std::forward<Args>(args)...); }
     explicit operator bool() const { return function_ != nullptr; }
 
 private:
-    std::shared_ptr<const std::function<R(Args...)>> function_;
+    // Counted in place: one allocation, no control block.
+    struct Held : boost::intrusive_ref_counter<Held, boost::thread_safe_counter> {
+        explicit Held(std::function<R(Args...)> function) : function(std::move(function)) {}
+        const std::function<R(Args...)> function;
+    };
+    boost::intrusive_ptr<const Held> function_;
 };
 
 // The properties of each kind of node, as a view describes them and a node shows them once rendered.
@@ -531,6 +536,8 @@ public:
 private:
     struct Data;
     View(NodeKind kind, Props props, std::vector<View> children);
+    View(boost::intrusive_ptr<const Data> data, boost::intrusive_ptr<const detail::ModifierLink> modifiers)
+        : data_(std::move(data)), modifiers_(std::move(modifiers)) {}
     View imageWith(const std::function<void(ImageProps&)>& change) const;
     // Counted in place (one allocation each, no control block): a form holds thousands of both.
     boost::intrusive_ptr<const Data> data_;                       // kind, properties, children
