@@ -260,6 +260,10 @@ TEST(IncrementalRender, AComponentWhoseDeclaredInputsAreEqualIsKeptBelowABodyEva
     EXPECT_EQ((*evaluations)["cell1"], 3);
     EXPECT_NE(&named(graph.root(), "cell0"), &named(*before, "cell0")) << "laid out again for the new width";
 
+    ASSERT_TRUE(graph.tap("cell1"));  // a sibling's own state: the column is worked out again, not made
+    EXPECT_EQ((*evaluations)["cell0"], 3) << "still kept: it was made by the body before last";
+    EXPECT_EQ((*evaluations)["cell1"], 4);
+
     ASSERT_TRUE(graph.tap("cell0"));  // a kept cell still follows its own state
     EXPECT_EQ(named(graph.root(), "cell0").texts(), std::vector<std::string>{"[ ]2"});
 }
