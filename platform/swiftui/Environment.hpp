@@ -49,7 +49,7 @@ public:
     }
     template <EnvironmentKey K>
     void set(typename K::Value value) {
-        assign(Entry{KeyId::of<K>(), std::make_shared<const std::any>(std::move(value))});
+        assign(Entry{&KeyId::of<K>(), std::make_shared<const std::any>(std::move(value))});
     }
     template <EnvironmentKey K>
     bool contains() const {
@@ -58,6 +58,17 @@ public:
     /// Whether both share one store: then they hold the same values. (Equal values written apart are
     /// not identical; the view graph compares environments this way to find what it can keep.)
     bool isIdentical(const EnvironmentValues& other) const { return store_ == other.store_; }
+    /// Whether both hold the same values: identical, or the same keys written in the same order over one
+    /// store, each value equal to the other's (by `==`; a value of a type without one only when both are
+    /// the one written value). A body evaluated again writes its environment anew: equal writes then
+    /// leave what is below it as it was.
+    bool isEquivalent(const EnvironmentValues& other) const {
+        for (const Store *a = store_.get(), *b = other.store_.get(); a != b;
+             a = a->below.get(), b = b->below.get()) {
+            if (a == nullptr || b == nullptr || !sameEntries(*a, *b)) return false;
+        }
+        return true;
+    }
 
 private:
     // A key's type with its name's hash, worked out once per key: keys are told apart by the hash
@@ -66,10 +77,22 @@ private:
     struct KeyId {
         std::size_t hash;
         std::type_index type;
+        bool (*equal)(const std::any&, const std::any&);  // null: the value type has no `==`
         template <typename K>
         static const KeyId& of() {
-            static const KeyId id{std::type_index(typeid(K)).hash_code(), std::type_index(typeid(K))};
+            static const KeyId id{std::type_index(typeid(K)).hash_code(), std::type_index(typeid(K)),
+                                  equalOf<typename K::Value>()};
             return id;
+        }
+        template <typename T>
+        static constexpr bool (*equalOf())(const std::any&, const std::any&) {
+            if constexpr (std::equality_comparable<T>) {
+                return [](const std::any& a, const std::any& b) {
+                    return *std::any_cast<T>(&a) == *std::any_cast<T>(&b);
+                };
+            } else {
+                return nullptr;
+            }
         }
         bool operator==(const KeyId& other) const { return hash == other.hash && type == other.type; }
         bool operator<(const KeyId& other) const {
@@ -82,7 +105,7 @@ private:
     // A value is shared by the stores that hold it: folding copies no value, and a folded store keeps
     // only the values it holds alive, not the stores they were written in.
     struct Entry {
-        KeyId key;
+        const KeyId* key;
         std::shared_ptr<const std::any> value;
     };
     // A write's store holds its one entry in place; a folded store holds every key in `folded`.
@@ -95,10 +118,11 @@ private:
     };
 
     static const std::any* lookupIn(const Store& store, const KeyId& key) {
-        if (store.folded.empty()) return store.written.key == key ? store.written.value.get() : nullptr;
-        const auto found = std::lower_bound(store.folded.begin(), store.folded.end(), key,
-                                            [](const Entry& entry, const KeyId& k) { return entry.key < k; });
-        return found != store.folded.end() && found->key == key ? found->value.get() : nullptr;
+        if (store.folded.empty()) return *store.written.key == key ? store.written.value.get() : nullptr;
+        const auto found =
+            std::lower_bound(store.folded.begin(), store.folded.end(), key,
+                             [](const Entry& entry, const KeyId& k) { return *entry.key < k; });
+        return found != store.folded.end() && *found->key == key ? found->value.get() : nullptr;
     }
     const std::any* lookup(const KeyId& key) const {
         for (const auto* store = store_.get(); store != nullptr; store = store->below.get()) {
@@ -119,7 +143,7 @@ private:
         std::vector<Entry> entries;
         const auto keep = [&](const Entry& kept) {
             const bool known = std::any_of(entries.begin(), entries.end(),
-                                           [&](const Entry& made) { return made.key == kept.key; });
+                                           [&](const Entry& made) { return *made.key == *kept.key; });
             if (!known) entries.push_back(kept);
         };
         for (const auto* each = &chain; each != nullptr; each = each->below.get()) {
@@ -130,10 +154,21 @@ private:
             }
         }
         std::sort(entries.begin(), entries.end(),
-                  [](const Entry& a, const Entry& b) { return a.key < b.key; });
+                  [](const Entry& a, const Entry& b) { return *a.key < *b.key; });
         auto store = std::make_shared<Store>(Entry{entries.front().key, nullptr});
         store->folded = std::move(entries);
         return store;
+    }
+
+    static bool sameEntry(const Entry& a, const Entry& b) {
+        if (!(*a.key == *b.key)) return false;
+        if (a.value == b.value) return true;
+        return a.value && b.value && a.key->equal != nullptr && a.key->equal(*a.value, *b.value);
+    }
+    static bool sameEntries(const Store& a, const Store& b) {
+        if (a.folded.empty() != b.folded.empty()) return false;
+        if (a.folded.empty()) return sameEntry(a.written, b.written);
+        return std::equal(a.folded.begin(), a.folded.end(), b.folded.begin(), b.folded.end(), sameEntry);
     }
 
     std::shared_ptr<const Store> store_;

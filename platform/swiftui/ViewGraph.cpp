@@ -568,11 +568,14 @@ struct GraphImpl : std::enable_shared_from_this<GraphImpl> {
         // Below a body evaluated again everything is worked out again: what it hands down may read
         // what changed (a binding, a model) without being a new view.
         // A component with declared inputs is the exception: its body reads nothing else, so equal
-        // inputs leave it (and what it made) as it was.
-        const bool same =
-            record.hasInputs && record.environment.isIdentical(env) &&
-            (reevaluating == 0 ? record.view.isIdentical(view)
-                               : record.view.kind() == NodeKind::component && sameInputs(record.view, view));
+        // inputs leave it (and what it made) as it was. It keeps the view it was worked out with, so
+        // later it is compared by its inputs too, not only below a body evaluated again. An
+        // environment written anew with equal values counts as the one it was worked out with, which
+        // it keeps (what it derived stays shared).
+        const bool same = record.hasInputs &&
+                          ((reevaluating == 0 && record.view.isIdentical(view)) ||
+                           (record.view.kind() == NodeKind::component && sameInputs(record.view, view))) &&
+                          (record.environment.isIdentical(env) || record.environment.isEquivalent(env));
         if (!same) {
             record.view = view;
             record.environment = env;

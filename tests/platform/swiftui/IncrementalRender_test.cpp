@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -259,6 +260,52 @@ TEST(IncrementalRender, AComponentWhoseDeclaredInputsAreEqualIsKeptBelowABodyEva
     EXPECT_EQ((*evaluations)["cell1"], 3);
     EXPECT_NE(&named(graph.root(), "cell0"), &named(*before, "cell0")) << "laid out again for the new width";
 
+    ASSERT_TRUE(graph.tap("cell1"));  // a sibling's own state: the column is worked out again, not made
+    EXPECT_EQ((*evaluations)["cell0"], 3) << "still kept: it was made by the body before last";
+    EXPECT_EQ((*evaluations)["cell1"], 4);
+
     ASSERT_TRUE(graph.tap("cell0"));  // a kept cell still follows its own state
     EXPECT_EQ(named(graph.root(), "cell0").texts(), std::vector<std::string>{"[ ]2"});
+}
+
+namespace {
+
+struct ActionKey {
+    using Value = std::function<void()>;
+    static Value defaultValue() { return {}; }
+};
+
+}  // namespace
+
+TEST(IncrementalRender, AnEnvironmentWrittenAnewWithEqualValuesKeepsWhatIsBelow) {
+    struct Case {
+        const char* name;
+        // What the writer's body writes over the cell's column at its `bumps`th evaluation.
+        std::function<View(const View&, int bumps)> write;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"an equal value", [](const View& view, int) { return view.environment<AccentKey>("warm"); }, true},
+        {"another value",
+         [](const View& view, int bumps) {
+             return view.environment<AccentKey>(bumps == 0 ? "warm" : "cool");
+         },
+         false},
+        {"a value that cannot be compared",
+         [](const View& view, int) { return view.environment<ActionKey>([] {}); }, false},
+    };
+    for (const auto& each : cases) {
+        auto evaluations = std::make_shared<std::map<std::string, int>>();
+        ViewGraph graph(View::component("writer", [&each, evaluations](ViewContext& context) {
+            const auto bumps = context.state<int>(0);
+            const auto cell = View::component("Cell", Cell{evaluations, 0, false}, &cellBody).id("0");
+            return View::vStack({View::button("bump", [bumps] { bumps.set(bumps.get() + 1); })
+                                     .accessibilityIdentifier("bump"),
+                                 each.write(View::vStack({cell}), bumps.get())});
+        }));
+        const auto before = graph.tree();
+        ASSERT_TRUE(graph.tap("bump")) << each.name;
+        EXPECT_EQ((*evaluations)["cell0"], each.kept ? 1 : 2) << each.name;
+        EXPECT_EQ(&named(graph.root(), "cell0") == &named(*before, "cell0"), each.kept) << each.name;
+    }
 }

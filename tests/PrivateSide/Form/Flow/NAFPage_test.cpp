@@ -183,8 +183,12 @@ TEST_F(Page, TheFirstQuestionTakesTheFocusAfterThePageAppears) {
     auto page = make(footer(), {descriptive("D1"), descriptive("D2")});
     ViewGraph graph(NAFPageView{page}.view(), tvmtest::withHostServices());
     EXPECT_FALSE(focused(graph, "t_tvm_naf_question_descriptiveText_0")) << "not while the page appears";
+    const auto before = graph.tree();
     pump();
     EXPECT_TRUE(focused(graph, "t_tvm_naf_question_descriptiveText_0")) << graph.outline();
+    EXPECT_EQ(graph.root().find("t_tvm_naf_question_descriptiveText_1"),
+              before->find("t_tvm_naf_question_descriptiveText_1"))
+        << "the page's body evaluated again keeps the questions whose inputs are as they were";
     EXPECT_EQ(graph.root()
                   .find("t_tvm_naf_question_descriptiveText_1")
                   ->modifier<swiftui::modifier::AccessibilityFocused>(),

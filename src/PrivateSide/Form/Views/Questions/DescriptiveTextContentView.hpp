@@ -12,6 +12,7 @@ namespace tvm {
 struct DescriptiveTextContentView {
     std::shared_ptr<DescriptiveTextQuestionViewModel> viewModel;
 
+    friend bool operator==(const DescriptiveTextContentView&, const DescriptiveTextContentView&) = default;
     swiftui::View view() const;
 };
 

@@ -159,33 +159,39 @@ View IconChoiceRowView::view() const {
         .accessibilityElement(swiftui::AccessibilityChildBehavior::contain);
 }
 
+namespace {
+
+View iconChoiceContentBody(const IconChoiceContentView& self, swiftui::ViewContext& context) {
+    if (!self.viewModel) return View();
+    context.observe(self.viewModel);
+    const auto colors = nafTheme(context.environment()).colors;
+    const LayoutOrientation orientation(context.environment());
+    const auto& question = self.viewModel->question;
+    const auto title =
+        View::text(question.questionText)
+            .font(questionTitleFont())
+            .foregroundColor(swiftui::Color(colors.onSurface))
+            .multilineTextAlignment(swiftui::TextAlignment::leading)
+            .frame(View::FrameOptions{.maxWidth = kUnlimited,
+                                      .alignment = orientation.isLandscape() ? swiftui::Alignment::center()
+                                                                             : swiftui::Alignment::leading()})
+            .padding(swiftui::Edges::top, self.questionTopSpacing)
+            .accessibilityAddTraits(swiftui::AccessibilityTraits::isHeader);
+    const auto row = IconChoiceRowView{.question = question,
+                                       .selectedId = self.viewModel->selectedId.get(),
+                                       .viewModel = self.viewModel,
+                                       .layoutOrientation = orientation}
+                         .view()
+                         .frame(View::FrameOptions{.maxWidth = kUnlimited});
+    return View::vStack({title, View::spacer().frame(std::nullopt, self.questionToIconsSpacing), row},
+                        CGFloat{0}, swiftui::HorizontalAlignment::leading)
+        .frame(View::FrameOptions{.maxWidth = kUnlimited, .alignment = swiftui::Alignment::leading()});
+}
+
+}  // namespace
+
 View IconChoiceContentView::view() const {
-    return View::component("IconChoiceContentView", [self = *this](swiftui::ViewContext& context) {
-        if (!self.viewModel) return View();
-        context.observe(self.viewModel);
-        const auto colors = nafTheme(context.environment()).colors;
-        const LayoutOrientation orientation(context.environment());
-        const auto& question = self.viewModel->question;
-        const auto title = View::text(question.questionText)
-                               .font(questionTitleFont())
-                               .foregroundColor(swiftui::Color(colors.onSurface))
-                               .multilineTextAlignment(swiftui::TextAlignment::leading)
-                               .frame(View::FrameOptions{.maxWidth = kUnlimited,
-                                                         .alignment = orientation.isLandscape()
-                                                                          ? swiftui::Alignment::center()
-                                                                          : swiftui::Alignment::leading()})
-                               .padding(swiftui::Edges::top, self.questionTopSpacing)
-                               .accessibilityAddTraits(swiftui::AccessibilityTraits::isHeader);
-        const auto row = IconChoiceRowView{.question = question,
-                                           .selectedId = self.viewModel->selectedId.get(),
-                                           .viewModel = self.viewModel,
-                                           .layoutOrientation = orientation}
-                             .view()
-                             .frame(View::FrameOptions{.maxWidth = kUnlimited});
-        return View::vStack({title, View::spacer().frame(std::nullopt, self.questionToIconsSpacing), row},
-                            CGFloat{0}, swiftui::HorizontalAlignment::leading)
-            .frame(View::FrameOptions{.maxWidth = kUnlimited, .alignment = swiftui::Alignment::leading()});
-    });
+    return View::component("IconChoiceContentView", *this, &iconChoiceContentBody);
 }
 
 }  // namespace tvm

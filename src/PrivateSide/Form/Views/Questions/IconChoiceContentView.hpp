@@ -95,6 +95,7 @@ struct IconChoiceContentView {
     CGFloat questionTopSpacing = 8;
     CGFloat questionToIconsSpacing = 24;
 
+    friend bool operator==(const IconChoiceContentView&, const IconChoiceContentView&) = default;
     swiftui::View view() const;
 };
 

@@ -14,15 +14,20 @@ std::string NAFUnsupportedElementView::text(const std::string& type, const found
     return foundation::formatStrings(foundation::localizedString(mainBundle, "[%@]"), {type});
 }
 
+namespace {
+
+swiftui::View unsupportedElementBody(const NAFUnsupportedElementView& self, swiftui::ViewContext& context) {
+    const auto theme = nafTheme(context.environment());
+    const auto mainBundle = hostMainBundle(context.environment());
+    return swiftui::View::text(NAFUnsupportedElementView::text(self.type, *mainBundle))
+        .font(swiftui::Font::caption())
+        .foregroundColor(swiftui::Color(theme.colors.onSurfaceVariant));
+}
+
+}  // namespace
+
 swiftui::View NAFUnsupportedElementView::view() const {
-    return swiftui::View::component("NAFUnsupportedElementView",
-                                    [type = type](swiftui::ViewContext& context) {
-                                        const auto theme = nafTheme(context.environment());
-                                        const auto mainBundle = hostMainBundle(context.environment());
-                                        return swiftui::View::text(text(type, *mainBundle))
-                                            .font(swiftui::Font::caption())
-                                            .foregroundColor(swiftui::Color(theme.colors.onSurfaceVariant));
-                                    });
+    return swiftui::View::component("NAFUnsupportedElementView", *this, &unsupportedElementBody);
 }
 
 }  // namespace tvm

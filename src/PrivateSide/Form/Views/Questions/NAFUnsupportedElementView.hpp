@@ -15,6 +15,7 @@ namespace tvm {
 struct NAFUnsupportedElementView {
     std::string type;
 
+    friend bool operator==(const NAFUnsupportedElementView&, const NAFUnsupportedElementView&) = default;
     swiftui::View view() const;
     /// The text shown for `type`, as the host's `mainBundle` translates it.
     static std::string text(const std::string& type, const foundation::Bundle& mainBundle);

@@ -93,69 +93,76 @@ View NPSChoiceButtonView::view() const {
     return View::component("NPSChoiceButtonView", *this, &npsChoiceButtonBody);
 }
 
-View NPSQuestionContentView::view() const {
-    return View::component("NPSQuestionContentView", [self = *this](swiftui::ViewContext& context) {
-        if (!self.viewModel) return View();
-        context.observe(self.viewModel);
-        const auto& environment = context.environment();
-        const auto colors = nafTheme(environment).colors;
-        const LayoutOrientation orientation(environment);
-        const bool landscape = orientation.isLandscape();
-        const auto& question = self.viewModel->question;
-        const auto selected = self.viewModel->selectedChoice.get();
-        const auto gaps = npsQuestionGaps(landscape);
+namespace {
 
-        const auto title =
-            View::text(question.texts.questionText)
-                .font(questionTitleFont())
-                .foregroundColor(swiftui::Color(colors.onSurface))
-                .multilineTextAlignment(swiftui::TextAlignment::leading)
-                .frame(View::FrameOptions{.maxWidth = kUnlimited, .alignment = swiftui::Alignment::leading()})
-                .padding(swiftui::Edges::top, self.questionTopSpacing)
-                .accessibilityAddTraits(swiftui::AccessibilityTraits::isHeader);
+View npsQuestionContentBody(const NPSQuestionContentView& self, swiftui::ViewContext& context) {
+    if (!self.viewModel) return View();
+    context.observe(self.viewModel);
+    const auto& environment = context.environment();
+    const auto colors = nafTheme(environment).colors;
+    const LayoutOrientation orientation(environment);
+    const bool landscape = orientation.isLandscape();
+    const auto& question = self.viewModel->question;
+    const auto selected = self.viewModel->selectedChoice.get();
+    const auto gaps = npsQuestionGaps(landscape);
 
-        std::vector<View> rows;
-        std::weak_ptr<NPSQuestionViewModel> weakModel = self.viewModel;
-        for (const auto& scores : npsScoreRows(question.minScore, question.maxScore, landscape)) {
-            std::vector<View> buttons;
-            for (const auto score : scores) {
-                buttons.push_back(NPSChoiceButtonView{.choice = score,
-                                                      .isSelected = selected == score,
-                                                      .question = weakModel,
-                                                      .layoutOrientation = orientation}
-                                      .view()
-                                      .id(std::to_string(score)));
-            }
-            rows.push_back(View::hStack(std::move(buttons), self.buttonSpacing)
-                               .frame(View::FrameOptions{.maxWidth = kUnlimited})
-                               .id(fmt::format("{}", fmt::join(scores, ","))));
+    const auto title =
+        View::text(question.texts.questionText)
+            .font(questionTitleFont())
+            .foregroundColor(swiftui::Color(colors.onSurface))
+            .multilineTextAlignment(swiftui::TextAlignment::leading)
+            .frame(View::FrameOptions{.maxWidth = kUnlimited, .alignment = swiftui::Alignment::leading()})
+            .padding(swiftui::Edges::top, self.questionTopSpacing)
+            .accessibilityAddTraits(swiftui::AccessibilityTraits::isHeader);
+
+    std::vector<View> rows;
+    std::weak_ptr<NPSQuestionViewModel> weakModel = self.viewModel;
+    for (const auto& scores : npsScoreRows(question.minScore, question.maxScore, landscape)) {
+        std::vector<View> buttons;
+        for (const auto score : scores) {
+            buttons.push_back(NPSChoiceButtonView{.choice = score,
+                                                  .isSelected = selected == score,
+                                                  .question = weakModel,
+                                                  .layoutOrientation = orientation}
+                                  .view()
+                                  .id(std::to_string(score)));
         }
-        const auto block = View::vStack(std::move(rows), self.buttonSpacing)
-                               .frame(View::FrameOptions{.maxWidth = kUnlimited})
-                               .accessibilityElement(swiftui::AccessibilityChildBehavior::contain);
+        rows.push_back(View::hStack(std::move(buttons), self.buttonSpacing)
+                           .frame(View::FrameOptions{.maxWidth = kUnlimited})
+                           .id(fmt::format("{}", fmt::join(scores, ","))));
+    }
+    const auto block = View::vStack(std::move(rows), self.buttonSpacing)
+                           .frame(View::FrameOptions{.maxWidth = kUnlimited})
+                           .accessibilityElement(swiftui::AccessibilityChildBehavior::contain);
 
-        const auto labelFont = swiftui::Font::system(self.labelFontSize.value(environment));
-        const auto label = [&](const std::string& text, swiftui::TextAlignment alignment,
-                               swiftui::Alignment frame) {
-            return View::text(text)
-                .font(labelFont)
-                .foregroundColor(swiftui::Color(colors.onSurfaceVariant))
-                .multilineTextAlignment(alignment)
-                .frame(View::FrameOptions{.maxWidth = kUnlimited, .alignment = frame});
-        };
-        const auto labels = View::hStack({label(question.texts.leftLabel, swiftui::TextAlignment::leading,
-                                                swiftui::Alignment::leading()),
-                                          label(question.texts.rightLabel, swiftui::TextAlignment::trailing,
-                                                swiftui::Alignment::trailing())},
-                                         self.buttonSpacing, swiftui::VerticalAlignment::top)
-                                .frame(View::FrameOptions{.maxWidth = kUnlimited})
-                                .accessibilityElement(swiftui::AccessibilityChildBehavior::combine);
+    const auto labelFont = swiftui::Font::system(self.labelFontSize.value(environment));
+    const auto label = [&](const std::string& text, swiftui::TextAlignment alignment,
+                           swiftui::Alignment frame) {
+        return View::text(text)
+            .font(labelFont)
+            .foregroundColor(swiftui::Color(colors.onSurfaceVariant))
+            .multilineTextAlignment(alignment)
+            .frame(View::FrameOptions{.maxWidth = kUnlimited, .alignment = frame});
+    };
+    const auto labels =
+        View::hStack(
+            {label(question.texts.leftLabel, swiftui::TextAlignment::leading, swiftui::Alignment::leading()),
+             label(question.texts.rightLabel, swiftui::TextAlignment::trailing,
+                   swiftui::Alignment::trailing())},
+            self.buttonSpacing, swiftui::VerticalAlignment::top)
+            .frame(View::FrameOptions{.maxWidth = kUnlimited})
+            .accessibilityElement(swiftui::AccessibilityChildBehavior::combine);
 
-        return View::vStack({title, View::spacer().frame(std::nullopt, gaps.questionToButtons), block,
-                             View::spacer().frame(std::nullopt, gaps.buttonsToLabels), labels},
-                            CGFloat{0}, swiftui::HorizontalAlignment::leading)
-            .frame(View::FrameOptions{.maxWidth = kUnlimited});
-    });
+    return View::vStack({title, View::spacer().frame(std::nullopt, gaps.questionToButtons), block,
+                         View::spacer().frame(std::nullopt, gaps.buttonsToLabels), labels},
+                        CGFloat{0}, swiftui::HorizontalAlignment::leading)
+        .frame(View::FrameOptions{.maxWidth = kUnlimited});
+}
+
+}  // namespace
+
+View NPSQuestionContentView::view() const {
+    return View::component("NPSQuestionContentView", *this, &npsQuestionContentBody);
 }
 
 }  // namespace tvm

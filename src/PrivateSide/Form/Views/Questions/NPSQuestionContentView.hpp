@@ -101,6 +101,7 @@ struct NPSQuestionContentView {
     CGFloat buttonSpacing = 8;                // between buttons, between rows and between the labels
     swiftui::ScaledMetric labelFontSize{14};  // with the subheadline text style
 
+    friend bool operator==(const NPSQuestionContentView&, const NPSQuestionContentView&) = default;
     swiftui::View view() const;
 };
 

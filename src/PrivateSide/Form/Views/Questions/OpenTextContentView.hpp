@@ -19,6 +19,7 @@ struct OpenTextContentView {
 
     static constexpr const char* inputAccessibilityIdentifier = "t_tvm_naf_openText";
 
+    friend bool operator==(const OpenTextContentView&, const OpenTextContentView&) = default;
     swiftui::View view() const;
 };
 

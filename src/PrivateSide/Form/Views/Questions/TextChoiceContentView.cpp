@@ -52,33 +52,39 @@ View openTextInput(const std::shared_ptr<TextChoiceQuestionViewModel>& viewModel
 
 }  // namespace
 
-View TextChoiceContentView::view() const {
-    return View::component("TextChoiceContentView", [self = *this](swiftui::ViewContext& context) {
-        context.observe(self.viewModel);
-        const auto colors = nafTheme(context.environment()).colors;
-        const bool landscape = LayoutOrientation(context.environment()).isLandscape();
-        const auto& model = *self.viewModel;
+namespace {
 
-        std::vector<View> rows;
-        rows.push_back(View::text(model.question().questionText)
-                           .font(questionTitleFont())
-                           .foregroundColor(Color(colors.onSurface))
-                           .multilineTextAlignment(swiftui::TextAlignment::leading)
-                           .frame(View::FrameOptions{.maxWidth = kUnlimited,
-                                                     .alignment = landscape ? swiftui::Alignment::center()
-                                                                            : swiftui::Alignment::leading()})
-                           .padding(swiftui::Edges::top, self.questionTopSpacing)
-                           .accessibilityAddTraits(swiftui::AccessibilityTraits::isHeader));
-        rows.push_back(View::spacer().frame(std::nullopt, self.questionToChoicesSpacing));
-        rows.push_back(landscape ? TextChoiceLandscapeView{self.viewModel, kLandscapeChoiceSpacing}.view()
-                                 : TextChoicePortraitView{self.viewModel}.view());
-        if (const auto selected = model.selectedOption(); selected && selected->isOpenText) {
-            rows.push_back(View::spacer().frame(std::nullopt, landscape ? 8 : 16));
-            rows.push_back(openTextInput(self.viewModel, colors));
-        }
-        return View::vStack(std::move(rows), 0, swiftui::HorizontalAlignment::leading)
-            .frame(View::FrameOptions{.maxWidth = kUnlimited});
-    });
+View textChoiceContentBody(const TextChoiceContentView& self, swiftui::ViewContext& context) {
+    context.observe(self.viewModel);
+    const auto colors = nafTheme(context.environment()).colors;
+    const bool landscape = LayoutOrientation(context.environment()).isLandscape();
+    const auto& model = *self.viewModel;
+
+    std::vector<View> rows;
+    rows.push_back(View::text(model.question().questionText)
+                       .font(questionTitleFont())
+                       .foregroundColor(Color(colors.onSurface))
+                       .multilineTextAlignment(swiftui::TextAlignment::leading)
+                       .frame(View::FrameOptions{.maxWidth = kUnlimited,
+                                                 .alignment = landscape ? swiftui::Alignment::center()
+                                                                        : swiftui::Alignment::leading()})
+                       .padding(swiftui::Edges::top, self.questionTopSpacing)
+                       .accessibilityAddTraits(swiftui::AccessibilityTraits::isHeader));
+    rows.push_back(View::spacer().frame(std::nullopt, self.questionToChoicesSpacing));
+    rows.push_back(landscape ? TextChoiceLandscapeView{self.viewModel, kLandscapeChoiceSpacing}.view()
+                             : TextChoicePortraitView{self.viewModel}.view());
+    if (const auto selected = model.selectedOption(); selected && selected->isOpenText) {
+        rows.push_back(View::spacer().frame(std::nullopt, landscape ? 8 : 16));
+        rows.push_back(openTextInput(self.viewModel, colors));
+    }
+    return View::vStack(std::move(rows), 0, swiftui::HorizontalAlignment::leading)
+        .frame(View::FrameOptions{.maxWidth = kUnlimited});
+}
+
+}  // namespace
+
+View TextChoiceContentView::view() const {
+    return View::component("TextChoiceContentView", *this, &textChoiceContentBody);
 }
 
 }  // namespace tvm

@@ -15,6 +15,7 @@ struct TextChoiceContentView {
     swiftui::CGFloat questionTopSpacing = 8;
     swiftui::CGFloat questionToChoicesSpacing = 24;
 
+    friend bool operator==(const TextChoiceContentView&, const TextChoiceContentView&) = default;
     swiftui::View view() const;
 };
 
