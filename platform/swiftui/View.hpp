@@ -626,15 +626,15 @@ struct ButtonStyleModifier {
     ButtonStyleRef style;
 };
 struct EnvironmentWrite {
-    std::string key;
+    std::string_view key;  // the key type's name, which lives as long as the program
     std::function<void(EnvironmentValues&)> apply;
 };
 struct PreferenceWrite {
-    std::string key;
+    std::string_view key;  // the key type's name, which lives as long as the program
     std::function<void(PreferenceValues&)> apply;
 };
 struct OnPreferenceChange {
-    std::string key;
+    std::string_view key;  // the key type's name, which lives as long as the program
     std::function<std::any(const PreferenceValues&)> read;
     std::function<bool(const std::any&, const std::any&)> equal;
     std::any defaultValue;
