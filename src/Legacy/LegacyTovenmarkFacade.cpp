@@ -1,7 +1,6 @@
 #include "Legacy/LegacyTovenmarkFacade.hpp"
 
 #include <cstdint>
-#include <mutex>
 #include <utility>
 
 #include <boost/asio/post.hpp>
@@ -47,28 +46,14 @@ std::optional<bool> autoCloseEntry(const foundation::PropertyListDictionary& use
     return std::nullopt;
 }
 
-std::mutex providerMutex;
-SurveyServicesProvider& providerSlot() {
-    static auto* slot = new SurveyServicesProvider();
-    return *slot;
-}
-
-TovenmarkSurveyViewController::Services surveyServices() {
-    SurveyServicesProvider provider;
-    {
-        std::lock_guard lock(providerMutex);
-        provider = providerSlot();
-    }
-    return provider ? provider() : TovenmarkSurveyServices::standard();
-}
-
 std::shared_ptr<TovenmarkSurveyViewController> makeSurveyScreen(const NotificationSurvey& survey) {
     if (survey.hasAllIds()) {
         return TovenmarkSurveyViewController::make(survey.target, survey.interceptID, survey.creativeID,
                                                    survey.actionSetID, survey.autoCloseSurvey,
-                                                   surveyServices());
+                                                   TovenmarkSurveyServices::forNewScreen());
     }
-    return TovenmarkSurveyViewController::make(survey.target, survey.autoCloseSurvey, surveyServices());
+    return TovenmarkSurveyViewController::make(survey.target, survey.autoCloseSurvey,
+                                               TovenmarkSurveyServices::forNewScreen());
 }
 
 /// Shows the survey a notification asks for over `presenter`, at once; answers whether it was the
@@ -122,11 +107,6 @@ std::optional<NotificationSurvey> notificationSurvey(const foundation::PropertyL
                               .creativeID = textEntry(*userInfo, "creativeID"),
                               .actionSetID = textEntry(*userInfo, "actionSetID"),
                               .autoCloseSurvey = autoCloseEntry(*userInfo)};
-}
-
-void setSurveyServicesProvider(SurveyServicesProvider provider) {
-    std::lock_guard lock(providerMutex);
-    providerSlot() = std::move(provider);
 }
 
 void installSelectors(objc::Class& cls) {

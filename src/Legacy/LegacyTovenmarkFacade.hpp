@@ -62,12 +62,6 @@ std::optional<NotificationSurvey> notificationSurvey(const foundation::PropertyL
 /// An autoClose argument: a Boolean, or a number (true exactly when it equals 1); anything else is none.
 std::optional<bool> autoCloseArgument(const objc::Arguments& arguments, std::size_t index);
 
-/// What the survey screens the facade creates stamp, record, read and post with: by default the legacy
-/// properties store, the legacy service, the shared instance's web-view theme and the key window. Tests
-/// replace it; an empty function restores the default.
-using SurveyServicesProvider = std::function<TovenmarkSurveyViewController::Services()>;
-void setSurveyServicesProvider(SurveyServicesProvider provider);
-
 /// Adds the host-only selectors to `cls` (the runtime class of `LegacyTovenmark`). Later calls change
 /// nothing.
 void installSelectors(objc::Class& cls);

@@ -2,6 +2,7 @@
 
 #include <any>
 #include <exception>
+#include <mutex>
 #include <utility>
 
 #include "Legacy/LegacyTovenmark.hpp"
@@ -100,6 +101,30 @@ TovenmarkSurveyServices TovenmarkSurveyServices::standard() {
     return services;
 }
 
+namespace {
+
+std::mutex providerMutex;
+std::function<TovenmarkSurveyServices()>& providerSlot() {
+    static auto* slot = new std::function<TovenmarkSurveyServices()>();
+    return *slot;
+}
+
+}  // namespace
+
+TovenmarkSurveyServices TovenmarkSurveyServices::forNewScreen() {
+    std::function<TovenmarkSurveyServices()> provider;
+    {
+        std::lock_guard lock(providerMutex);
+        provider = providerSlot();
+    }
+    return provider ? provider() : standard();
+}
+
+void TovenmarkSurveyServices::setProvider(std::function<TovenmarkSurveyServices()> provider) {
+    std::lock_guard lock(providerMutex);
+    providerSlot() = std::move(provider);
+}
+
 const objc::Class& TovenmarkSurveyViewController::classObject() {
     static const objc::Class& cls = []() -> const objc::Class& {
         objc::Class& created =
@@ -117,25 +142,21 @@ const objc::Class& TovenmarkSurveyViewController::classObject() {
             });
         // A host of the older interface makes the screen through the runtime: an address and an optional
         // autoClose number; anything else makes nothing.
-        created.addClassMethod("initWithUrl:autoCloseSurvey:",
-                               [](const objc::Class&, const objc::Arguments& arguments) -> std::any {
-                                   const auto url = legacyruntime::stringArgument(arguments, 0);
-                                   if (!url) return std::shared_ptr<objc::Object>();
-                                   try {
-                                       // The runtime hands in no services: the environment's logger and
-                                       // centre, nothing else.
-                                       const Environment& environment = productionEnvironment();
-                                       Services services;
-                                       services.logger = environment.logger;
-                                       services.notificationCenter = environment.notificationCenter;
-                                       return std::shared_ptr<objc::Object>(
-                                           make(*url, legacyruntime::flagArgument(arguments, 1),
-                                                std::move(services)));
-                                   } catch (...) {
-                                       concurrency::reportFault("the survey screen could not be made");
-                                       return std::shared_ptr<objc::Object>();
-                                   }
-                               });
+        created.addClassMethod(
+            "initWithUrl:autoCloseSurvey:",
+            [](const objc::Class&, const objc::Arguments& arguments) -> std::any {
+                const auto url = legacyruntime::stringArgument(arguments, 0);
+                if (!url) return std::shared_ptr<objc::Object>();
+                try {
+                    // The same services as the facade's screen: it stamps its survey, wears the theme
+                    // and sits below the status bar.
+                    return std::shared_ptr<objc::Object>(
+                        make(*url, legacyruntime::flagArgument(arguments, 1), Services::forNewScreen()));
+                } catch (...) {
+                    concurrency::reportFault("the survey screen could not be made");
+                    return std::shared_ptr<objc::Object>();
+                }
+            });
         return created;
     }();
     return cls;

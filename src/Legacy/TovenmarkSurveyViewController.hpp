@@ -43,6 +43,12 @@ struct TovenmarkSurveyServices {
     /// the web-view theme of `LegacyTovenmark::shared()` as it is now, `currentKeyWindow()`, and the
     /// production environment's logger and notification centre.
     static TovenmarkSurveyServices standard();
+
+    /// What a new screen gets, whichever door made it (the older facade or the object runtime): the
+    /// provider's services when one is set, else `standard()`.
+    static TovenmarkSurveyServices forNewScreen();
+    /// Replaces `standard()` for screens made from now on (tests); an empty function restores it.
+    static void setProvider(std::function<TovenmarkSurveyServices()> provider);
 };
 
 /// What the older interface declares of its survey screen: it can be closed.

@@ -52,7 +52,7 @@ protected:
         auto record = screenRecord;
         auto logger = log;
         auto center = notifications;
-        legacyfacade::setSurveyServicesProvider([record, logger, center] {
+        TovenmarkSurveyServices::setProvider([record, logger, center] {
             TovenmarkSurveyViewController::Services services;
             services.recordMetric =
                 [record](const std::string&, const std::string& id, const std::optional<std::string>&,
@@ -65,7 +65,7 @@ protected:
     ~LegacyFacadeTest() override {
         // Let a presentation started by the test finish before its controllers go.
         if (auto shown = home->presentedViewController()) settleUntil([&] { return shown->isAppeared(); });
-        legacyfacade::setSurveyServicesProvider(nullptr);
+        TovenmarkSurveyServices::setProvider(nullptr);
     }
 
     static std::shared_ptr<objc::Object> sharedFacade() {

@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "Legacy/LegacyTovenmark.hpp"
 #include "Legacy/TovenmarkSurveyViewController.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
 #include "PrivateSide/EmbeddedFeedback/DialogDrawingHelpers.hpp"
+#include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/objc/Runtime.hpp"
+#include "platform/uikit/UIApplication.hpp"
 #include "platform/uikit/UIStatusBarManager.hpp"
 #include "platform/uikit/UIWindow.hpp"
 #include "platform/uikit/UIWindowScene.hpp"
@@ -395,4 +398,47 @@ TEST(TovenmarkSurveyRuntime, InitWithUrlMakesTheScreenWithoutIdsOrNothing) {
         EXPECT_EQ(screen->autoCloseSurvey(), c.autoClose);
         EXPECT_FALSE(screen->interceptID() || screen->creativeID() || screen->actionSetID());
     }
+}
+
+// The runtime's screen is wired as the facade's: with the live services it stamps its survey as taken
+// (so it is not shown again), wears the web-view theme and sits below the key window's status bar.
+TEST(TovenmarkSurveyRuntime, TheRuntimesScreenGetsTheFacadesServices) {
+    auto scene = std::make_shared<uikit::UIWindowScene>();
+    auto statusBar = std::make_shared<uikit::UIStatusBarManager>();
+    statusBar->setStatusBarFrame(CGRect::make(0, 0, 390, 47));
+    uikit::UIStatusBarManager::install(scene, statusBar);
+    auto window = uikit::UIWindow::make(scene);
+    auto home = std::make_shared<uikit::UIViewController>();
+    window->setRootViewController(home);
+    window->makeKeyAndVisible();
+    uikit::UIApplication::shared().connectScene(scene);
+    const auto image = std::make_shared<uikit::UIImage>("ThemeClose", uikit::CGSize{24, 24});
+    const auto colour = uikit::UIColor::rgba(0.1, 0.2, 0.3, 1);
+    LegacyTovenmark::shared()->setWebviewTheme(std::make_shared<TovenmarkWebviewTheme>(image, colour));
+
+    TovenmarkSurveyViewController::classObject();
+    const auto answer = objc::Runtime::shared().callClassMethod(
+        "TovenmarkSurveyViewController", "initWithUrl:autoCloseSurvey:", {std::string(kSurveyURL), true});
+    ASSERT_TRUE(answer.has_value());
+    const auto screen = std::dynamic_pointer_cast<TovenmarkSurveyViewController>(
+        std::any_cast<std::shared_ptr<objc::Object>>(*answer));
+    ASSERT_NE(screen, nullptr);
+
+    EXPECT_EQ(screen->topBar()->frame(), CGRect::make(0, 47, 390, 50));
+    EXPECT_EQ(screen->closeButton()->image(uikit::UIControlStateNormal), image);
+    EXPECT_EQ(*uikit::UIColor::withCGColor(screen->topBar()->backgroundColor()), *colour);
+
+    int dismissed = 0;
+    [[maybe_unused]] const auto observing = foundation::NotificationCenter::defaultCenter()->addObserver(
+        tovenmarkSurveyDismissedNotification(), nullptr,
+        [&](const foundation::Notification&) { ++dismissed; });
+    home->present(screen, true);
+    ASSERT_TRUE(settleUntil([&] { return screen->isAppeared(); }));
+    webkit::WKFrameInfo page;
+    page.isMainFrame = true;
+    page.securityOrigin = {.protocol = "https", .host = "survey.example"};
+    EXPECT_TRUE(screen->webView()->simulateScriptMessage("ios", "SV_77", page));
+    EXPECT_TRUE(TovenmarkProperties::shared()->defaults()->object("Tovenmark_TST_SV_77").has_value());
+    EXPECT_EQ(dismissed, 1);
+    ASSERT_TRUE(settleUntil([&] { return !home->presentedViewController(); }));
 }
