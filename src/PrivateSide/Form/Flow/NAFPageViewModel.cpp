@@ -1,6 +1,5 @@
 #include "PrivateSide/Form/Flow/NAFPageViewModel.hpp"
 
-#include <set>
 #include <utility>
 
 namespace tvm {
@@ -12,10 +11,10 @@ std::shared_ptr<NAFPageViewModel> NAFPageViewModel::make(
     std::shared_ptr<NAFPageViewModel> page(
         new NAFPageViewModel(std::move(footerElements), std::move(questions), std::move(logger)));
     std::weak_ptr<NAFPageViewModel> weakPage = page;
-    for (const auto& question : page->questions_) {
-        if (!question) continue;
-        question->onEvent = [weakPage](const NAFQuestionEvent& event) {
-            if (auto alive = weakPage.lock()) alive->handleQuestionEvent(event);
+    // Each question reports under its position: element ids may repeat within a page.
+    for (std::size_t position = 0; position < page->questions_.size(); ++position) {
+        page->questions_[position]->onEvent = [weakPage, position](const NAFQuestionEvent& event) {
+            if (auto alive = weakPage.lock()) alive->handleQuestionEvent(position, event);
         };
     }
     return page;
@@ -28,30 +27,25 @@ NAFPageViewModel::NAFPageViewModel(std::vector<NAFFooterElement> footerElements,
       footerElements_(std::move(footerElements)),
       logger_(std::move(logger)) {
     std::erase(questions_, nullptr);
+    answers_.resize(questions_.size());
 }
 
 std::vector<NAFElementAnswer> NAFPageViewModel::answerList() const {
     std::vector<NAFElementAnswer> list;
-    std::set<std::string> taken;
-    for (const auto& question : questions_) {
-        const auto found = answers_.find(question->id());
-        if (found == answers_.end() || !taken.insert(found->first).second) continue;
-        list.push_back({found->first, found->second});
-    }
-    for (const auto& [elementId, answer] : answers_) {
-        if (!taken.contains(elementId)) list.push_back({elementId, answer});
+    for (std::size_t position = 0; position < questions_.size(); ++position) {
+        if (answers_[position]) list.push_back({questions_[position]->id(), *answers_[position]});
     }
     return list;
 }
 
-void NAFPageViewModel::handleQuestionEvent(const NAFQuestionEvent& event) {
-    if (didAdvance.get()) return;
-    if (const auto* cleared = std::get_if<NAFQuestionEvent::Cleared>(&event.value)) {
-        answers_.erase(cleared->elementId);
+void NAFPageViewModel::handleQuestionEvent(std::size_t position, const NAFQuestionEvent& event) {
+    if (didAdvance.get() || position >= answers_.size()) return;
+    auto& slot = answers_[position];
+    if (std::holds_alternative<NAFQuestionEvent::Cleared>(event.value)) {
+        slot.reset();
         return;
     }
-    const auto& answered = std::get<NAFQuestionEvent::Answered>(event.value);
-    answers_.insert_or_assign(answered.elementId, answered.answer);
+    slot = std::get<NAFQuestionEvent::Answered>(event.value).answer;
     if (footerElements_.empty()) advance(NAFAdvanceTrigger::automatic);
 }
 

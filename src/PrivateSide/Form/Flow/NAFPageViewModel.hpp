@@ -1,9 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
-#include <map>
 #include <memory>
-#include <string>
+#include <optional>
 #include <vector>
 
 #include "PrivateSide/Common/Logger/TovenmarkLogProtocol.hpp"
@@ -37,13 +37,13 @@ public:
 
     const std::vector<std::shared_ptr<NAFQuestionViewModel>>& questions() const { return questions_; }
     const std::vector<NAFFooterElement>& footerElements() const { return footerElements_; }
-    /// The latest answer of each answered question, by element id.
-    const std::map<std::string, NAFAnswer>& answers() const { return answers_; }
-    /// The answers as the page hands them on: in the order of the page's questions (an answer under an
-    /// id that no question of the page has follows, by id).
+    /// The latest answer of each question, by its position among `questions()` (none where it has no
+    /// answer). Kept by position, not by element id: questions of a page may share an id.
+    const std::vector<std::optional<NAFAnswer>>& answers() const { return answers_; }
+    /// The answers as the page hands them on: one entry per answered question, under that question's
+    /// element id, in the questions' order (questions sharing an id give one entry each).
     std::vector<NAFElementAnswer> answerList() const;
 
-    void handleQuestionEvent(const NAFQuestionEvent& event);
     /// Asks the form to advance, once; without a handler the page fails instead.
     void advance(NAFAdvanceTrigger trigger);
 
@@ -52,9 +52,12 @@ private:
                      std::vector<std::shared_ptr<NAFQuestionViewModel>> questions,
                      std::shared_ptr<TovenmarkLogProtocol> logger);
 
+    /// An event of the question at `position` among `questions_`.
+    void handleQuestionEvent(std::size_t position, const NAFQuestionEvent& event);
+
     std::vector<std::shared_ptr<NAFQuestionViewModel>> questions_;
     std::vector<NAFFooterElement> footerElements_;
-    std::map<std::string, NAFAnswer> answers_;
+    std::vector<std::optional<NAFAnswer>> answers_;  // one slot per question
     std::shared_ptr<TovenmarkLogProtocol> logger_;
 };
 

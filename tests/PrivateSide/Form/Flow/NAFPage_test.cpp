@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,22 @@ TEST_F(Page, AnswersGoOutInTheQuestionsOrderWithTheLastAnswerOfEach) {
     EXPECT_TRUE(page->didAdvance.get());
 }
 
+TEST_F(Page, QuestionsSharingAnIdKeepTheirAnswersApart) {
+    auto first = question("Q");
+    auto second = question("Q");
+    auto third = question("Q");
+    auto page = make(footer(), {first, second, third});
+
+    third->answer(3);
+    first->answer(1);
+    second->answer(2);
+    second->clear();  // takes back its own answer only
+    page->advance(NAFAdvanceTrigger::advanceButton);
+    ASSERT_EQ(advances.size(), 1u);
+    EXPECT_EQ(advances[0].answers, (std::vector<NAFElementAnswer>{{"Q", number(1)}, {"Q", number(3)}}))
+        << "one entry per answered question, in the page's order";
+}
+
 TEST_F(Page, WithoutFooterTheFirstAnswerAdvancesAndLocksThePage) {
     auto first = question("Q1");
     auto second = question("Q2");
@@ -81,8 +98,8 @@ TEST_F(Page, WithoutFooterTheFirstAnswerAdvancesAndLocksThePage) {
     first->answer(1);
     second->clear();
     EXPECT_EQ(advances.size(), 1u);
-    EXPECT_EQ(page->answers().size(), 1u) << "a locked page ignores further answers and clears";
-    EXPECT_TRUE(page->answers().contains("Q2"));
+    EXPECT_EQ(page->answers(), (std::vector<std::optional<NAFAnswer>>{std::nullopt, number(6)}))
+        << "a locked page ignores further answers and clears";
 }
 
 TEST_F(Page, WithoutAHandlerThePageFailsOnce) {

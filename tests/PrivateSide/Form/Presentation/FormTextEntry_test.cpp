@@ -1,13 +1,15 @@
-// The form's open-text question filled as a careless or hostile user fills it: a pasted megabyte and
-// text that is not valid UTF-8, through the keyboard's first responder, then the answers as the
-// survey-taking service (the emulator) received them.
+// The form's questions filled as a person fills them: an open text given a pasted megabyte or text that
+// is not valid UTF-8 through the keyboard's first responder, and pages whose questions share an element
+// id; then the answers as the survey-taking service (the emulator) received them.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -48,6 +50,23 @@ NAFDefinition scoreAndOpenTextForm() {
     return mapNAFDefinition(formtest::decodeDefinition(document), log);
 }
 
+// One page of `elements` (as the service sends them), then the submit button.
+NAFDefinition formOf(const std::vector<nlohmann::json>& elements) {
+    auto document = formtest::baseDocument();
+    formtest::pageOf(document)["main"]["elements"] = elements;
+    tvmtest::RecordingLog log;
+    return mapNAFDefinition(formtest::decodeDefinition(document), log);
+}
+
+// `element` (one of formtest's) under `elementId`, its question text `questionText` when given.
+nlohmann::json withId(std::string_view element, const std::string& elementId,
+                      const std::string& questionText = {}) {
+    auto made = nlohmann::json::parse(element);
+    made["elementId"] = elementId;
+    if (!questionText.empty()) made["defaultContent"]["questionText"] = questionText;
+    return made;
+}
+
 // The production presenter and form factory, their survey-taking client talking to the emulator.
 class FormTextEntry : public testing::Test {
 protected:
@@ -59,20 +78,22 @@ protected:
         environment = tvmtest::makeTestEnvironment(emu->baseUrl(), log);
         auto factory = std::make_shared<NAFFormFactoryImpl>(
             "B1", "P1", environment.logger,
-            [environment = environment] { return environment.makeServiceClientBase(); },
-            environment.clock, environment.mainExecutor);
+            [environment = environment] { return environment.makeServiceClientBase(); }, environment.clock,
+            environment.mainExecutor);
         presenter = makeNAFPresenter(environment, factory);
     }
 
     // Presents the form over `stage` and answers its view graph once the sheet is on screen.
-    swiftui::ViewGraph& show(presentationtest::Stage& stage) {
+    swiftui::ViewGraph& show(presentationtest::Stage& stage,
+                             NAFDefinition definition = scoreAndOpenTextForm()) {
         const auto reporter = makePromptReporterProvider(environment)(
             "SI_text", LocationSegment::action(LocationSegment::ActionType::nativeAppFeedback, "NAF_1"));
-        EXPECT_TRUE(presenter->present(scoreAndOpenTextForm(), stage.root, reporter, "EN", {}));
+        EXPECT_TRUE(presenter->present(std::move(definition), stage.root, reporter, "EN", {}));
         std::shared_ptr<swiftui::UIHostingController> shown;
         const bool onScreen = concurrency::MainLoop::shared().runUntil(
             [&] {
-                shown = std::dynamic_pointer_cast<swiftui::UIHostingController>(stage.root->presentedViewController());
+                shown = std::dynamic_pointer_cast<swiftui::UIHostingController>(
+                    stage.root->presentedViewController());
                 return shown && !shown->isBeingPresented();
             },
             20s);
@@ -150,7 +171,68 @@ TEST_F(FormTextEntry, APastedMegabyteHoldsTheMainThreadBrieflyAndKeepsTheFirst25
 
         const auto answers = submittedAnswers();
         ASSERT_TRUE(answers.is_array());
-        EXPECT_EQ(valueOf(answers, "Q_OPEN"), nlohmann::json(foundation::trimmingWhitespacesAndNewlines(kept)).dump());
+        EXPECT_EQ(valueOf(answers, "Q_OPEN"),
+                  nlohmann::json(foundation::trimmingWhitespacesAndNewlines(kept)).dump());
+        ASSERT_TRUE(stage.settleDismissed()) << "the submitted form closes its sheet";
+    }
+}
+
+// Questions of one page may share an element id: each keeps its own answer, and each answered one goes
+// out as an entry of its own under that id, in the page's order (whatever order they were answered in).
+TEST_F(FormTextEntry, QuestionsSharingAnElementIdEachSendTheirOwnAnswerInPageOrder) {
+    using Graph = swiftui::ViewGraph;
+    constexpr const char* kFirstText = "t_tvm_naf_question_openText_0";
+    constexpr const char* kSecondText = "t_tvm_naf_question_openText_1";
+    const auto twoTexts =
+        std::vector{withId(formtest::kOpenText, "Q", "First?"), withId(formtest::kOpenText, "Q", "Second?")};
+    const auto erase = [](Graph& graph, const char* input, int characters) {
+        for (int i = 0; i < characters; ++i)
+            if (!graph.deleteBackward(input)) return false;
+        return true;
+    };
+    struct Row {
+        const char* name;
+        std::vector<nlohmann::json> elements;
+        std::function<bool(Graph&)> answer;
+        nlohmann::json sent;
+    };
+    const Row rows[] = {
+        {"two open texts", twoTexts,
+         [&](Graph& graph) {
+             return graph.typeText(kFirstText, "one") && graph.typeText(kSecondText, "two");
+         },
+         R"([{"elementId":"Q","value":"one"},{"elementId":"Q","value":"two"}])"_json},
+        {"two open texts, the first cleared again", twoTexts,
+         [&](Graph& graph) {
+             return graph.typeText(kFirstText, "one") && graph.typeText(kSecondText, "two") &&
+                    erase(graph, kFirstText, 3);
+         },
+         R"([{"elementId":"Q","value":""},{"elementId":"Q","value":"two"}])"_json},
+        {"an open text answered after the score below it",
+         {withId(formtest::kOpenText, "Q"), withId(formtest::kNps, "Q")},
+         [&](Graph& graph) { return graph.tap("t_tvm_naf_nps_9") && graph.typeText(kFirstText, "fine"); },
+         R"([{"elementId":"Q","value":"fine"},{"elementId":"Q","value":9}])"_json},
+        {"a score, then a choice taken back",
+         {withId(formtest::kNps, "Q"), withId(formtest::kTextChoice, "Q")},
+         [&](Graph& graph) {
+             return graph.tap("t_tvm_naf_nps_7") && graph.tap("t_tvm_naf_textChoice_0") &&
+                    graph.tap("t_tvm_naf_textChoice_0");
+         },
+         R"([{"elementId":"Q","value":7}])"_json},
+        {"distinct ids, as ever",
+         {nlohmann::json::parse(formtest::kNps), nlohmann::json::parse(formtest::kOpenText)},
+         [&](Graph& graph) { return graph.typeText(kSecondText, "fine") && graph.tap("t_tvm_naf_nps_7"); },
+         R"([{"elementId":"Q_NPS","value":7},{"elementId":"Q_OPEN","value":"fine"}])"_json},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        emu->clearRequests();
+        presentationtest::Stage stage;
+        auto& graph = show(stage, formOf(row.elements));
+        ASSERT_TRUE(row.answer(graph)) << graph.outline();
+        ASSERT_TRUE(graph.tap(kNAFAdvanceButtonIdentifier));
+
+        EXPECT_EQ(submittedAnswers(), row.sent) << testing::PrintToString(log->messages());
         ASSERT_TRUE(stage.settleDismissed()) << "the submitted form closes its sheet";
     }
 }
