@@ -6,12 +6,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "PrivateSide/Common/EventStream/EventStream.hpp"
+#include "PrivateSide/Common/Events/ButtonTapEvent.hpp"
 #include "PrivateSide/Common/Events/CustomEvent.hpp"
 #include "PrivateSide/Common/Events/ScreenChangeEvent.hpp"
 #include "PrivateSide/Common/Storage/PersistedStorageImpl.hpp"
@@ -329,4 +333,133 @@ TEST_F(FacadeTest, SetLanguageSavesARecognisedCodeAndLogsAnUnknownOne) {
     Tovenmark::setLanguage("123 ");
     ASSERT_EQ(lines().size(), 1u);
     EXPECT_EQ(lines()[0], "[T-TVM] Invalid language code: 123 ");
+}
+
+namespace {
+
+// Text a host hands in that is not UTF-8: a truncated sequence, a byte that never starts one and an
+// encoded surrogate. A string of the platform holds each of them as U+FFFD, and so does the SDK.
+const std::string kIllFormed = "caf\xC3 \xFFok \xED\xA0\x80";
+const std::string kRepaired = "caf\uFFFD \uFFFDok \uFFFD\uFFFD\uFFFD";
+// Well-formed text beyond ASCII, which comes through byte for byte.
+const std::string kWellFormed = "caf\u00E9 \U0001F642 \u4E2D";
+
+/// The custom property keys the standard defaults hold that begin with `lead`, `lead` taken off.
+std::vector<std::string> customKeysAfter(const std::string& lead) {
+    const std::string stored = std::string(tvm::PersistedStorageImpl::customPrefix) + "." + lead;
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : foundation::UserDefaults::standard()->dictionaryRepresentation())
+        if (key.starts_with(stored)) keys.push_back(key.substr(stored.size()));
+    return keys;
+}
+
+/// The key a property set under `lead` + `text` is kept under (`lead` taken off), once the host has read
+/// it back and removed it with the same text; a description of the fault when it went otherwise.
+template <typename Value, typename Set, typename Get>
+std::string keptPropertyKey(const std::string& lead, const std::string& text, Value value, Set set, Get get) {
+    set(lead + text, value);
+    const auto kept = customKeysAfter(lead);
+    const bool readBack = get(lead + text) == std::optional<Value>(value);
+    Tovenmark::removeProperty(lead + text);
+    if (kept.size() != 1) return "<" + std::to_string(kept.size()) + " keys kept>";
+    if (!readBack) return "<not read back>";
+    if (!customKeysAfter(lead).empty()) return "<not removed>";
+    return kept.front();
+}
+
+}  // namespace
+
+TEST_F(FacadeTest, EveryTextTheHostHandsInIsTakenAsAStringOfThePlatformHoldsIt) {
+    releaseEventStream();
+    auto recorder = std::make_shared<EventRecorder>();
+    auto subscription = tvm::EventStream::shared()->eventSubject().sink([recorder](const tvm::Event& event) {
+        std::lock_guard lock(recorder->mutex);
+        recorder->events.push_back(event);
+    });
+    // The text the last published event of kind T carries, as `field` reads it.
+    const auto published = [&]<typename T>(std::type_identity<T>, auto field) -> std::string {
+        const auto events = recorder->snapshot();
+        const T* event = events.empty() ? nullptr : std::get_if<T>(&events.back());
+        return event ? field(*event) : "<no such event>";
+    };
+    const auto screenEvent = std::type_identity<tvm::ScreenChangeEvent>();
+    const auto firstName = [](const tvm::ScreenChangeEvent& e) {
+        return e.screenHierarchy.empty() ? "<no screen>" : e.screenHierarchy[0].screenName;
+    };
+    const auto firstType = [](const tvm::ScreenChangeEvent& e) {
+        return e.screenHierarchy.empty() ? "<no screen>" : e.screenHierarchy[0].screenType;
+    };
+
+    struct Entry {
+        const char* name;
+        // Hands `text` in and answers the text the SDK kept of it.
+        std::function<std::string(const std::string& text)> passText;
+    };
+    const std::vector<Entry> entries{
+        {"string property value",
+         [](const std::string& text) {
+             Tovenmark::setStringProperty("value", text);
+             return Tovenmark::getStringProperty("value").value_or("<not kept>");
+         }},
+        {"string property key",
+         [](const std::string& text) {
+             return keptPropertyKey("s:", text, std::string("v"), Tovenmark::setStringProperty,
+                                    Tovenmark::getStringProperty);
+         }},
+        {"number property key",
+         [](const std::string& text) {
+             return keptPropertyKey("n:", text, 2.5, Tovenmark::setNumberProperty,
+                                    Tovenmark::getNumberProperty);
+         }},
+        {"Boolean property key",
+         [](const std::string& text) {
+             return keptPropertyKey("b:", text, true, Tovenmark::setBoolProperty, Tovenmark::getBoolProperty);
+         }},
+        {"date property key",
+         [](const std::string& text) {
+             return keptPropertyKey("d:", text, foundation::Date(7.5), Tovenmark::setDateProperty,
+                                    Tovenmark::getDateProperty);
+         }},
+        {"event name",
+         [&](const std::string& text) {
+             Tovenmark::reportEvent(text);
+             return published(std::type_identity<tvm::CustomEvent>(),
+                              [](const tvm::CustomEvent& e) { return e.value; });
+         }},
+        {"screen name",
+         [&](const std::string& text) {
+             Tovenmark::reportScreenAppearance(text);
+             return published(screenEvent, firstName);
+         }},
+        {"name of a screen in a list",
+         [&](const std::string& text) {
+             Tovenmark::reportScreenDisappearance(
+                 std::vector<TovenmarkScreen>{TovenmarkScreen(text, "Screen")});
+             return published(screenEvent, firstName);
+         }},
+        {"type of a screen in a list",
+         [&](const std::string& text) {
+             Tovenmark::reportScreenAppearance({TovenmarkScreen("Home", text)});
+             return published(screenEvent, firstType);
+         }},
+        {"button identifier",
+         [&](const std::string& text) {
+             Tovenmark::reportButtonTap(text);
+             return published(std::type_identity<tvm::ButtonTapEvent>(),
+                              [](const tvm::ButtonTapEvent& e) { return e.buttonIdentifier; });
+         }},
+        {"language, as its line gives it",
+         [&](const std::string& text) {
+             Tovenmark::setLanguage(text);
+             const std::string lead = "[T-TVM] Invalid language code: ";
+             const auto written = lines();
+             return !written.empty() && written.back().starts_with(lead) ? written.back().substr(lead.size())
+                                                                         : "<no line>";
+         }},
+    };
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.name);
+        EXPECT_EQ(entry.passText(kIllFormed), kRepaired);
+        EXPECT_EQ(entry.passText(kWellFormed), kWellFormed);
+    }
 }
