@@ -9,10 +9,13 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <type_traits>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "PrivateSide/Common/EventStream/EventStream.hpp"
 #include "PrivateSide/Common/Events/ButtonTapEvent.hpp"
@@ -25,17 +28,27 @@
 #include "platform/concurrency/GlobalExecutor.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/FileSystem.hpp"
+#include "platform/foundation/NotificationCenter.hpp"
+#include "platform/foundation/URLComponents.hpp"
 #include "platform/foundation/UserDefaults.hpp"
 #include "platform/oslog/LogSink.hpp"
 #include "platform/uikit/UIApplication.hpp"
 #include "platform/uikit/UIWindow.hpp"
 #include "platform/uikit/UIWindowScene.hpp"
+#include "support/DefinitionsTestSupport.hpp"
+#include "support/FrameworkInfo.hpp"
+#include "support/Paths.hpp"
+#include "support/PresentationTestSupport.hpp"
+#include "support/ReportedOperations.hpp"
 #include "support/Wait.hpp"
+#include "tools/emulator/Emulator.hpp"
+#include "tools/emulator/SurveySessionReplies.hpp"
 
 // Each test runs in its own process (CTest), so the process-wide graph starts unbuilt in every test.
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 const TovenmarkConfiguration kConfiguration(true, true, true);
 
@@ -462,4 +475,74 @@ TEST_F(FacadeTest, EveryTextTheHostHandsInIsTakenAsAStringOfThePlatformHoldsIt) 
         EXPECT_EQ(entry.passText(kIllFormed), kRepaired);
         EXPECT_EQ(entry.passText(kWellFormed), kWellFormed);
     }
+}
+
+// What the services receive of host text that is not UTF-8: the SDK key is sent repaired, a property
+// kept under its repaired key goes into the form's session as embedded data, and the screen and button
+// reports carry the repaired texts; nothing fails to encode.
+TEST_F(FacadeTest, HostTextThatIsNotUTF8ReachesTheServicesRepaired) {
+    emulator::Emulator::Options options;
+    options.fixturesDir = tvmtest::emulatorFixturesDir();  // the sample project's form and session reply
+    emulator::Emulator emu(options);
+    ASSERT_TRUE(emu.start());
+    const tvmtest::FrameworkInfo services{{"CORE_API_BASE_URL", emu.baseUrl()},
+                                          {"VOC_API_BASE_URL", emu.baseUrl()},
+                                          {"SURVEY_BASE_URL", emu.baseUrl()}};
+    emu.setFixture("report.json", "{}");
+    emu.setFixture("sdkconfig.json",
+                   R"({"brandId":"B1","projectId":"P1","brandDc":"fra1","interceptsList":[)"
+                   R"({"interceptName":"n","interceptId":"SI_host","interceptRevision":1}]})");
+    // The service states texts in well-formed JSON: the repaired event name and property key.
+    auto definition = nlohmann::json::parse(definitionstest::definitionShowingAfterEvent(
+        "SI_host", "rate " + kRepaired, "NativeAppFeedback2", "NAF_checkout"));
+    definition["embeddedData"] = {{{"sourceData", {{"key", "plan " + kRepaired}, {"valueType", "STRING"}}},
+                                   {"destinationEmbeddedData", {{"key", "plan"}}}}};
+    emu.setFixture("intercepts/SI_host.json", definition.dump());
+
+    auto& loop = concurrency::MainLoop::shared();
+    presentationtest::Stage stage;
+    Tovenmark::setLogLevel(LogLevel::debug);
+    Tovenmark::initialize("key " + kIllFormed, stage.window, TovenmarkConfiguration(false, false, false));
+    ASSERT_TRUE(loop.runUntil([&] { return logged("Processing of evaluation node EVENT started"); }, 20s));
+    const auto configurations = emulator::requestsMatching(emu, "GET", "/mobile-sdk/v1/sdkconfig");
+    ASSERT_EQ(configurations.size(), 1u);
+    const auto address = foundation::URLComponents::parse(emu.baseUrl() + configurations[0].target);
+    ASSERT_TRUE(address.has_value());
+    std::optional<std::string> sentKey;
+    for (const auto& item : address->queryItems().value_or(std::vector<foundation::URLQueryItem>{}))
+        if (item.name == "sdkKey") sentKey = item.value;
+    EXPECT_EQ(sentKey, "key " + kRepaired);
+
+    Tovenmark::setStringProperty("plan " + kIllFormed, "gold " + kIllFormed);
+    Tovenmark::reportScreenAppearance("Home " + kIllFormed);
+    Tovenmark::reportButtonTap("buy " + kIllFormed);
+    Tovenmark::reportEvent("rate " + kIllFormed);
+
+    std::vector<emulator::RecordedRequest> sessions;
+    loop.runUntil(
+        [&] {
+            sessions = emulator::requestsMatching(emu, "POST", "/brevola-survey-taking-service/v1/sessions");
+            return !sessions.empty();
+        },
+        20s);
+    ASSERT_EQ(sessions.size(), 1u) << "no form was shown for the event";
+    EXPECT_EQ(nlohmann::json::parse(sessions[0].body).at("embeddedData"),
+              (nlohmann::json{{"plan", "gold " + kRepaired}}));
+    const auto appElement = [](const char* type, const std::string& identifier) {
+        return nlohmann::json::array(
+                   {{{"category", "appElement"}, {"type", type}, {"identifier", identifier}}})
+            .dump();
+    };
+    EXPECT_EQ(tvmtest::awaitReportedOperations(emu, appElement("Screen", "Home " + kRepaired), 1),
+              std::multiset<std::string>{"display"});
+    EXPECT_EQ(tvmtest::awaitReportedOperations(emu, appElement("Button", "buy " + kRepaired), 1),
+              std::multiset<std::string>{"engage"});
+    EXPECT_FALSE(logged("JSON encoding failed"));
+
+    foundation::NotificationCenter::defaultCenter()->post(
+        uikit::UIApplication::didEnterBackgroundNotification);
+    const auto orchestrator =
+        std::dynamic_pointer_cast<tvm::CoreOrchestrator>(tvm::sharedOrchestratorIfBuilt());
+    ASSERT_NE(orchestrator, nullptr);
+    EXPECT_TRUE(loop.runUntil([&] { return orchestrator->pendingLifecycleJobs() == 0; }, 20s));
 }
