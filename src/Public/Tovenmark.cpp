@@ -50,13 +50,20 @@ void guardedVoid(const char* operation, Function&& function) noexcept {
         false);
 }
 
+/// Whether `text` is well-formed UTF-8. Host texts are mostly ASCII: those are settled here, without a
+/// call into the platform library.
+bool isWellFormed(const std::string& text) noexcept {
+    return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; }) ||
+           foundation::isValidUTF8(text);
+}
+
 /// A text the host hands in, as a string of the platform holds it: each ill-formed UTF-8 sequence reads
 /// as U+FFFD, as typed text does, so that nothing is refused or dropped later for its encoding.
 /// Well-formed text, nearly all of it, is used in place; only ill-formed text is copied.
 class HostText {
 public:
     explicit HostText(const std::string& text) : text_(&text) {
-        if (!foundation::isValidUTF8(text)) {
+        if (!isWellFormed(text)) {
             repaired_ = foundation::replacingInvalidUTF8(text);
             text_ = &repaired_;
         }
@@ -88,7 +95,7 @@ void startInitialization(const std::string& hostKey, std::shared_ptr<uikit::UIWi
     }
 }
 
-/// `setter` is called with the storage and the key as host text.
+/// `setter` is called with the storage and the key, repaired as `HostText` repairs it.
 template <typename Setter>
 void setProperty(const std::string& hostKey, Setter setter) {
     const HostText key(hostKey);
@@ -97,7 +104,7 @@ void setProperty(const std::string& hostKey, Setter setter) {
         tvm::logStorageError(stored.error(), key.text(), StorageOperation::set, *tvm::TovenmarkLog::shared());
 }
 
-/// `getter` is called with the storage and the key as host text.
+/// `getter` is called with the storage and the key, repaired as `HostText` repairs it.
 template <typename Getter>
 auto getProperty(const std::string& hostKey, Getter getter) ->
     typename std::invoke_result_t<Getter, tvm::PersistedStorage&, const std::string&>::value_type {
@@ -111,14 +118,14 @@ auto getProperty(const std::string& hostKey, Getter getter) ->
     return *value;
 }
 
-bool isWellFormed(const TovenmarkScreen& screen) noexcept {
-    return foundation::isValidUTF8(screen.screenName()) && foundation::isValidUTF8(screen.screenType());
-}
-
-/// Every screen list the host hands in comes through here, its texts taken as host text.
+/// Every screen list the host hands in comes through here. Its texts are repaired as `HostText` repairs
+/// them; a list whose texts are all well-formed is reported as it is.
 void reportScreens(const std::vector<TovenmarkScreen>& screens, tvm::ScreenChangeType changeType) {
     const auto reporter = sharedOrchestrator()->eventReporter();
-    if (std::ranges::all_of(screens, isWellFormed)) {
+    const auto wellFormed = [](const TovenmarkScreen& screen) {
+        return isWellFormed(screen.screenName()) && isWellFormed(screen.screenType());
+    };
+    if (std::ranges::all_of(screens, wellFormed)) {
         reporter->reportScreenChange(screens, changeType);
         return;
     }
