@@ -1,5 +1,6 @@
 #include "TovenmarkExperience/Tovenmark.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "PrivateSide/Common/Storage/LogStorageError.hpp"
 #include "PrivateSide/Core/CoreOrchestrator.hpp"
 #include "Public/SharedOrchestrator.hpp"
+#include "platform/foundation/StringUnicode.hpp"
 #include "platform/uikit/UIWindow.hpp"
 
 namespace {
@@ -48,47 +50,95 @@ void guardedVoid(const char* operation, Function&& function) noexcept {
         false);
 }
 
-void startInitialization(const std::string& sdkKey, std::shared_ptr<uikit::UIWindow> window,
+/// Whether `text` is well-formed UTF-8. Host texts are mostly ASCII: those are settled here, without a
+/// call into the platform library.
+bool isWellFormed(const std::string& text) noexcept {
+    return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; }) ||
+           foundation::isValidUTF8(text);
+}
+
+/// A text the host hands in, as a string of the platform holds it: each ill-formed UTF-8 sequence reads
+/// as U+FFFD, as typed text does, so that nothing is refused or dropped later for its encoding.
+/// Well-formed text, nearly all of it, is used in place; only ill-formed text is copied.
+class HostText {
+public:
+    explicit HostText(const std::string& text) : text_(&text) {
+        if (!isWellFormed(text)) {
+            repaired_ = foundation::replacingInvalidUTF8(text);
+            text_ = &repaired_;
+        }
+    }
+    HostText(const HostText&) = delete;
+    HostText& operator=(const HostText&) = delete;
+
+    const std::string& text() const noexcept { return *text_; }
+
+private:
+    const std::string* text_;
+    std::string repaired_;
+};
+
+void startInitialization(const std::string& hostKey, std::shared_ptr<uikit::UIWindow> window,
                          const TovenmarkConfiguration& configuration) {
     auto logger = tvm::TovenmarkLog::shared();
     logger->logInfo(LogTag::lifecycle, "Initialization started.");
-    if (sdkKey.empty()) {
+    if (hostKey.empty()) {
         logger->logError(LogTag::lifecycle, "Initialization failed: SDK Key cannot be empty.", {}, true);
         return;
     }
+    const HostText sdkKey(hostKey);
     auto orchestrator = sharedOrchestrator();
     if (window) {
-        orchestrator->initialize(sdkKey, std::move(window), configuration);
+        orchestrator->initialize(sdkKey.text(), std::move(window), configuration);
     } else {
-        orchestrator->initialize(sdkKey, configuration);
+        orchestrator->initialize(sdkKey.text(), configuration);
     }
 }
 
+/// `setter` is called with the storage and the key, repaired as `HostText` repairs it.
 template <typename Setter>
-void setProperty(const std::string& key, Setter setter) {
+void setProperty(const std::string& hostKey, Setter setter) {
+    const HostText key(hostKey);
     auto storage = sharedOrchestrator()->persistedStorage();
-    if (auto stored = setter(*storage); !stored)
-        tvm::logStorageError(stored.error(), key, StorageOperation::set, *tvm::TovenmarkLog::shared());
+    if (auto stored = setter(*storage, key.text()); !stored)
+        tvm::logStorageError(stored.error(), key.text(), StorageOperation::set, *tvm::TovenmarkLog::shared());
 }
 
+/// `getter` is called with the storage and the key, repaired as `HostText` repairs it.
 template <typename Getter>
-auto getProperty(const std::string& key, Getter getter) ->
-    typename std::invoke_result_t<Getter, tvm::PersistedStorage&>::value_type {
+auto getProperty(const std::string& hostKey, Getter getter) ->
+    typename std::invoke_result_t<Getter, tvm::PersistedStorage&, const std::string&>::value_type {
+    const HostText key(hostKey);
     auto storage = sharedOrchestrator()->persistedStorage();
-    auto value = getter(*storage);
+    auto value = getter(*storage, key.text());
     if (!value) {
-        tvm::logStorageError(value.error(), key, StorageOperation::get, *tvm::TovenmarkLog::shared());
+        tvm::logStorageError(value.error(), key.text(), StorageOperation::get, *tvm::TovenmarkLog::shared());
         return std::nullopt;
     }
     return *value;
 }
 
-std::vector<TovenmarkScreen> namedScreen(const std::string& screenName) {
-    return {TovenmarkScreen(screenName, "Screen")};
+/// Every screen list the host hands in comes through here. Its texts are repaired as `HostText` repairs
+/// them; a list whose texts are all well-formed is reported as it is.
+void reportScreens(const std::vector<TovenmarkScreen>& screens, tvm::ScreenChangeType changeType) {
+    const auto reporter = sharedOrchestrator()->eventReporter();
+    const auto wellFormed = [](const TovenmarkScreen& screen) {
+        return isWellFormed(screen.screenName()) && isWellFormed(screen.screenType());
+    };
+    if (std::ranges::all_of(screens, wellFormed)) {
+        reporter->reportScreenChange(screens, changeType);
+        return;
+    }
+    std::vector<TovenmarkScreen> repaired;
+    repaired.reserve(screens.size());
+    for (const TovenmarkScreen& screen : screens)
+        repaired.emplace_back(foundation::replacingInvalidUTF8(screen.screenName()),
+                              foundation::replacingInvalidUTF8(screen.screenType()));
+    reporter->reportScreenChange(repaired, changeType);
 }
 
-void reportScreens(const std::vector<TovenmarkScreen>& screens, tvm::ScreenChangeType changeType) {
-    sharedOrchestrator()->eventReporter()->reportScreenChange(screens, changeType);
+std::vector<TovenmarkScreen> namedScreen(const std::string& screenName) {
+    return {TovenmarkScreen(screenName, "Screen")};
 }
 
 }  // namespace
@@ -104,55 +154,70 @@ void Tovenmark::initialize(const std::string& sdkKey, std::shared_ptr<uikit::UIW
 }
 
 void Tovenmark::setStringProperty(const std::string& key, const std::string& value) noexcept {
-    guardedVoid("setStringProperty",
-                [&] { setProperty(key, [&](tvm::PersistedStorage& s) { return s.setString(value, key); }); });
+    guardedVoid("setStringProperty", [&] {
+        const HostText text(value);
+        setProperty(
+            key, [&](tvm::PersistedStorage& s, const std::string& k) { return s.setString(text.text(), k); });
+    });
 }
 
 void Tovenmark::setNumberProperty(const std::string& key, double value) noexcept {
-    guardedVoid("setNumberProperty",
-                [&] { setProperty(key, [&](tvm::PersistedStorage& s) { return s.setNumber(value, key); }); });
+    guardedVoid("setNumberProperty", [&] {
+        setProperty(key,
+                    [&](tvm::PersistedStorage& s, const std::string& k) { return s.setNumber(value, k); });
+    });
 }
 
 void Tovenmark::setBoolProperty(const std::string& key, bool value) noexcept {
-    guardedVoid("setBoolProperty",
-                [&] { setProperty(key, [&](tvm::PersistedStorage& s) { return s.setBool(value, key); }); });
+    guardedVoid("setBoolProperty", [&] {
+        setProperty(key, [&](tvm::PersistedStorage& s, const std::string& k) { return s.setBool(value, k); });
+    });
 }
 
 void Tovenmark::setDateProperty(const std::string& key, foundation::Date value) noexcept {
-    guardedVoid("setDateProperty",
-                [&] { setProperty(key, [&](tvm::PersistedStorage& s) { return s.setDate(value, key); }); });
+    guardedVoid("setDateProperty", [&] {
+        setProperty(key, [&](tvm::PersistedStorage& s, const std::string& k) { return s.setDate(value, k); });
+    });
 }
 
 std::optional<std::string> Tovenmark::getStringProperty(const std::string& key) noexcept {
     return guarded("getStringProperty", [&] {
-        return getProperty(key, [&](tvm::PersistedStorage& s) { return s.getString(key); });
+        return getProperty(key,
+                           [](tvm::PersistedStorage& s, const std::string& k) { return s.getString(k); });
     });
 }
 
 std::optional<double> Tovenmark::getNumberProperty(const std::string& key) noexcept {
     return guarded("getNumberProperty", [&] {
-        return getProperty(key, [&](tvm::PersistedStorage& s) { return s.getNumber(key); });
+        return getProperty(key,
+                           [](tvm::PersistedStorage& s, const std::string& k) { return s.getNumber(k); });
     });
 }
 
 std::optional<bool> Tovenmark::getBoolProperty(const std::string& key) noexcept {
     return guarded("getBoolProperty", [&] {
-        return getProperty(key, [&](tvm::PersistedStorage& s) { return s.getBool(key); });
+        return getProperty(key, [](tvm::PersistedStorage& s, const std::string& k) { return s.getBool(k); });
     });
 }
 
 std::optional<foundation::Date> Tovenmark::getDateProperty(const std::string& key) noexcept {
     return guarded("getDateProperty", [&] {
-        return getProperty(key, [&](tvm::PersistedStorage& s) { return s.getDate(key); });
+        return getProperty(key, [](tvm::PersistedStorage& s, const std::string& k) { return s.getDate(k); });
     });
 }
 
 void Tovenmark::removeProperty(const std::string& key) noexcept {
-    guardedVoid("removeProperty", [&] { sharedOrchestrator()->removeProperty(key); });
+    guardedVoid("removeProperty", [&] {
+        const HostText text(key);
+        sharedOrchestrator()->removeProperty(text.text());
+    });
 }
 
 void Tovenmark::setLanguage(const std::string& languageCode) noexcept {
-    guardedVoid("setLanguage", [&] { sharedOrchestrator()->setLanguage(languageCode); });
+    guardedVoid("setLanguage", [&] {
+        const HostText text(languageCode);
+        sharedOrchestrator()->setLanguage(text.text());
+    });
 }
 
 void Tovenmark::reportScreenAppearance(const std::string& screenName) noexcept {
@@ -186,12 +251,17 @@ void Tovenmark::reportScreenDisappearance(std::initializer_list<TovenmarkScreen>
 }
 
 void Tovenmark::reportButtonTap(const std::string& buttonIdentifier) noexcept {
-    guardedVoid("reportButtonTap",
-                [&] { sharedOrchestrator()->eventReporter()->reportButtonTap(buttonIdentifier); });
+    guardedVoid("reportButtonTap", [&] {
+        const HostText text(buttonIdentifier);
+        sharedOrchestrator()->eventReporter()->reportButtonTap(text.text());
+    });
 }
 
 void Tovenmark::reportEvent(const std::string& eventName) noexcept {
-    guardedVoid("reportEvent", [&] { sharedOrchestrator()->eventReporter()->reportEvent(eventName); });
+    guardedVoid("reportEvent", [&] {
+        const HostText text(eventName);
+        sharedOrchestrator()->eventReporter()->reportEvent(text.text());
+    });
 }
 
 LogLevel Tovenmark::logLevel() noexcept {

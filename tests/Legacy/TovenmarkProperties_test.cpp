@@ -170,6 +170,27 @@ TEST_F(PropertiesFixture, HostMessagesWithArgumentsOfAnotherKindChangeNothing) {
     EXPECT_TRUE(onDisk().empty());
 }
 
+TEST_F(PropertiesFixture, HostTextThatIsNotUTF8IsStoredWithReplacementCharacters) {
+    // A truncated sequence, a byte that never starts one and an encoded surrogate, as a string of the
+    // platform holds them; well-formed text beyond ASCII is kept byte for byte.
+    const std::string illFormed = "caf\xC3 \xFFok \xED\xA0\x80";
+    const std::string repaired = "caf\uFFFD \uFFFDok \uFFFD\uFFFD\uFFFD";
+    const std::string wellFormed = "caf\u00E9 \U0001F642";
+    ASSERT_TRUE(objc::send(*properties, "setStringWithString:for:", {illFormed, "s " + illFormed}));
+    ASSERT_TRUE(objc::send(*properties, "setStringWithString:for:", {wellFormed, "s " + wellFormed}));
+    ASSERT_TRUE(objc::send(*properties, "setNumberWithNumber:for:", {2.5, "n " + illFormed}));
+    ASSERT_TRUE(objc::send(*properties, "setDateTimeFor:", {"d " + illFormed}));
+    ASSERT_TRUE(objc::send(*properties, "setLastDisplayTimeForInterceptFor:", {illFormed}));
+
+    EXPECT_EQ(onDisk(), (PropertyListDictionary{
+                            {"Tovenmark_s " + repaired, repaired},
+                            {"Tovenmark_s " + wellFormed, wellFormed},
+                            {"Tovenmark_n " + repaired, 2.5},
+                            {"Tovenmark_d " + repaired, kNow},
+                            {"Tovenmark_LAST_DISPLAY_TIME_" + repaired, kNow},
+                        }));
+}
+
 TEST(TovenmarkPropertiesRuntime, TheClassIsKnownByItsModuleQualifiedNameAndInitMakesAStore) {
     auto& runtime = objc::Runtime::shared();
     TovenmarkProperties::classObject();

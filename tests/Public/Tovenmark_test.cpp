@@ -6,12 +6,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "PrivateSide/Common/EventStream/EventStream.hpp"
+#include "PrivateSide/Common/Events/ButtonTapEvent.hpp"
 #include "PrivateSide/Common/Events/CustomEvent.hpp"
 #include "PrivateSide/Common/Events/ScreenChangeEvent.hpp"
 #include "PrivateSide/Common/Storage/PersistedStorageImpl.hpp"
@@ -21,17 +28,27 @@
 #include "platform/concurrency/GlobalExecutor.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/FileSystem.hpp"
+#include "platform/foundation/NotificationCenter.hpp"
+#include "platform/foundation/URLComponents.hpp"
 #include "platform/foundation/UserDefaults.hpp"
 #include "platform/oslog/LogSink.hpp"
 #include "platform/uikit/UIApplication.hpp"
 #include "platform/uikit/UIWindow.hpp"
 #include "platform/uikit/UIWindowScene.hpp"
+#include "support/DefinitionsTestSupport.hpp"
+#include "support/FrameworkInfo.hpp"
+#include "support/Paths.hpp"
+#include "support/PresentationTestSupport.hpp"
+#include "support/ReportedOperations.hpp"
 #include "support/Wait.hpp"
+#include "tools/emulator/Emulator.hpp"
+#include "tools/emulator/SurveySessionReplies.hpp"
 
 // Each test runs in its own process (CTest), so the process-wide graph starts unbuilt in every test.
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 const TovenmarkConfiguration kConfiguration(true, true, true);
 
@@ -329,4 +346,203 @@ TEST_F(FacadeTest, SetLanguageSavesARecognisedCodeAndLogsAnUnknownOne) {
     Tovenmark::setLanguage("123 ");
     ASSERT_EQ(lines().size(), 1u);
     EXPECT_EQ(lines()[0], "[T-TVM] Invalid language code: 123 ");
+}
+
+namespace {
+
+// Text a host hands in that is not UTF-8: a truncated sequence, a byte that never starts one and an
+// encoded surrogate. A string of the platform holds each of them as U+FFFD, and so does the SDK.
+const std::string kIllFormed = "caf\xC3 \xFFok \xED\xA0\x80";
+const std::string kRepaired = "caf\uFFFD \uFFFDok \uFFFD\uFFFD\uFFFD";
+// Well-formed text beyond ASCII, which comes through byte for byte.
+const std::string kWellFormed = "caf\u00E9 \U0001F642 \u4E2D";
+
+/// The custom property keys the standard defaults hold that begin with `lead`, `lead` taken off.
+std::vector<std::string> customKeysAfter(const std::string& lead) {
+    const std::string stored = std::string(tvm::PersistedStorageImpl::customPrefix) + "." + lead;
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : foundation::UserDefaults::standard()->dictionaryRepresentation())
+        if (key.starts_with(stored)) keys.push_back(key.substr(stored.size()));
+    return keys;
+}
+
+/// The key a property set under `lead` + `text` is kept under (`lead` taken off), once the host has read
+/// it back and removed it with the same text; a description of the fault when it went otherwise.
+template <typename Value, typename Set, typename Get>
+std::string keptPropertyKey(const std::string& lead, const std::string& text, Value value, Set set, Get get) {
+    set(lead + text, value);
+    const auto kept = customKeysAfter(lead);
+    const bool readBack = get(lead + text) == std::optional<Value>(value);
+    Tovenmark::removeProperty(lead + text);
+    if (kept.size() != 1) return "<" + std::to_string(kept.size()) + " keys kept>";
+    if (!readBack) return "<not read back>";
+    if (!customKeysAfter(lead).empty()) return "<not removed>";
+    return kept.front();
+}
+
+}  // namespace
+
+TEST_F(FacadeTest, EveryTextTheHostHandsInIsTakenAsAStringOfThePlatformHoldsIt) {
+    releaseEventStream();
+    auto recorder = std::make_shared<EventRecorder>();
+    auto subscription = tvm::EventStream::shared()->eventSubject().sink([recorder](const tvm::Event& event) {
+        std::lock_guard lock(recorder->mutex);
+        recorder->events.push_back(event);
+    });
+    // The text the last published event of kind T carries, as `field` reads it.
+    const auto published = [&]<typename T>(std::type_identity<T>, auto field) -> std::string {
+        const auto events = recorder->snapshot();
+        const T* event = events.empty() ? nullptr : std::get_if<T>(&events.back());
+        return event ? field(*event) : "<no such event>";
+    };
+    const auto screenEvent = std::type_identity<tvm::ScreenChangeEvent>();
+    const auto firstName = [](const tvm::ScreenChangeEvent& e) {
+        return e.screenHierarchy.empty() ? "<no screen>" : e.screenHierarchy[0].screenName;
+    };
+    const auto firstType = [](const tvm::ScreenChangeEvent& e) {
+        return e.screenHierarchy.empty() ? "<no screen>" : e.screenHierarchy[0].screenType;
+    };
+
+    struct Entry {
+        const char* name;
+        // Hands `text` in and answers the text the SDK kept of it.
+        std::function<std::string(const std::string& text)> passText;
+    };
+    const std::vector<Entry> entries{
+        {"string property value",
+         [](const std::string& text) {
+             Tovenmark::setStringProperty("value", text);
+             return Tovenmark::getStringProperty("value").value_or("<not kept>");
+         }},
+        {"string property key",
+         [](const std::string& text) {
+             return keptPropertyKey("s:", text, std::string("v"), Tovenmark::setStringProperty,
+                                    Tovenmark::getStringProperty);
+         }},
+        {"number property key",
+         [](const std::string& text) {
+             return keptPropertyKey("n:", text, 2.5, Tovenmark::setNumberProperty,
+                                    Tovenmark::getNumberProperty);
+         }},
+        {"Boolean property key",
+         [](const std::string& text) {
+             return keptPropertyKey("b:", text, true, Tovenmark::setBoolProperty, Tovenmark::getBoolProperty);
+         }},
+        {"date property key",
+         [](const std::string& text) {
+             return keptPropertyKey("d:", text, foundation::Date(7.5), Tovenmark::setDateProperty,
+                                    Tovenmark::getDateProperty);
+         }},
+        {"event name",
+         [&](const std::string& text) {
+             Tovenmark::reportEvent(text);
+             return published(std::type_identity<tvm::CustomEvent>(),
+                              [](const tvm::CustomEvent& e) { return e.value; });
+         }},
+        {"screen name",
+         [&](const std::string& text) {
+             Tovenmark::reportScreenAppearance(text);
+             return published(screenEvent, firstName);
+         }},
+        {"name of a screen in a list",
+         [&](const std::string& text) {
+             Tovenmark::reportScreenDisappearance(
+                 std::vector<TovenmarkScreen>{TovenmarkScreen(text, "Screen")});
+             return published(screenEvent, firstName);
+         }},
+        {"type of a screen in a list",
+         [&](const std::string& text) {
+             Tovenmark::reportScreenAppearance({TovenmarkScreen("Home", text)});
+             return published(screenEvent, firstType);
+         }},
+        {"button identifier",
+         [&](const std::string& text) {
+             Tovenmark::reportButtonTap(text);
+             return published(std::type_identity<tvm::ButtonTapEvent>(),
+                              [](const tvm::ButtonTapEvent& e) { return e.buttonIdentifier; });
+         }},
+        {"language, as its line gives it",
+         [&](const std::string& text) {
+             Tovenmark::setLanguage(text);
+             const std::string lead = "[T-TVM] Invalid language code: ";
+             const auto written = lines();
+             return !written.empty() && written.back().starts_with(lead) ? written.back().substr(lead.size())
+                                                                         : "<no line>";
+         }},
+    };
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.name);
+        EXPECT_EQ(entry.passText(kIllFormed), kRepaired);
+        EXPECT_EQ(entry.passText(kWellFormed), kWellFormed);
+    }
+}
+
+// What the services receive of host text that is not UTF-8: the SDK key is sent repaired, a property
+// kept under its repaired key goes into the form's session as embedded data, and the screen and button
+// reports carry the repaired texts; nothing fails to encode.
+TEST_F(FacadeTest, HostTextThatIsNotUTF8ReachesTheServicesRepaired) {
+    emulator::Emulator::Options options;
+    options.fixturesDir = tvmtest::emulatorFixturesDir();  // the sample project's form and session reply
+    emulator::Emulator emu(options);
+    ASSERT_TRUE(emu.start());
+    const tvmtest::FrameworkInfo services{{"CORE_API_BASE_URL", emu.baseUrl()},
+                                          {"VOC_API_BASE_URL", emu.baseUrl()},
+                                          {"SURVEY_BASE_URL", emu.baseUrl()}};
+    emu.setFixture("report.json", "{}");
+    emu.setFixture("sdkconfig.json",
+                   R"({"brandId":"B1","projectId":"P1","brandDc":"fra1","interceptsList":[)"
+                   R"({"interceptName":"n","interceptId":"SI_host","interceptRevision":1}]})");
+    // The service states texts in well-formed JSON: the repaired event name and property key.
+    auto definition = nlohmann::json::parse(definitionstest::definitionShowingAfterEvent(
+        "SI_host", "rate " + kRepaired, "NativeAppFeedback2", "NAF_checkout"));
+    definition["embeddedData"] = {{{"sourceData", {{"key", "plan " + kRepaired}, {"valueType", "STRING"}}},
+                                   {"destinationEmbeddedData", {{"key", "plan"}}}}};
+    emu.setFixture("intercepts/SI_host.json", definition.dump());
+
+    auto& loop = concurrency::MainLoop::shared();
+    presentationtest::Stage stage;
+    Tovenmark::setLogLevel(LogLevel::debug);
+    Tovenmark::initialize("key " + kIllFormed, stage.window, TovenmarkConfiguration(false, false, false));
+    ASSERT_TRUE(loop.runUntil([&] { return logged("Processing of evaluation node EVENT started"); }, 20s));
+    const auto configurations = emulator::requestsMatching(emu, "GET", "/mobile-sdk/v1/sdkconfig");
+    ASSERT_EQ(configurations.size(), 1u);
+    const auto address = foundation::URLComponents::parse(emu.baseUrl() + configurations[0].target);
+    ASSERT_TRUE(address.has_value());
+    std::optional<std::string> sentKey;
+    for (const auto& item : address->queryItems().value_or(std::vector<foundation::URLQueryItem>{}))
+        if (item.name == "sdkKey") sentKey = item.value;
+    EXPECT_EQ(sentKey, "key " + kRepaired);
+
+    Tovenmark::setStringProperty("plan " + kIllFormed, "gold " + kIllFormed);
+    Tovenmark::reportScreenAppearance("Home " + kIllFormed);
+    Tovenmark::reportButtonTap("buy " + kIllFormed);
+    Tovenmark::reportEvent("rate " + kIllFormed);
+
+    std::vector<emulator::RecordedRequest> sessions;
+    loop.runUntil(
+        [&] {
+            sessions = emulator::requestsMatching(emu, "POST", "/brevola-survey-taking-service/v1/sessions");
+            return !sessions.empty();
+        },
+        20s);
+    ASSERT_EQ(sessions.size(), 1u) << "no form was shown for the event";
+    EXPECT_EQ(nlohmann::json::parse(sessions[0].body).at("embeddedData"),
+              (nlohmann::json{{"plan", "gold " + kRepaired}}));
+    const auto appElement = [](const char* type, const std::string& identifier) {
+        return nlohmann::json::array(
+                   {{{"category", "appElement"}, {"type", type}, {"identifier", identifier}}})
+            .dump();
+    };
+    EXPECT_EQ(tvmtest::awaitReportedOperations(emu, appElement("Screen", "Home " + kRepaired), 1),
+              std::multiset<std::string>{"display"});
+    EXPECT_EQ(tvmtest::awaitReportedOperations(emu, appElement("Button", "buy " + kRepaired), 1),
+              std::multiset<std::string>{"engage"});
+    EXPECT_FALSE(logged("JSON encoding failed"));
+
+    foundation::NotificationCenter::defaultCenter()->post(
+        uikit::UIApplication::didEnterBackgroundNotification);
+    const auto orchestrator =
+        std::dynamic_pointer_cast<tvm::CoreOrchestrator>(tvm::sharedOrchestratorIfBuilt());
+    ASSERT_NE(orchestrator, nullptr);
+    EXPECT_TRUE(loop.runUntil([&] { return orchestrator->pendingLifecycleJobs() == 0; }, 20s));
 }

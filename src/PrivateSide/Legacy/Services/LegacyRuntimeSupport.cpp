@@ -1,5 +1,6 @@
 #include "PrivateSide/Legacy/Services/LegacyRuntimeSupport.hpp"
 
+#include "platform/foundation/StringUnicode.hpp"
 #include "platform/objc/Runtime.hpp"
 
 namespace tvm::legacyruntime {
@@ -11,7 +12,9 @@ objc::Class& classNamed(std::string_view name) {
 
 std::optional<std::string> stringArgument(const objc::Arguments& arguments, std::size_t index) {
     if (index >= arguments.size()) return std::nullopt;
-    if (const auto* text = std::any_cast<std::string>(&arguments[index])) return *text;
+    // As a string of the platform holds it: ill-formed UTF-8 reads as U+FFFD.
+    if (const auto* text = std::any_cast<std::string>(&arguments[index]))
+        return foundation::replacingInvalidUTF8(*text);
     return std::nullopt;
 }
 

@@ -20,7 +20,8 @@ namespace tvm::legacyruntime {
 /// The class registered under `name` (a subclass of the root class), registering it when needed.
 objc::Class& classNamed(std::string_view name);
 
-/// The argument at `index` as text.
+/// The argument at `index` as text, each ill-formed UTF-8 sequence replaced by U+FFFD: every text a host
+/// hands the older interface comes in here, so nothing it stores or sends is refused for its encoding.
 std::optional<std::string> stringArgument(const objc::Arguments& arguments, std::size_t index);
 
 /// The argument at `index` as a number: a double, or an integer or a Boolean (1 or 0) taken as one.
