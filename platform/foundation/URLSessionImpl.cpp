@@ -108,10 +108,6 @@ std::optional<Origin> originOf(const char* base, std::string_view relative = {})
     return origin;
 }
 
-bool isRedirectStatus(long status) {
-    return status == 300 || status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
 void initializeCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -202,14 +198,13 @@ struct Transfer {
     std::size_t headerBytes = 0;
     std::optional<URLErrorCode> failure;       // set by our own callbacks when they stop the transfer
     std::optional<std::string> failureDetail;  // what they say about it
-    long replyStatus = 0;                      // of the reply whose headers are arriving
     std::optional<std::string> loadedAddress;  // what curl loaded for the latest reply
     std::vector<URL> redirects;                // the redirects followed, in order
     std::atomic<bool> cancelled{false};        // the only member written off the strand
     // The engine given the transfer's turn; set and read under the session's admission lock.
     std::weak_ptr<URLSessionImpl::Engine> engine;
     std::size_t engineIndex = 0;  // the engine of the request's host
-    bool turnEnded = false;  // on the engine's strand
+    bool turnEnded = false;       // on the engine's strand
 
     void resume(URLSessionResult result) {
         if (continuation) continuation->tryResume(std::move(result));
@@ -247,30 +242,25 @@ struct Transfer {
             self->noteAddress();
             self->headers.clear();
             self->headerBytes = length;
-            self->replyStatus = statusOf(line);
             return length;
         }
         const auto colon = line.find(':');
         if (colon == std::string_view::npos || colon == 0) return length;  // the blank end line, or junk
         const auto name = line.substr(0, colon);
         const auto value = trimmed(line.substr(colon + 1));
-        if (isRedirectStatus(self->replyStatus) && equalIgnoringCase(name, "Location") &&
-            !self->mayFollow(value)) {
+        if (equalIgnoringCase(name, "Location") && self->isRedirect() && !self->mayFollow(value)) {
             return 0;  // before curl follows it: nothing reaches the other address
         }
         self->headers.emplace_back(std::string(name), std::string(value));
         return length;
     }
 
-    static long statusOf(std::string_view statusLine) {
-        const auto space = statusLine.find(' ');
-        if (space == std::string_view::npos) return 0;
+    // curl follows every 3xx reply with a Location, by the status it read itself from the status line;
+    // asking curl for that status makes the check and the follow agree on every status line.
+    bool isRedirect() const {
         long status = 0;
-        for (char c : statusLine.substr(space + 1, 3)) {
-            if (c < '0' || c > '9') return 0;
-            status = status * 10 + (c - '0');
-        }
-        return status;
+        if (curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) return true;
+        return status >= 300 && status <= 399;
     }
 
     // A redirect is followed only to the address's own scheme, host and port, or from http up to https
@@ -511,7 +501,8 @@ struct URLSessionImpl::Engine : std::enable_shared_from_this<URLSessionImpl::Eng
                 // Idle connections kept for reuse; curl's default grows with the transfers running, so a
                 // burst of loads would leave hundreds of idle sockets open in the host's process.
                 curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, kIdleConnectionsKept);
-                curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(maximumConnectionsPerHost));
+                curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS,
+                                  static_cast<long>(maximumConnectionsPerHost));
             }
             // TLS sessions are resumed across the engine's transfers (each has a handle of its own). Only
             // this engine's strand uses the share, so it needs no lock.
@@ -707,7 +698,7 @@ struct URLSessionImpl::Engine : std::enable_shared_from_this<URLSessionImpl::Eng
     const std::shared_ptr<Admission> admission;
     concurrency::Executor strand;
     asio::steady_timer timer;
-    CURLM* multi = nullptr;  // made by the first transfer
+    CURLM* multi = nullptr;            // made by the first transfer
     CURLSH* share = nullptr;           // with it
     X509_STORE* trustStore = nullptr;  // made by the first TLS connection
     bool multiTried = false;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include <boost/asio/as_tuple.hpp>
@@ -72,6 +73,7 @@ struct Answer {
     bool endlessBody = false;
     std::size_t fillerBytes = 0;
     bool undeclaredLength = false;
+    std::optional<std::string> statusLine;
 };
 
 Answer errorAnswer(unsigned status, const std::string& error, const std::string& fixture = {}) {
@@ -331,8 +333,10 @@ struct Emulator::Impl {
             scheme() + "://" + (isPlainHost(host) ? std::string(host) : "127.0.0.1:" + std::to_string(port));
         std::lock_guard lock(mutex);
         if (const auto* reply = scripts.find(method, path)) {
-            return Answer{reply->status,         reply->body,        reply->headers,     reply->delay,
-                          reply->dropConnection, reply->endlessBody, reply->fillerBytes, reply->undeclaredLength};
+            return Answer{
+                reply->status,         reply->body,        reply->headers,     reply->delay,
+                reply->dropConnection, reply->endlessBody, reply->fillerBytes, reply->undeclaredLength,
+                reply->statusLine};
         }
         if (auto page = surveyPage(method, path)) {
             Answer answer;
@@ -471,6 +475,15 @@ struct Emulator::Impl {
             response.prepare_payload();
         }
         lowest.expires_after(kWriteTimeout);
+        if (answer.statusLine) {
+            std::ostringstream text;
+            text << response;
+            std::string raw = std::move(text).str();
+            raw.replace(0, raw.find("\r\n"), *answer.statusLine);
+            auto [rawError, rawWritten] = co_await asio::async_write(stream, asio::buffer(raw), kNoThrow);
+            lowest.expires_never();
+            co_return !rawError;
+        }
         auto [writeError, written] = co_await http::async_write(stream, response, kNoThrow);
         lowest.expires_never();
         co_return !writeError;

@@ -6,6 +6,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +50,10 @@ struct Reply {
     /// without holding it whole: a huge reply.
     std::size_t fillerBytes = 0;
     bool undeclaredLength = false;
+    /// When set: written as it is, without its line end, in place of the status line (of a reply
+    /// without filler), for status lines a client may read otherwise than the emulator writes them.
+    /// `status` still decides whether the reply has a body.
+    std::optional<std::string> statusLine{};
 };
 
 namespace detail {

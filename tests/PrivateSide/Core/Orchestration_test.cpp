@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -292,6 +293,47 @@ TEST(StartupRun, ConfigurationFailureAndEmptyListsEndAsSpecified) {
             EXPECT_EQ(rig.reporter->apiClient(), nullptr);
         }
         EXPECT_EQ(rig.factory->made().size(), 0u);
+    }
+}
+
+// A configuration route that redirects to another host, by any 3xx and however its status line is
+// spaced, fails the start: that host gets nothing, neither a connection nor the key, and the SDK never
+// starts from the configuration it would serve. The line of the refused request names the host.
+TEST(StartupRun, AConfigurationRedirectedToAnotherHostStartsNothing) {
+    struct Case {
+        unsigned status;
+        std::optional<std::string> statusLine;
+    };
+    const std::vector<Case> cases{{304, std::nullopt}, {399, std::nullopt}, {307, "HTTP/1.1  307 X"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statusLine.value_or(std::to_string(c.status)));
+        Rig rig(waitForEvent);
+        emulator::Emulator other;
+        ASSERT_TRUE(other.start());
+        other.setFixture("sdkconfig.json", rig.configure({"a"}));
+        const std::string elsewhere = other.baseUrl("elsewhere.localhost") + "/mobile-sdk/v1/sdkconfig";
+        rig.emu.script("GET", "/mobile-sdk/v1/sdkconfig",
+                       emulator::Reply{.status = c.status,
+                                       .headers = {{"Location", elsewhere + "?sdkKey=secret-sdk-key"}},
+                                       .statusLine = c.statusLine});
+        rig.orchestrator->initialize("secret-sdk-key", rig.window,
+                                     TovenmarkConfiguration(false, false, false));
+        ASSERT_TRUE(pump([&] { return rig.settled(); }));
+
+        EXPECT_TRUE(other.requests().empty());
+        EXPECT_EQ(other.acceptedConnections(), 0u);
+        EXPECT_EQ(rig.log->count("SDK successfully initialized."), 0u);
+        EXPECT_EQ(rig.log->count("Initialization failed: Could not fetch SDK configuration"), 1u);
+        EXPECT_EQ(rig.factory->made().size(), 0u);
+        EXPECT_EQ(rig.reporter->apiClient(), nullptr);
+        const auto refused = rig.log->linesWith("Network request failed.");
+        ASSERT_EQ(refused.size(), 1u);
+        std::string error;
+        for (const auto& [key, value] : refused[0].metadata) {
+            if (key == "error") error = value;
+            EXPECT_EQ(value.find("secret-sdk-key"), std::string::npos) << key;
+        }
+        EXPECT_NE(error.find("elsewhere.localhost"), std::string::npos) << error;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -425,7 +426,8 @@ TEST(URLSessionEmulator, ARequestsOwnReplyLimitFailsBiggerRepliesAsTooLarge) {
 }
 
 // A redirect to another host, or to another port or a lower scheme of the same host, is refused before
-// anything reaches it: not the request's query, headers or body. The refusal names the refused host.
+// anything reaches it: not the request's query, headers or body. Any 3xx reply with a Location is a
+// redirect, however its status line is spaced. The refusal names the refused host.
 TEST(URLSessionEmulator, RedirectsLeaveNeitherTheHostNorItsPortAndTheRefusalNamesTheHost) {
     auto emu = startEmulator();
     auto other = startEmulator();
@@ -434,23 +436,42 @@ TEST(URLSessionEmulator, RedirectsLeaveNeitherTheHostNorItsPortAndTheRefusalName
     emu->script("POST", "/arrived", reply(200, "here"));
     auto session = std::make_shared<URLSessionImpl>();
     const std::string otherPort = std::to_string(other->port());
+    const std::string elsewhere = other->baseUrl("elsewhere.localhost") + "/taken?sdkKey=k";
 
     struct Case {
         const char* method;
         unsigned status;
         std::string location;
-        std::string named;  // in the refusal's detail
+        std::string named;                      // in the refusal's detail
+        std::optional<std::string> statusLine;  // sent in place of the usual one
     };
     const std::vector<Case> cases = {
-        {"POST", 307, other->baseUrl("elsewhere.localhost") + "/taken?sdkKey=k", "elsewhere.localhost"},
-        {"POST", 308, "//elsewhere.localhost:" + otherPort + "/taken", "elsewhere.localhost"},
-        {"POST", 302, other->baseUrl() + "/taken", "127.0.0.1"},  // the same name, another port
-        {"GET", 301, other->baseUrl("ELSEWHERE.localhost") + "/taken", "elsewhere.localhost"},
-        {"GET", 303, "http://user@elsewhere.localhost:" + otherPort + "/taken", "elsewhere.localhost"},
+        {"POST", 307, elsewhere, "elsewhere.localhost", {}},
+        {"POST", 308, "//elsewhere.localhost:" + otherPort + "/taken", "elsewhere.localhost", {}},
+        {"POST", 302, other->baseUrl() + "/taken", "127.0.0.1", {}},  // the same name, another port
+        {"GET", 301, other->baseUrl("ELSEWHERE.localhost") + "/taken", "elsewhere.localhost", {}},
+        {"GET", 303, "http://user@elsewhere.localhost:" + otherPort + "/taken", "elsewhere.localhost", {}},
+        {"GET", 300, elsewhere, "elsewhere.localhost", {}},
+        {"POST", 300, elsewhere, "elsewhere.localhost", {}},
+        {"GET", 304, elsewhere, "elsewhere.localhost", {}},
+        {"POST", 304, elsewhere, "elsewhere.localhost", {}},
+        {"GET", 305, elsewhere, "elsewhere.localhost", {}},
+        {"POST", 305, elsewhere, "elsewhere.localhost", {}},
+        {"GET", 306, elsewhere, "elsewhere.localhost", {}},
+        {"POST", 306, elsewhere, "elsewhere.localhost", {}},
+        {"GET", 399, elsewhere, "elsewhere.localhost", {}},
+        {"POST", 399, elsewhere, "elsewhere.localhost", {}},
+        {"POST", 307, elsewhere, "elsewhere.localhost", "HTTP/1.1  307 X"},
+        {"GET", 303, elsewhere, "elsewhere.localhost", "HTTP/1.1   303 See Other"},
+        // An interim reply before the redirect: the status checked is the redirect's own.
+        {"POST", 307, elsewhere, "elsewhere.localhost", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 307 X"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.location);
-        emu->script(c.method, "/away", reply(c.status, "", {{"Location", c.location}}));
+        SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.status) + " " +
+                     c.statusLine.value_or("") + " to " + c.location);
+        auto away = reply(c.status, "", {{"Location", c.location}});
+        away.statusLine = c.statusLine;
+        emu->script(c.method, "/away", away);
         auto request = get(emu->baseUrl() + "/away?sdkKey=secret");
         request.setHTTPMethod(c.method);
         if (std::string_view(c.method) == "POST") request.setHTTPBody(std::vector<std::uint8_t>{'{', '}'});
@@ -462,8 +483,6 @@ TEST(URLSessionEmulator, RedirectsLeaveNeitherTheHostNorItsPortAndTheRefusalName
         EXPECT_NE(detail.find(c.named), std::string::npos) << refused.error().text();
         EXPECT_EQ(refused.error().detail.find("secret"), std::string::npos);
     }
-    EXPECT_TRUE(other->requests().empty());
-    EXPECT_EQ(other->acceptedConnections(), 0u);
 
     // Within the host a redirect is still followed, a 307 with its body.
     auto request = get(emu->baseUrl() + "/same");
@@ -472,6 +491,20 @@ TEST(URLSessionEmulator, RedirectsLeaveNeitherTheHostNorItsPortAndTheRefusalName
     EXPECT_EQ(bodyOf(finish(load(session, request))), "here");
     ASSERT_FALSE(emu->requests().empty());
     EXPECT_EQ(emu->requests().back().body, "{}");
+
+    // A reply that is no redirect may name another host in its Location: it is loaded as it is, also
+    // after an interim reply that names one, and after a redirect followed within the host.
+    emu->script("GET", "/made", reply(201, "made", {{"Location", elsewhere}}));
+    auto early = reply(200, "early");
+    early.statusLine = "HTTP/1.1 103 Early Hints\r\nLocation: " + elsewhere + "\r\n\r\nHTTP/1.1 200 OK";
+    emu->script("GET", "/early", early);
+    emu->script("GET", "/to-made", reply(302, "", {{"Location", "/made"}}));
+    EXPECT_EQ(bodyOf(finish(load(session, get(emu->baseUrl() + "/made")))), "made");
+    EXPECT_EQ(bodyOf(finish(load(session, get(emu->baseUrl() + "/early")))), "early");
+    EXPECT_EQ(bodyOf(finish(load(session, get(emu->baseUrl() + "/to-made")))), "made");
+
+    EXPECT_TRUE(other->requests().empty());
+    EXPECT_EQ(other->acceptedConnections(), 0u);
 }
 
 // Many https loads, one after another and at once, build one trust store from the CA bundle and share a
