@@ -163,6 +163,11 @@ void Bundle::registerBundle(std::shared_ptr<const Bundle> bundle) {
     registry().byIdentifier.insert_or_assign(std::move(*identifier), std::move(bundle));
 }
 
+void Bundle::registerAbsence(std::string_view identifier) {
+    std::lock_guard lock(registry().mutex);
+    registry().byIdentifier.insert_or_assign(std::string(identifier), nullptr);
+}
+
 void Bundle::unregisterBundle(std::string_view identifier) {
     std::lock_guard lock(registry().mutex);
     if (const auto it = registry().byIdentifier.find(identifier); it != registry().byIdentifier.end()) {

@@ -45,6 +45,10 @@ public:
     /// Registers `bundle` under its identifier, replacing any bundle registered there (also the
     /// framework's own). A bundle without an identifier is ignored.
     static void registerBundle(std::shared_ptr<const Bundle> bundle);
+    /// Makes `withIdentifier` answer null for `identifier`, also the framework's (tests: a host where no
+    /// bundle carries it, as when the framework's resources are built into the host's own bundle).
+    static void registerAbsence(std::string_view identifier);
+    /// Undoes `registerBundle` or `registerAbsence`.
     static void unregisterBundle(std::string_view identifier);
 
     /// The framework bundle read from `searchDirectory/TovenmarkExperience.framework/Info.plist`, or

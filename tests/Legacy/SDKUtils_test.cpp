@@ -1,18 +1,27 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Legacy/LegacyTovenmark.hpp"
+#include "PrivateSide/Common/Network/NetworkClient.hpp"
 #include "PrivateSide/Core/Composition/CompositionRoot.hpp"
+#include "PrivateSide/EmbeddedFeedback/ResponseManager.hpp"
 #include "PrivateSide/Legacy/Services/SDKUtils.hpp"
 #include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
 #include "platform/foundation/RandomSource.hpp"
+#include "platform/foundation/URLComponents.hpp"
+#include "platform/foundation/URLSession.hpp"
+#include "support/FakeClock.hpp"
 #include "support/FrameworkRig.hpp"
 #include "support/LegacyInterfaceTestSupport.hpp"
 #include "support/RecordingLog.hpp"
+#include "support/Wait.hpp"
+#include "tools/emulator/Emulator.hpp"
+#include "tools/emulator/SurveySessionReplies.hpp"
 
 using namespace tvm;
 using foundation::PropertyListDictionary;
@@ -171,6 +180,100 @@ TEST(SDKUtils, TheSharedUtilitiesReadARegisteredFrameworkBundleOnEachRun) {
     EXPECT_EQ(SDKUtils::shared()->vistrelService(), VistrelService::shared());
     EXPECT_EQ(foundation::Bundle::withIdentifier(foundation::Bundle::frameworkIdentifier)->infoDictionary(),
               original->infoDictionary());
+}
+
+namespace {
+
+/// Carries every load to the emulator at `port` (plain http on loopback, the path and query kept), as a
+/// resolver naming the emulator for any host would; keeps the addresses it was asked for.
+class CarryingSession final : public foundation::URLSession {
+public:
+    explicit CarryingSession(int port) : port_(port) {}
+
+    concurrency::Task<foundation::URLSessionResult> data(foundation::URLRequest request) override {
+        const std::string asked = request.url() ? request.url()->absoluteString() : std::string();
+        {
+            std::lock_guard lock(mutex_);
+            asked_.push_back(asked);
+        }
+        if (auto components = foundation::URLComponents::parse(asked)) {
+            components->setScheme("http");
+            components->setHost("127.0.0.1");
+            components->setPort(port_);
+            request.setURL(components->url());
+        }
+        auto result = co_await foundation::URLSession::shared()->data(std::move(request));
+        co_return result;
+    }
+
+    std::vector<std::string> asked() const {
+        std::lock_guard lock(mutex_);
+        return asked_;
+    }
+
+private:
+    const int port_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> asked_;
+};
+
+}  // namespace
+
+// The survey engine address the build ships is a whole address: the utilities take it from the generated
+// framework Info.plist, and the dialog's session start (and then its update) go to that engine's scheme,
+// host and port, carried from there to the emulator.
+TEST(SDKUtils, TheShippedSurveyEngineAddressTakesTheSessionStartToTheEngine) {
+    UtilsRig rig;
+    rig.framework = foundation::Bundle::withIdentifier(foundation::Bundle::frameworkIdentifier);
+    ASSERT_EQ(rig.framework->bundlePath(),
+              foundation::Bundle::platformLibraryDirectory() / "TovenmarkExperience.framework");
+    rig.utils->configure("B", "P", std::nullopt);
+    const std::string shipped = rig.utils->headlessUrl();
+    const auto engine = foundation::URL::make(shipped);
+    ASSERT_TRUE(engine) << shipped;
+    EXPECT_TRUE(engine->scheme().has_value()) << shipped;
+    EXPECT_FALSE(engine->host().value_or("").empty()) << shipped;
+    const auto speakable = foundation::URLSession::validate(foundation::URLRequest(*engine));
+    ASSERT_TRUE(speakable) << shipped << ": " << speakable.error().text();
+
+    emulator::Emulator emu;
+    ASSERT_TRUE(emu.start());
+    const std::string sessionPath = "/unauthenticated-headless-api/v1/forms/SV_1/sessions/";
+    emulator::scriptHeadlessStart(emu, emulator::SessionReplyKind::valid,
+                                  {.sessionId = "FS_1", .updateUrl = shipped + sessionPath + "FS_1"});
+    emulator::scriptHeadlessUpdate(emu, emulator::SessionReplyKind::valid);
+    auto carrier = std::make_shared<CarryingSession>(emu.port());
+    auto manager = ResponseManager::make({
+        .surveyId = "SV_1",
+        .interceptId = "SI_1",
+        .surveyBaseUrl = rig.utils->surveyBaseUrl(),
+        .zeltPath = shipped,
+        .urlSession = std::make_shared<PlatformURLSession>(std::make_shared<NetworkClient>(carrier, nullptr)),
+        .tovenmarkProperties = rig.properties,
+        .logger = rig.log,
+        .clock =
+            std::make_shared<tvmtest::FakeClock>(foundation::Date::fromTimeIntervalSince1970(1'700'000'000)),
+    });
+    manager->setSurveyResponse("QID1", "4");
+    manager->postResponses();
+    ASSERT_TRUE(tvmtest::waitUntil([&] { return rig.log->count("Survey response sent") == 1; }))
+        << testing::PrintToString(rig.log->messages());
+
+    const auto starts = emulator::requestsMatching(emu, "POST", emulator::kHeadlessStartPattern);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].path(), sessionPath);
+    EXPECT_EQ(emulator::requestsMatching(emu, "POST", emulator::kHeadlessUpdatePattern).size(), 1u);
+    const auto asked = carrier->asked();
+    ASSERT_EQ(asked.size(), 2u);
+    for (const auto& address : asked) {
+        SCOPED_TRACE(address);
+        const auto url = foundation::URL::make(address);
+        ASSERT_TRUE(url);
+        EXPECT_EQ(url->scheme(), engine->scheme());
+        EXPECT_EQ(url->host(), engine->host());
+        EXPECT_EQ(url->port(), engine->port());
+    }
+    EXPECT_TRUE(asked[0].starts_with(shipped + sessionPath)) << asked[0];
 }
 
 namespace {

@@ -5,12 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "PrivateSide/Common/Network/NetworkClient.hpp"
 #include "PrivateSide/Common/RemoteLog/RemoteLogClient.hpp"
 #include "PrivateSide/Legacy/Services/VistrelService.hpp"
 #include "platform/foundation/RandomSource.hpp"
+#include "platform/foundation/URLSessionImpl.hpp"
 #include "support/FakeClock.hpp"
 #include "support/LegacyInterfaceTestSupport.hpp"
 #include "support/RecordingLog.hpp"
+#include "support/TemporaryFile.hpp"
+#include "support/Wait.hpp"
+#include "tools/emulator/Emulator.hpp"
 
 using namespace tvm;
 using foundation::PropertyListDictionary;
@@ -23,7 +28,8 @@ constexpr double kNow = 1'700'000'000.75;
 struct ServiceRig {
     explicit ServiceRig(
         std::optional<PropertyListValue> endpointSetting = PropertyListValue("vi.example.test"),
-        double sampling = 0, std::vector<double> draws = {50})
+        double sampling = 0, std::vector<double> draws = {50},
+        std::shared_ptr<URLSessionProtocol> transport = nullptr)
         : random(std::make_shared<foundation::ScriptedRandomSource>(std::vector<std::int64_t>{},
                                                                     std::move(draws))) {
         PropertyListDictionary info{
@@ -32,7 +38,7 @@ struct ServiceRig {
         framework = foundation::Bundle::make(std::move(info));
         main = foundation::Bundle::make({{"CFBundleName", "Host App"}});
         service = std::make_shared<VistrelService>(VistrelService::Dependencies{
-            .urlSession = session,
+            .urlSession = transport ? std::move(transport) : session,
             .logger = log,
             .frameworkBundle = [this] { return framework; },
             .mainBundle = [this] { return main; },
@@ -269,4 +275,64 @@ TEST(VistrelService, TheClientTypeLeadsTheBaseItemsAndARequestNeedsAURL) {
     EXPECT_EQ(rig.service->makeRequest("not a url", "POST"), std::nullopt);
     EXPECT_EQ(rig.log->count("Error while generating URL in VistrelService"), 1u);
     EXPECT_EQ(rig.service->errorLogSampling(), 0);
+}
+
+// Metrics and error reports are only acknowledged: over the real transport to the service's own host, a
+// reply of the service's limit is taken, and one a byte longer (its length declared or not) or one that
+// never ends fails as too large at that limit.
+TEST(VistrelService, RepliesBeyondTheServiceLimitFailAsTooLarge) {
+    auto certificate = emulator::generateSelfSignedCertificate({"znabc-brand1.localhost"});
+    ASSERT_TRUE(certificate) << certificate.error();
+    const tvmtest::TemporaryFile caFile(certificate->certificatePem);
+    emulator::Emulator emu({.tls = true,
+                            .certificatePem = certificate->certificatePem,
+                            .privateKeyPem = certificate->privateKeyPem});
+    ASSERT_TRUE(emu.start());
+    foundation::URLSessionConfiguration configuration;
+    configuration.caFile = caFile.path.string();
+    auto networkLog = std::make_shared<tvmtest::RecordingLog>();
+    auto transport = std::make_shared<PlatformURLSession>(std::make_shared<NetworkClient>(
+        std::make_shared<foundation::URLSessionImpl>(configuration), networkLog));
+    ServiceRig rig(PropertyListValue("localhost:" + std::to_string(emu.port())), 100, {50}, transport);
+    ASSERT_EQ(rig.service->endpointURL(),
+              "https://znabc-Brand1.localhost:" + std::to_string(emu.port()) + "/VistrelEngine/");
+
+    const std::size_t limit = VistrelService::maximumReplyBytes;
+    const std::string tooLarge =
+        foundation::URLError{foundation::URLErrorCode::dataLengthExceedsMaximum, ""}.text();
+    const struct {
+        const char* name;
+        emulator::Reply reply;
+        bool taken;
+    } cases[] = {
+        {"at the limit", {.fillerBytes = limit}, true},
+        {"a byte longer", {.fillerBytes = limit + 1}, false},
+        {"a byte longer, its length unsaid", {.fillerBytes = limit + 1, .undeclaredLength = true}, false},
+        {"endless", {.endlessBody = true}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        emu.script("POST", "/VistrelEngine/", c.reply);
+        emu.script("POST", "/VistrelEngine/Ajax.php", c.reply);
+        rig.log->clear();
+        rig.service->recordMetric("T_Impress", "SI_1", "CR_1", "AS_1");
+        rig.service->reportError("boom", true);
+        const auto done = [&rig] {
+            return rig.log->count("Metric recorded") + rig.log->count("Error reporting metric") == 1 &&
+                   rig.log->count("Error has been reported") + rig.log->count("Error reporting error") == 1;
+        };
+        ASSERT_TRUE(tvmtest::waitUntil(done, std::chrono::seconds(30)));
+        EXPECT_EQ(rig.log->count("Metric recorded"), c.taken ? 1u : 0u);
+        EXPECT_EQ(rig.log->count("Error has been reported"), c.taken ? 1u : 0u);
+        for (const char* failure : {"Error reporting metric", "Error reporting error"}) {
+            for (const auto& line : rig.log->linesWith(failure)) {
+                ASSERT_FALSE(line.metadata.empty());
+                const std::string& error = line.metadata.back().second;
+                EXPECT_TRUE(error.starts_with(tooLarge)) << error;
+                EXPECT_NE(error.find("limit of " + std::to_string(limit) + " bytes"), std::string::npos)
+                    << error;
+            }
+        }
+    }
+    EXPECT_EQ(emu.requests().size(), 2 * std::size(cases));
 }

@@ -206,6 +206,52 @@ TEST_F(BTSPresenterTest, PresentsOverTheFullScreenAndAnswersOnceThePresentationH
     EXPECT_EQ(log->count("BTS closed."), 1u);
 }
 
+// The page's end with automatic closing may arrive while the survey is still coming in, when the platform
+// refuses a dismissal: the survey goes as soon as its presentation completes, its display reported once
+// and nothing after the close.
+TEST_F(BTSPresenterTest, AnEndThatClosesDuringThePresentationTakesTheSurveyAwayWhenItCompletes) {
+    HostWindow host;
+    uikit::UIViewController::setHoldsTransitionCompletions(true);
+    auto task = startPresenting(
+        host.root, definition("https://survey.example.com/s/1", BTSCompletionCloseMode::autoClose));
+    ASSERT_TRUE(pumpUntil([&] { return host.root->presentedViewController() != nullptr; }));
+    auto screen =
+        std::dynamic_pointer_cast<swiftui::UIHostingController>(host.root->presentedViewController());
+    ASSERT_NE(screen, nullptr);
+    const auto* node = screen->renderedTree().findFirst(swiftui::NodeKind::representable);
+    ASSERT_NE(node, nullptr);
+    auto webView =
+        std::dynamic_pointer_cast<webkit::WKWebView>(node->get<swiftui::RepresentableProps>()->view);
+    ASSERT_NE(webView, nullptr);
+    node = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return log->count("BTS displayed.") == 1; }));
+    ASSERT_TRUE(screen->isBeingPresented());
+
+    const webkit::WKFrameInfo page{true, {}, {"https", "survey.example.com", 0}};
+    EXPECT_TRUE(webView->simulateScriptMessage("btsBridge", "endOfSurvey", page));
+    concurrency::MainLoop::shared().runPending();
+    EXPECT_EQ(log->count("BTS closed."), 1u);
+    EXPECT_EQ(host.root->presentedViewController(), screen);
+    EXPECT_FALSE(screen->isBeingDismissed()) << "a dismissal during the presentation is refused";
+
+    uikit::UIViewController::setHoldsTransitionCompletions(false);
+    uikit::UIViewController::releaseHeldTransitions();
+    ASSERT_TRUE(pumpUntil([&] { return task.isFinished(); }));
+    EXPECT_EQ(task.result(), true);
+    ASSERT_TRUE(pumpUntil([&] { return host.root->presentedViewController() == nullptr; }))
+        << "the survey stays over the host";
+    EXPECT_EQ(screen->lastDismissalAnimated(), true);
+
+    std::weak_ptr<swiftui::UIHostingController> weakScreen = screen;
+    screen.reset();
+    webView.reset();
+    concurrency::MainLoop::shared().runPending();
+    EXPECT_TRUE(weakScreen.expired());
+    EXPECT_EQ(reporter->operationNames(), std::vector<std::string>{"display"});
+    EXPECT_EQ(log->count("BTS displayed."), 1u);
+    EXPECT_EQ(log->count("BTS closed."), 1u);
+}
+
 TEST_F(BTSPresenterTest, TheFeaturesEntryTakesOnlyWebSurveysAndReportsThroughTheRequestsReporter) {
     HostWindow host;
     auto requestSink = std::make_shared<RecordingReporter>();

@@ -108,6 +108,12 @@ TEST(Bundle, RegisteredBundlesStandInForTheRealOnes) {
     Bundle::unregisterBundle(Bundle::frameworkIdentifier);
     EXPECT_EQ(Bundle::withIdentifier(Bundle::frameworkIdentifier)->infoDictionary(),
               original->infoDictionary());
+    // A registered absence hides even the framework's own, until it is unregistered.
+    Bundle::registerAbsence(Bundle::frameworkIdentifier);
+    EXPECT_EQ(Bundle::withIdentifier(Bundle::frameworkIdentifier), nullptr);
+    Bundle::unregisterBundle(Bundle::frameworkIdentifier);
+    EXPECT_EQ(Bundle::withIdentifier(Bundle::frameworkIdentifier)->infoDictionary(),
+              original->infoDictionary());
 
     Bundle::registerBundle(Bundle::make({{"CFBundleName", "no identifier"}}));  // ignored
     const auto other = Bundle::make({{"CFBundleIdentifier", "com.example.plugin"}});

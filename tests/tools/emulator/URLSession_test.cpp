@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "platform/concurrency/GlobalExecutor.hpp"
+#include "platform/concurrency/MainLoop.hpp"
 #include "platform/concurrency/Task.hpp"
 #include "platform/foundation/URLComponents.hpp"
 #include "platform/foundation/URLSessionImpl.hpp"
+#include "platform/webkit/WKWebView.hpp"
 #include "support/TemporaryFile.hpp"
 #include "support/Wait.hpp"
 #include "tools/emulator/Emulator.hpp"
@@ -423,6 +425,83 @@ TEST(URLSessionEmulator, ARequestsOwnReplyLimitFailsBiggerRepliesAsTooLarge) {
     auto request = get(emu->baseUrl() + "/thousand");
     request.setMaximumResponseBytes(1u << 20);
     EXPECT_EQ(failureOf(finish(load(strict, request))), URLErrorCode::dataLengthExceedsMaximum);
+}
+
+namespace {
+
+/// How each page load ended, as the web view's navigation delegate heard it.
+class PageOutcomes final : public webkit::WKNavigationDelegate {
+public:
+    void didFinishNavigation(webkit::WKWebView&, const webkit::WKNavigation*) override {
+        ended.push_back(std::nullopt);
+    }
+    void didFailProvisionalNavigation(webkit::WKWebView&, const webkit::WKNavigation*,
+                                      const URLError& error) override {
+        ended.push_back(error);
+    }
+    void didFailNavigation(webkit::WKWebView&, const webkit::WKNavigation*, const URLError& error) override {
+        ended.push_back(error);
+    }
+    std::vector<std::optional<URLError>> ended;  // none: the page finished
+};
+
+}  // namespace
+
+// A page load whose request names no reply limit gets the web view's page limit, 16 MiB: a page of that
+// size loads; one a byte longer (its length declared or not) or one that never ends fails to load as
+// too large, at that limit.
+TEST(URLSessionEmulator, AWebPageStopsAtThePageLimit) {
+    constexpr std::size_t kPageLimit = 16u << 20;
+    struct PageLoaderReset {
+        ~PageLoaderReset() {
+            webkit::WKWebView::setPageLoader(nullptr);
+            concurrency::MainLoop::shared().runPending();
+        }
+    } reset;
+    auto emu = startEmulator();
+    webkit::WKWebView::setPageLoader(std::make_shared<URLSessionImpl>());
+    auto webView = webkit::WKWebView::make({}, {});
+    auto outcomes = std::make_shared<PageOutcomes>();
+    webView->setNavigationDelegate(outcomes);
+
+    const struct {
+        const char* name;
+        emulator::Reply reply;
+        bool loads;
+    } cases[] = {
+        {"at the limit", {.fillerBytes = kPageLimit}, true},
+        {"a byte longer", {.fillerBytes = kPageLimit + 1}, false},
+        {"a byte longer, its length unsaid",
+         {.fillerBytes = kPageLimit + 1, .undeclaredLength = true},
+         false},
+        {"endless", {.endlessBody = true}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        emu->script("GET", "/page", c.reply);
+        outcomes->ended.clear();
+        webView->load(get(emu->baseUrl() + "/page"));
+        ASSERT_TRUE(concurrency::MainLoop::shared().runUntil([&] { return !outcomes->ended.empty(); }, 60s));
+        ASSERT_EQ(outcomes->ended.size(), 1u);
+        const auto& failure = outcomes->ended.front();
+        EXPECT_EQ(failure.has_value(), !c.loads) << (failure ? failure->text() : "finished");
+        if (failure) {
+            EXPECT_EQ(failure->code, URLErrorCode::dataLengthExceedsMaximum) << failure->text();
+            EXPECT_NE(failure->detail.find("limit of " + std::to_string(kPageLimit) + " bytes"),
+                      std::string::npos)
+                << failure->text();
+        }
+    }
+    // A request that names a limit of its own keeps it.
+    emu->script("GET", "/page", reply(200, std::string(1000, 'a')));
+    outcomes->ended.clear();
+    auto small = get(emu->baseUrl() + "/page");
+    small.setMaximumResponseBytes(999);
+    webView->load(small);
+    ASSERT_TRUE(concurrency::MainLoop::shared().runUntil([&] { return !outcomes->ended.empty(); }, 60s));
+    ASSERT_TRUE(outcomes->ended.front().has_value());
+    EXPECT_NE(outcomes->ended.front()->detail.find("limit of 999 bytes"), std::string::npos)
+        << outcomes->ended.front()->text();
 }
 
 // A redirect to another host, or to another port or a lower scheme of the same host, is refused before

@@ -307,6 +307,46 @@ TEST(NAFSheetContentView, TheCloseLabelComesFromTheFrameworksStringsAndTheSurfac
     foundation::Bundle::unregisterBundle(foundation::Bundle::frameworkIdentifier);
 }
 
+// Without a bundle of the framework's identifier (a host whose own bundle carries the framework's texts),
+// the close label is the text for "Close" of the host's main bundle that the sheet hands its views; the
+// key itself when that bundle has none or there is none.
+TEST(NAFSheetHostingController, WithoutAFrameworkBundleTheCloseLabelIsTheHostsTextElseTheKey) {
+    struct FrameworkBundleAbsent {
+        FrameworkBundleAbsent() {
+            foundation::Bundle::registerAbsence(foundation::Bundle::frameworkIdentifier);
+        }
+        ~FrameworkBundleAbsent() {
+            foundation::Bundle::unregisterBundle(foundation::Bundle::frameworkIdentifier);
+        }
+    } absent;
+    ASSERT_EQ(foundation::Bundle::withIdentifier(foundation::Bundle::frameworkIdentifier), nullptr);
+    const auto translating = foundation::Bundle::make(
+        {{"CFBundleDevelopmentRegion", "en"},
+         {std::string(foundation::localizedStringsKey),
+          foundation::PropertyListDictionary{
+              {"en",
+               foundation::PropertyListDictionary{
+                   {"Localizable", foundation::PropertyListDictionary{{"Close", "Dismiss the form"}}}}}}}});
+    const struct {
+        const char* name;
+        HostMainBundle mainBundle;
+        std::string label;
+    } cases[] = {
+        {"the host's text", [translating] { return translating; }, "Dismiss the form"},
+        {"a host bundle without it", [] { return foundation::Bundle::make({}); }, "Close"},
+        {"no host bundle", HostMainBundle{}, "Close"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sheet = NAFSheetHostingController::make(
+            std::make_shared<NAFSheetViewModel>(std::make_shared<tvmtest::RecordingLog>()), defaultNAFTheme(),
+            contentOfHeight(300), c.mainBundle, tvmtest::processHostServices());
+        const auto* button = sheet->renderedTree().find("t_tvm_naf_closeButton");
+        ASSERT_NE(button, nullptr) << sheet->graph().outline();
+        EXPECT_EQ(button->accessibilityLabel(), c.label);
+    }
+}
+
 TEST(NAFSheetContentView, TheSurfaceRoundsItsTopCornersOnEveryVersion) {
     struct Case {
         PlatformVersion version;
