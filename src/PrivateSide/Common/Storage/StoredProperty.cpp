@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -167,35 +168,66 @@ std::size_t widthFor(std::uint64_t value) {
     return 8;
 }
 
-void putBigEndian(foundation::PropertyListData& out, std::uint64_t value, std::size_t width) {
-    for (std::size_t i = width; i-- > 0;) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
+/// Writes a record into a buffer sized for it beforehand: the record is written on the host's thread at
+/// every property call, so byte by byte into a growing vector cost more than the rest of the call.
+class RecordWriter {
+public:
+    explicit RecordWriter(std::uint8_t* at) : at_(at) {}
 
-void putAscii(foundation::PropertyListData& out, std::string_view text) {
-    if (text.size() < 15) {
-        out.push_back(static_cast<std::uint8_t>(kAsciiMarker | text.size()));
-    } else {
-        out.push_back(kAsciiMarker | 0x0F);
-        const std::size_t width = widthFor(text.size());
-        out.push_back(static_cast<std::uint8_t>(kIntegerMarker | std::countr_zero(width)));
-        putBigEndian(out, text.size(), width);
+    std::uint8_t* position() const { return at_; }
+
+    void byte(std::uint8_t value) { *at_++ = value; }
+
+    void bytes(std::string_view text) {
+        std::memcpy(at_, text.data(), text.size());
+        at_ += text.size();
     }
-    out.insert(out.end(), text.begin(), text.end());
+
+    void bigEndian(std::uint64_t value, std::size_t width) {
+        for (std::size_t i = width; i-- > 0;) *at_++ = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+
+    void ascii(std::string_view text) {
+        if (text.size() < 15) {
+            byte(static_cast<std::uint8_t>(kAsciiMarker | text.size()));
+        } else {
+            byte(kAsciiMarker | 0x0F);
+            const std::size_t width = widthFor(text.size());
+            byte(static_cast<std::uint8_t>(kIntegerMarker | std::countr_zero(width)));
+            bigEndian(text.size(), width);
+        }
+        bytes(text);
+    }
+
+    void value(const std::string& text) { ascii(text); }
+    void value(bool flag) { byte(flag ? kTrue : kFalse); }
+    void value(double number) {
+        byte(kReal64);
+        bigEndian(std::bit_cast<std::uint64_t>(number), 8);
+    }
+    void value(const foundation::Date& date) {
+        byte(kDate);
+        bigEndian(std::bit_cast<std::uint64_t>(date.timeIntervalSinceReferenceDate()), 8);
+    }
+
+private:
+    std::uint8_t* at_;
+};
+
+/// The bytes `RecordWriter::ascii` writes for `text`.
+std::size_t asciiSize(std::string_view text) {
+    return text.size() < 15 ? 1 + text.size() : 2 + widthFor(text.size()) + text.size();
 }
 
-void putValue(foundation::PropertyListData& out, const std::string& value) {
-    putAscii(out, value);
-}
-void putValue(foundation::PropertyListData& out, bool value) {
-    out.push_back(value ? kTrue : kFalse);
-}
-void putValue(foundation::PropertyListData& out, double value) {
-    out.push_back(kReal64);
-    putBigEndian(out, std::bit_cast<std::uint64_t>(value), 8);
-}
-void putValue(foundation::PropertyListData& out, const foundation::Date& value) {
-    out.push_back(kDate);
-    putBigEndian(out, std::bit_cast<std::uint64_t>(value.timeIntervalSinceReferenceDate()), 8);
+template <StoredValue T>
+std::size_t valueSize(const T& value) {
+    if constexpr (std::same_as<T, std::string>) {
+        return asciiSize(value);
+    } else if constexpr (std::same_as<T, bool>) {
+        return 1;
+    } else {
+        return 9;
+    }
 }
 
 template <StoredValue T>
@@ -211,31 +243,32 @@ bool fitsOwnLayout(const T& value) {
 template <StoredValue T>
 foundation::PropertyListData encodeOwnLayout(const T& value) {
     constexpr std::string_view typeName = StoredPropertyType<T>::name;
-    foundation::PropertyListData out;
-    std::size_t valueSize = 9;
-    if constexpr (std::same_as<T, std::string>) valueSize = value.size() + 10;
-    out.reserve(kMagic.size() + 5 + 6 + 7 + typeName.size() + 1 + valueSize + 5 * 8 + kTrailerBytes);
-    out.insert(out.end(), kMagic.begin(), kMagic.end());
-    std::array<std::uint64_t, kObjects> offsets{};
-    offsets[0] = out.size();
-    out.insert(out.end(), {kDictionaryOfTwo, 1, 2, 3, 4});
-    offsets[1] = out.size();
-    putAscii(out, kTypeKey);
-    offsets[2] = out.size();
-    putAscii(out, kValueKey);
-    offsets[3] = out.size();
-    putAscii(out, typeName);
-    offsets[4] = out.size();
-    putValue(out, value);
-    const std::uint64_t table = out.size();
+    const std::size_t table = kMagic.size() + 5 + asciiSize(kTypeKey) + asciiSize(kValueKey) +
+                              asciiSize(typeName) + valueSize(value);
     const std::size_t offsetWidth = widthFor(table);
-    for (const std::uint64_t offset : offsets) putBigEndian(out, offset, offsetWidth);
-    out.insert(out.end(), 6, 0);
-    out.push_back(static_cast<std::uint8_t>(offsetWidth));
-    out.push_back(1);  // reference width
-    putBigEndian(out, kObjects, 8);
-    putBigEndian(out, 0, 8);  // the top object
-    putBigEndian(out, table, 8);
+    foundation::PropertyListData out(table + kObjects * offsetWidth + kTrailerBytes);
+    RecordWriter writer(out.data());
+    const auto offset = [&] { return static_cast<std::uint64_t>(writer.position() - out.data()); };
+    writer.bytes(kMagic);
+    std::array<std::uint64_t, kObjects> offsets{};
+    offsets[0] = offset();
+    writer.byte(kDictionaryOfTwo);
+    for (std::uint8_t reference = 1; reference < kObjects; ++reference) writer.byte(reference);
+    offsets[1] = offset();
+    writer.ascii(kTypeKey);
+    offsets[2] = offset();
+    writer.ascii(kValueKey);
+    offsets[3] = offset();
+    writer.ascii(typeName);
+    offsets[4] = offset();
+    writer.value(value);
+    for (const std::uint64_t at : offsets) writer.bigEndian(at, offsetWidth);
+    for (int i = 0; i < 6; ++i) writer.byte(0);
+    writer.byte(static_cast<std::uint8_t>(offsetWidth));
+    writer.byte(1);  // reference width
+    writer.bigEndian(kObjects, 8);
+    writer.bigEndian(0, 8);  // the top object
+    writer.bigEndian(table, 8);
     return out;
 }
 
