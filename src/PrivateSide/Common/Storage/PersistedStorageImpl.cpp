@@ -137,11 +137,15 @@ template <StoredValue T>
 std::expected<std::optional<T>, PersistedStorageError> PersistedStorageImpl::get(
     const std::string& key) const {
     if (auto valid = validateKey(key); !valid) return std::unexpected(std::move(valid.error()));
-    const auto data = userDefaults_->data(StoredKeyText(prefix_, key).view());
-    if (!data) return std::optional<T>{};
-    auto value = decodeStoredProperty<T>(*data);
-    if (!value) return std::unexpected(std::move(value.error()));
-    return std::optional<T>(std::move(*value));
+    // Decoded where the store holds the record, under its lock, which the copy made before held as long:
+    // the copy cost an allocation on every read.
+    std::optional<std::expected<T, PersistedStorageError>> value;
+    const bool found = userDefaults_->readData(
+        StoredKeyText(prefix_, key).view(),
+        [&value](std::span<const std::uint8_t> bytes) { value.emplace(decodeStoredProperty<T>(bytes)); });
+    if (!found || !value) return std::optional<T>{};
+    if (!*value) return std::unexpected(std::move(value->error()));
+    return std::optional<T>(std::move(**value));
 }
 
 std::expected<void, PersistedStorageError> PersistedStorageImpl::setString(const std::string& value,

@@ -273,6 +273,11 @@ foundation::PropertyListData encodeOwnLayout(const T& value) {
 }
 
 std::uint64_t getBigEndian(const std::uint8_t* p, std::size_t width) {
+    if (width == 8 && std::endian::native == std::endian::little) {  // the trailer's three numbers
+        std::uint64_t value = 0;
+        std::memcpy(&value, p, sizeof value);
+        return __builtin_bswap64(value);
+    }
     std::uint64_t value = 0;
     for (std::size_t i = 0; i < width; ++i) value = (value << 8) | p[i];
     return value;
@@ -300,7 +305,9 @@ std::optional<T> decodeOwnLayout(std::span<const std::uint8_t> bytes) {
         if (offsets[i] >= end || end > table) return {};
         return bytes.subspan(offsets[i], end - offsets[i]);
     };
-    const auto ascii = [](std::span<const std::uint8_t> o) -> std::optional<std::string_view> {
+    // The bytes of a text object whose marker says ASCII; whether they are is for the caller to check
+    // (a comparison with one of the record's own ASCII names checks it too).
+    const auto text = [](std::span<const std::uint8_t> o) -> std::optional<std::string_view> {
         if (o.empty() || (o[0] & 0xF0) != kAsciiMarker) return std::nullopt;
         std::size_t length = o[0] & 0x0F;
         std::size_t start = 1;
@@ -312,22 +319,20 @@ std::optional<T> decodeOwnLayout(std::span<const std::uint8_t> bytes) {
             start = 2 + width;
         }
         if (o.size() - start != length) return std::nullopt;
-        const std::string_view text(reinterpret_cast<const char*>(o.data() + start), length);
-        if (!isAscii(text)) return std::nullopt;
-        return text;
+        return std::string_view(reinterpret_cast<const char*>(o.data() + start), length);
     };
     const auto dictionary = object(0);
     if (offsets[0] != kMagic.size() || dictionary.size() != 5 || dictionary[0] != kDictionaryOfTwo ||
         dictionary[1] != 1 || dictionary[2] != 2 || dictionary[3] != 3 || dictionary[4] != 4)
         return std::nullopt;
-    if (ascii(object(1)) != kTypeKey || ascii(object(2)) != kValueKey ||
-        ascii(object(3)) != StoredPropertyType<T>::name)
+    if (text(object(1)) != kTypeKey || text(object(2)) != kValueKey ||
+        text(object(3)) != StoredPropertyType<T>::name)
         return std::nullopt;
     const auto stored = object(4);
     if constexpr (std::same_as<T, std::string>) {
-        const auto text = ascii(stored);
-        if (!text) return std::nullopt;
-        return std::string(*text);
+        const auto value = text(stored);
+        if (!value || !isAscii(*value)) return std::nullopt;
+        return std::string(*value);
     } else if constexpr (std::same_as<T, bool>) {
         if (stored.size() != 1 || (stored[0] != kTrue && stored[0] != kFalse)) return std::nullopt;
         return stored[0] == kTrue;
