@@ -18,8 +18,8 @@ namespace combine {
 /// way on another thread may still finish).
 ///
 /// A send takes the subject's lock only to take hold of the current list of subscribers; the calls run
-/// outside it, one atomic check each. The list is copied only when it changes while a
-/// send is under way, so a send allocates nothing and takes no lock per subscriber.
+/// outside it, one atomic check each. The list is copied only when it changes while a send is under way,
+/// so a send allocates nothing and takes no lock per subscriber.
 template <typename T>
 class PassthroughSubject {
 public:
