@@ -21,6 +21,7 @@
 
 #include "TovenmarkExperience/Tovenmark.hpp"
 #include "bench/BenchSupport.hpp"
+#include "bench/DemoFixtures.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/PropertyList.hpp"
@@ -64,28 +65,12 @@ private:
     std::atomic<bool> started_{false};
 };
 
+using benchsupport::demoFixtures;
 using benchsupport::statusKiB;
 
 /// Starts the peak resident memory over from what is resident now.
 void resetPeakResident() {
     std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-/// The emulator's sample project: found from the working folder (scripts/bench runs from the checkout)
-/// or from the program's own place in a build folder of the checkout.
-std::optional<fs::path> demoFixtures() {
-    const fs::path relative = "tools/emulator/fixtures/demo";
-    std::error_code error;
-    for (fs::path folder = fs::current_path(error); !folder.empty(); folder = folder.parent_path()) {
-        if (fs::is_directory(folder / relative, error)) return folder / relative;
-        if (folder == folder.parent_path()) break;
-    }
-    for (fs::path folder = fs::read_symlink("/proc/self/exe", error); !folder.empty();
-         folder = folder.parent_path()) {
-        if (fs::is_directory(folder / relative, error)) return folder / relative;
-        if (folder == folder.parent_path()) break;
-    }
-    return std::nullopt;
 }
 
 struct Prompt {

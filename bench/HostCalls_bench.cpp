@@ -1,6 +1,8 @@
 // What the host pays on its own thread for the facade's calls, each beside a baseline timed in blocks
 // alternating with the calls: a mutex-guarded std::map insert, the cheapest thing a host would do with a
 // property itself.
+// The calls are timed as a host has them: the SDK started against the in-process emulator serving the
+// demo project, as the demo host starts it, with that project's evaluations waiting on the event stream.
 // The start and the first call are timed in fresh processes (this program run again as a child), since
 // the object graph and the start happen once per process.
 
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,17 +24,28 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "TovenmarkExperience/TovenmarkExperience.hpp"
+#include "bench/DemoFixtures.hpp"
+#include "platform/concurrency/MainLoop.hpp"
+#include "platform/foundation/Bundle.hpp"
+#include "platform/foundation/PropertyList.hpp"
 #include "platform/foundation/UserDefaults.hpp"
+#include "platform/oslog/LogSink.hpp"
+#include "platform/uikit/UIApplication.hpp"
+#include "platform/uikit/UIViewController.hpp"
 #include "platform/uikit/UIWindow.hpp"
+#include "platform/uikit/UIWindowScene.hpp"
+#include "tools/emulator/Emulator.hpp"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kChildModeVariable = "TVM_HOSTCALLS_CHILD";
@@ -94,6 +108,102 @@ private:
     std::size_t next_ = 0;
 };
 
+/// Keeps the SDK's messages, so the start can wait for the lines it expects. Bounded: the start writes a
+/// few hundred.
+class RecordingLogSink final : public oslog::LogSink {
+public:
+    void write(const oslog::LogEntry& entry) noexcept override {
+        try {
+            std::lock_guard lock(mutex_);
+            if (messages_.size() < 10'000) messages_.push_back(entry.message);
+        } catch (...) {
+        }
+    }
+
+    bool contains(std::string_view part) const {
+        std::lock_guard lock(mutex_);
+        return std::ranges::any_of(
+            messages_, [part](const std::string& m) { return m.find(part) != std::string::npos; });
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> messages_;
+};
+
+/// The demo project's evaluation nodes that wait for an event once the SDK has started as the demo host
+/// starts it (the "plan" property set to "premium" first): two screens and three custom events. None of
+/// them is reached by the events the benchmarks report.
+constexpr std::array<std::string_view, 5> kWaitingNodes{"checkoutScreen", "receiptScreen", "purchaseEvent",
+                                                        "deliveredEvent", "chatEnded"};
+
+/// Starts the SDK once per process as the demo host does, against an in-process emulator serving the
+/// demo project, and answers once every waiting node has started its wait and the start's requests have
+/// stopped. False when that did not happen in time. The emulator lives as long as the process.
+bool startAsTheDemoHost() {
+    static const bool started = [] {
+        isolateThisProcess();
+        const auto fixtures = benchsupport::demoFixtures();
+        if (!fixtures) return false;
+        auto lastRequest = std::make_shared<std::atomic<Clock::rep>>(Clock::now().time_since_epoch().count());
+        static auto* services = new emulator::Emulator(emulator::Emulator::Options{
+            .fixturesDir = fixtures->string(),
+            .onRequest =
+                [lastRequest](const emulator::RecordedRequest&) {
+                    lastRequest->store(Clock::now().time_since_epoch().count());
+                },
+        });
+        if (!services->start()) return false;
+        const auto port = std::to_string(services->port());
+        foundation::Bundle::registerBundle(foundation::Bundle::make(foundation::PropertyListDictionary{
+            {"CFBundleIdentifier", std::string(foundation::Bundle::frameworkIdentifier)},
+            {"CORE_API_BASE_URL", services->baseUrl()},
+            {"VOC_API_BASE_URL", services->baseUrl()},
+            {"SURVEY_BASE_URL", services->baseUrl()},
+            {"ZELT_ENDPOINT_PATH", "http://zelt.localhost:" + port},
+            {"VI_ENDPOINT_PATH", "localhost:" + port},
+            {"TVM_SDK_VERSION", "1.0.0"},
+        }));
+
+        auto& application = uikit::UIApplication::shared();
+        auto scene = std::make_shared<uikit::UIWindowScene>();
+        application.connectScene(scene);
+        static auto window = uikit::UIWindow::make(scene);
+        window->setFrame(uikit::CGRect::make(0, 0, 390, 844));
+        window->setRootViewController(std::make_shared<uikit::UIViewController>());
+        window->makeKeyAndVisible();
+        application.finishLaunching();
+
+        // The nodes say when they start at the debug level; the host's own level is set back after.
+        auto sink = std::make_shared<RecordingLogSink>();
+        oslog::ScopedLogSink scopedSink(sink);
+        Tovenmark::setLogLevel(LogLevel::debug);
+        Tovenmark::setStringProperty("plan", "premium");
+        Tovenmark::initialize("bench-key", window, TovenmarkConfiguration(true, false, true));
+        auto& loop = concurrency::MainLoop::shared();
+        const bool waiting = loop.runUntil(
+            [&sink] {
+                return sink->contains("SDK successfully initialized.") &&
+                       std::ranges::all_of(kWaitingNodes, [&sink](std::string_view node) {
+                           return sink->contains("Processing of evaluation node " + std::string(node) +
+                                                 " started");
+                       });
+            },
+            30s);
+        Tovenmark::setLogLevel(LogLevel::info);
+        if (!waiting) return false;
+        // A node subscribes right after its line, on the same thread; the start's reports and the
+        // actions' prefetches go on behind it. Measured once nothing has reached the emulator for 300 ms.
+        const bool quiet = loop.runUntil(
+            [&lastRequest] {
+                return Clock::now() - Clock::time_point(Clock::duration(lastRequest->load())) > 300ms;
+            },
+            30s);
+        return quiet;
+    }();
+    return started;
+}
+
 constexpr int kBlock = 2000;
 
 // ---- the baseline ----
@@ -115,8 +225,11 @@ BENCHMARK(BM_HostBaselineMutexMapInsert)->UseManualTime();
 /// blocks' ratios, so a change in the machine's load between blocks does not move it.
 template <typename Call>
 void timeCalls(benchmark::State& state, Call&& call) {
-    isolateThisProcess();
-    call();  // the first call builds the graph; it has a benchmark of its own
+    if (!startAsTheDemoHost()) {
+        state.SkipWithError("the SDK did not start with the demo project's evaluations waiting");
+        return;
+    }
+    call();  // the first call of its kind is not timed
     BaselineMap baseline;
     std::vector<double> calls;
     std::vector<double> ratios;

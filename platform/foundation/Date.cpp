@@ -1,6 +1,7 @@
 #include "platform/foundation/Date.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -20,6 +21,9 @@ constexpr double kCalendarLimitSeconds = 1.0e14;
 struct NowSource {
     std::mutex mutex;
     std::shared_ptr<const Date::NowProvider> provider;  // null: the system clock
+    // Whether `provider` is set, read without the lock: a process that never sets one (a host) reads
+    // the system clock without taking it.
+    std::atomic<bool> provided{false};
 };
 
 NowSource& nowSource() {
@@ -35,9 +39,10 @@ Date systemNow() {
 }  // namespace
 
 Date Date::now() {
+    auto& source = nowSource();
+    if (!source.provided.load(std::memory_order_acquire)) return systemNow();
     std::shared_ptr<const NowProvider> provider;
     {
-        auto& source = nowSource();
         std::lock_guard lock(source.mutex);
         provider = source.provider;
     }
@@ -49,6 +54,7 @@ void Date::setNowProvider(NowProvider provider) {
     auto shared = provider ? std::make_shared<const NowProvider>(std::move(provider)) : nullptr;
     auto& source = nowSource();
     std::lock_guard lock(source.mutex);
+    source.provided.store(shared != nullptr, std::memory_order_release);
     source.provider = std::move(shared);
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -117,7 +118,16 @@ std::weak_ordering toOrdering(int comparison) {
 }  // namespace
 
 bool isAscii(std::string_view text) noexcept {
-    return std::ranges::none_of(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    // Eight bytes at a time: keys, names and event texts are checked on the host's calls.
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    const char* bytes = text.data();
+    std::size_t left = text.size();
+    for (; left >= sizeof(std::uint64_t); left -= sizeof(std::uint64_t), bytes += sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes, sizeof word);
+        if ((word & kHighBits) != 0) return false;
+    }
+    return std::none_of(bytes, bytes + left, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
 bool isValidUTF8(std::string_view text) noexcept {
@@ -260,6 +270,9 @@ std::weak_ordering caseInsensitiveCompare(std::string_view lhs, std::string_view
 
 bool canonicallyEquals(std::string_view lhs, std::string_view rhs) {
     if (lhs == rhs) return true;
+    // ASCII text is its own canonical decomposition, so two different ASCII texts are never equivalent.
+    // (One ASCII text may still equal one that is not: the Kelvin sign decomposes to "K".)
+    if (isAscii(lhs) && isAscii(rhs)) return false;
     if (lhs.size() > kMaxIcuLength || rhs.size() > kMaxIcuLength) return false;
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfd = nfdNormalizer();

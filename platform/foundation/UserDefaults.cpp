@@ -27,6 +27,7 @@
 #include "platform/foundation/FileSystem.hpp"
 #include "platform/foundation/PropertyListDiagnostics.hpp"
 #include "platform/foundation/PropertyListSerialization.hpp"
+#include "platform/foundation/StringUnicode.hpp"
 
 namespace foundation {
 namespace {
@@ -489,6 +490,18 @@ std::optional<PropertyListData> UserDefaults::data(std::string_view key) const {
     return std::nullopt;
 }
 
+bool UserDefaults::readData(std::string_view key,
+                            const std::function<void(std::span<const std::uint8_t>)>& read) const {
+    store_->ensureLoaded();
+    std::lock_guard lock(store_->mutex);
+    const auto it = store_->values.find(key);
+    if (it == store_->values.end()) return false;
+    const PropertyListData* bytes = it->second.data();
+    if (bytes == nullptr) return false;
+    read(*bytes);
+    return true;
+}
+
 std::optional<std::string> UserDefaults::string(std::string_view key) const {
     return typed<std::string>(object(key), &PropertyListValue::string);
 }
@@ -541,9 +554,7 @@ bool UserDefaults::set(PropertyListValue value, std::string_view key) {
         log(fmt::format("refused the value for \"{}\": {}", key, valid.error().description()));
         return false;
     }
-    const bool asciiKey =
-        std::ranges::none_of(key, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-    if (!asciiKey) {
+    if (!isAscii(key)) {
         if (auto validKey = PropertyListSerialization::validate(PropertyListValue(key)); !validKey) {
             log(fmt::format("refused a key: {}", validKey.error().description()));
             return false;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -63,6 +64,10 @@ public:
     std::optional<PropertyListValue> object(std::string_view key) const;
     // Each answers the value only when it is stored with that kind.
     std::optional<PropertyListData> data(std::string_view key) const;
+    /// Calls `read` with the data stored under `key`, in place, without a copy; false, without calling
+    /// it, when no data is stored there. `read` runs under the store's lock: it must be quick and must
+    /// not call back into the store.
+    bool readData(std::string_view key, const std::function<void(std::span<const std::uint8_t>)>& read) const;
     std::optional<std::string> string(std::string_view key) const;
     std::optional<std::int64_t> integer(std::string_view key) const;
     /// A real, or an integer as a real.

@@ -76,6 +76,71 @@ TEST(PassthroughSubject, SubscribeAndCancelDuringDeliveryAreSafe) {
     late->cancel();
 }
 
+TEST(PassthroughSubject, ASubscriberCancelledEarlierInASendIsNotCalledByIt) {
+    PassthroughSubject<int> subject;
+    auto recorder = std::make_shared<Recorder>();
+    auto third = std::make_shared<AnyCancellable>();
+    auto fourth = std::make_shared<AnyCancellable>();
+    AnyCancellable first = subject.sink([subject, recorder, third, fourth](int v) {
+        (*recorder)(10 + v);
+        if (v == 1) {
+            third->cancel();  // later in this same send
+            *fourth = subject.sink([recorder](int w) { (*recorder)(40 + w); });
+        }
+    });
+    AnyCancellable second = subject.sink([recorder](int v) { (*recorder)(20 + v); });
+    *third = subject.sink([recorder](int v) { (*recorder)(30 + v); });
+    subject.send(1);
+    subject.send(2);
+    // In the order they subscribed; the cancelled one is not called, the one added during the send is
+    // called from the next one on.
+    EXPECT_EQ(recorder->snapshot(), (std::vector<int>{11, 21, 12, 22, 42}));
+    EXPECT_EQ(subject.subscriberCount(), 3u);
+    fourth->cancel();
+    first.cancel();
+    EXPECT_EQ(subject.subscriberCount(), 1u);
+
+    AnyCancellable outlived;
+    {
+        PassthroughSubject<int> gone;
+        outlived = gone.sink([recorder](int v) { (*recorder)(v); });
+    }
+    outlived.cancel();  // the subject is gone: nothing left to do
+}
+
+TEST(PassthroughSubject, SendsFromManyThreadsWhileOthersSubscribeAndCancel) {
+    PassthroughSubject<int> subject;
+    auto received = std::make_shared<std::atomic<int>>(0);
+    AnyCancellable steady = subject.sink([received](int) { ++*received; });
+    constexpr int kSenders = 4;
+    constexpr int kValues = 2000;
+    std::atomic<bool> sending{true};
+    std::vector<std::thread> churners;
+    for (int c = 0; c < 2; ++c) {
+        churners.emplace_back([&subject, &sending] {
+            while (sending.load()) {
+                AnyCancellable passing = subject.sink([](int) {});
+                AnyCancellable other = subject.sink([](int) {});
+                passing.cancel();
+            }
+        });
+    }
+    std::vector<std::thread> senders;
+    for (int t = 0; t < kSenders; ++t) {
+        senders.emplace_back([&subject] {
+            for (int v = 0; v < kValues; ++v) subject.send(v);
+        });
+    }
+    for (auto& sender : senders) sender.join();
+    sending = false;
+    for (auto& churner : churners) churner.join();
+    // The subscriber that stayed saw every value once; the others are gone with their handles.
+    EXPECT_EQ(received->load(), kSenders * kValues);
+    EXPECT_EQ(subject.subscriberCount(), 1u);
+    steady.cancel();
+    EXPECT_EQ(subject.subscriberCount(), 0u);
+}
+
 TEST(Operators, MapFilterCompactMapAndMerge) {
     PassthroughSubject<int> numbers;
     PassthroughSubject<int> others;

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/foundation/StringUnicode.hpp"
@@ -81,7 +82,8 @@ TEST(StringUnicodeTest, ABoundedCountStopsOnePastTheLimit) {
         {std::string(1 << 20, 'x'), 250, 251},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(foundation::graphemeCount(c.text, c.limit), c.count) << c.text.size() << " bytes, " << c.limit;
+        EXPECT_EQ(foundation::graphemeCount(c.text, c.limit), c.count)
+            << c.text.size() << " bytes, " << c.limit;
     }
 }
 
@@ -181,6 +183,34 @@ TEST(StringUnicodeTest, EqualityTreatsCanonicallyEquivalentTextsAsEqual) {
     EXPECT_FALSE(foundation::canonicallyEquals("caf\u00E9", "CAF\u00C9"));
     EXPECT_FALSE(foundation::canonicallyEquals("\uFB01", "fi"));  // a ligature is only compatible
     EXPECT_FALSE(foundation::canonicallyEquals("gold", "gold "));
+    // Different ASCII texts are never equivalent, but an ASCII text may be to one that is not: the
+    // Kelvin sign and the Greek question mark decompose to ASCII letters and marks.
+    EXPECT_FALSE(foundation::canonicallyEquals("order_delivered", "purchase"));
+    EXPECT_TRUE(foundation::canonicallyEquals("\u212A", "K"));
+    EXPECT_TRUE(foundation::canonicallyEquals("K", "\u212A"));
+    EXPECT_TRUE(foundation::canonicallyEquals("why\u037E", "why;"));
+    EXPECT_FALSE(foundation::canonicallyEquals("\u212A", "k"));
+}
+
+// Read eight bytes at a time: a byte of 0x80 or above is found wherever it stands, in a word or in the
+// tail, and at every length.
+TEST(StringUnicodeTest, AsciiIsTextWithoutAnyByteAbove0x7F) {
+    EXPECT_TRUE(foundation::isAscii(""));
+    for (std::size_t length = 1; length <= 25; ++length) {
+        std::string text(length, '\x7F');
+        EXPECT_TRUE(foundation::isAscii(text)) << length;
+        for (std::size_t at = 0; at < length; ++at) {
+            for (const char high : {'\x80', '\xC3', '\xFF'}) {
+                std::string marked = text;
+                marked[at] = high;
+                EXPECT_FALSE(foundation::isAscii(marked)) << "length " << length << ", at " << at;
+            }
+        }
+    }
+    // Only the view is read, not the bytes beyond it.
+    const std::string wider = "abcdefgh\xC3\xA9";
+    EXPECT_TRUE(foundation::isAscii(std::string_view(wider).substr(0, 8)));
+    EXPECT_FALSE(foundation::isAscii(std::string_view(wider).substr(1)));
 }
 
 }  // namespace

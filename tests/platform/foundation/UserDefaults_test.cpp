@@ -10,12 +10,14 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -109,6 +111,16 @@ TEST(UserDefaults, ValuesSurviveClosingAndReopeningTheStore) {
     UserDefaults reopened(file);
     EXPECT_EQ(reopened.dictionaryRepresentation(), everyKind());
     EXPECT_EQ(reopened.data("data"), (PropertyListData{0, 1, 2, 255}));
+    // Read in place: only data is handed to the reader, and only when it is there.
+    PropertyListData read;
+    EXPECT_TRUE(reopened.readData(
+        "data", [&read](std::span<const std::uint8_t> bytes) { read.assign(bytes.begin(), bytes.end()); }));
+    EXPECT_EQ(read, (PropertyListData{0, 1, 2, 255}));
+    int calls = 0;
+    const auto count = [&calls](std::span<const std::uint8_t>) { ++calls; };
+    EXPECT_FALSE(reopened.readData("text", count));
+    EXPECT_FALSE(reopened.readData("removed", count));
+    EXPECT_EQ(calls, 0);
     EXPECT_EQ(reopened.integer("integer"), -9'000'000'000);
     EXPECT_EQ(reopened.real("integer"), -9e9);
     EXPECT_EQ(reopened.boolean("flag"), true);

@@ -20,16 +20,21 @@ constexpr LogTag kTag = LogTag::eventStream;
 // from one of its subscribers must be refused, not left to deadlock the host's thread.
 thread_local std::vector<const EventStream*> tHeldStreams;
 
-bool isHeldByThisThread(const EventStream* stream) {
-    return std::find(tHeldStreams.begin(), tHeldStreams.end(), stream) != tHeldStreams.end();
+bool isHeld(const std::vector<const EventStream*>& held, const EventStream* stream) {
+    return std::find(held.begin(), held.end(), stream) != held.end();
 }
 
 class HeldMark {
 public:
-    explicit HeldMark(const EventStream* stream) { tHeldStreams.push_back(stream); }
-    ~HeldMark() { tHeldStreams.pop_back(); }
+    HeldMark(std::vector<const EventStream*>& held, const EventStream* stream) : held_(held) {
+        held_.push_back(stream);
+    }
+    ~HeldMark() { held_.pop_back(); }
     HeldMark(const HeldMark&) = delete;
     HeldMark& operator=(const HeldMark&) = delete;
+
+private:
+    std::vector<const EventStream*>& held_;
 };
 
 std::chrono::nanoseconds delayOf(std::int64_t milliseconds) {
@@ -49,9 +54,11 @@ EventStream::EventStream(std::shared_ptr<TovenmarkLogProtocol> logger,
 
 template <typename Function>
 bool EventStream::withStateLock(Function&& function) {
-    if (isHeldByThisThread(this)) return false;
+    // Looked up once: from a shared library each look-up of a thread-local is a call.
+    auto& held = tHeldStreams;
+    if (isHeld(held, this)) return false;
     bufferingState_.withLock([&](BufferingState& state) {
-        HeldMark mark(this);
+        HeldMark mark(held, this);
         function(state);
     });
     return true;

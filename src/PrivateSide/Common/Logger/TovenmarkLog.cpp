@@ -85,11 +85,11 @@ TovenmarkLog::RandomProvider TovenmarkLog::drawsFrom(std::shared_ptr<foundation:
 }
 
 LogLevel TovenmarkLog::logLevel() const {
-    return logLevel_.get();
+    return logLevel_.load(std::memory_order_relaxed);
 }
 
 void TovenmarkLog::setLogLevel(LogLevel level) {
-    logLevel_.set(level);
+    logLevel_.store(level, std::memory_order_relaxed);
 }
 
 void TovenmarkLog::setRemoteErrorLog(std::shared_ptr<RemoteErrorLogging> remote) {
@@ -114,11 +114,7 @@ bool TovenmarkLog::isTagEnabled(LogTag tag, LogLevel level) noexcept {
 }
 
 bool TovenmarkLog::isInfoEnabled(LogTag tag) const noexcept {
-    try {
-        return isTagEnabled(tag, logLevel());
-    } catch (...) {
-        return false;  // a lock that cannot be taken: write nothing rather than fail the caller
-    }
+    return isTagEnabled(tag, logLevel());
 }
 
 std::string TovenmarkLog::formatLogLine(LogTag tag, std::string_view message,

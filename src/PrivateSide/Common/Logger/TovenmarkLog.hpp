@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -96,7 +97,8 @@ private:
     void offerToRemote(LogTag tag, std::string_view message, const LogMetadata& metadata);
     void startForwarder();
 
-    concurrency::CriticalSection<LogLevel> logLevel_;
+    // Read for every line and by every "is it enabled" check, from any thread: no lock.
+    std::atomic<LogLevel> logLevel_;
     std::shared_ptr<OSLoggersProtocol> osLoggers_;
     RandomProvider randomProvider_;
     std::optional<concurrency::Executor> forwardingExecutor_;  // none: the global executor

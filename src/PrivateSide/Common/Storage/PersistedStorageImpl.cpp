@@ -1,6 +1,8 @@
 #include "PrivateSide/Common/Storage/PersistedStorageImpl.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <utility>
 
 #include "PrivateSide/Common/Properties/AutomaticProperties.hpp"
@@ -31,6 +33,33 @@ bool asciiEqualsIgnoringCase(std::string_view lhs, std::string_view rhs) noexcep
     return true;
 }
 
+/// "prefix.key", as `PersistedStorageImpl::storedKey` makes it, without an allocation when it is short:
+/// it is made on every property call on the host's thread.
+class StoredKeyText {
+public:
+    StoredKeyText(std::string_view prefix, std::string_view key) {
+        const std::size_t size = prefix.size() + 1 + key.size();
+        char* out = inline_.data();
+        if (size > inline_.size()) {
+            heap_.resize(size);
+            out = heap_.data();
+        }
+        std::memcpy(out, prefix.data(), prefix.size());
+        out[prefix.size()] = '.';
+        std::memcpy(out + prefix.size() + 1, key.data(), key.size());
+        text_ = std::string_view(out, size);
+    }
+    StoredKeyText(const StoredKeyText&) = delete;
+    StoredKeyText& operator=(const StoredKeyText&) = delete;
+
+    std::string_view view() const noexcept { return text_; }
+
+private:
+    std::array<char, 96> inline_;
+    std::string heap_;
+    std::string_view text_;
+};
+
 }  // namespace
 
 PersistedStorageImpl::PersistedStorageImpl(std::string prefix,
@@ -39,7 +68,7 @@ PersistedStorageImpl::PersistedStorageImpl(std::string prefix,
                                            std::vector<ReservedKeyPattern> reservedPatterns)
     : prefix_(std::move(prefix)),
       userDefaults_(std::move(userDefaults)),
-      rejectedKeys_(std::move(rejectedKeys)),
+      rejectedKeys_(rejectedKeys.begin(), rejectedKeys.end()),
       reservedPatterns_(std::move(reservedPatterns)),
       rejectedKeysAscii_(
           std::ranges::all_of(rejectedKeys_, [](const std::string& key) { return isAscii(key); })) {}
@@ -96,7 +125,8 @@ std::expected<void, PersistedStorageError> PersistedStorageImpl::set(const T& va
     auto record = encodeStoredProperty(value);
     if (!record) return std::unexpected(std::move(record.error()));
     // The store refuses only what a property list cannot hold; the record is valid, so it is the key.
-    if (!userDefaults_->set(foundation::PropertyListValue(std::move(*record)), storedKey(key))) {
+    if (!userDefaults_->set(foundation::PropertyListValue(std::move(*record)),
+                            StoredKeyText(prefix_, key).view())) {
         return std::unexpected(
             PersistedStorageError::coding("The record could not be stored: the key is not valid UTF-8 text"));
     }
@@ -107,11 +137,15 @@ template <StoredValue T>
 std::expected<std::optional<T>, PersistedStorageError> PersistedStorageImpl::get(
     const std::string& key) const {
     if (auto valid = validateKey(key); !valid) return std::unexpected(std::move(valid.error()));
-    const auto data = userDefaults_->data(storedKey(key));
-    if (!data) return std::optional<T>{};
-    auto value = decodeStoredProperty<T>(*data);
-    if (!value) return std::unexpected(std::move(value.error()));
-    return std::optional<T>(std::move(*value));
+    // Decoded where the store holds the record, under its lock, which the copy made before held as long:
+    // the copy cost an allocation on every read.
+    std::optional<std::expected<T, PersistedStorageError>> value;
+    const bool found = userDefaults_->readData(
+        StoredKeyText(prefix_, key).view(),
+        [&value](std::span<const std::uint8_t> bytes) { value.emplace(decodeStoredProperty<T>(bytes)); });
+    if (!found || !value) return std::optional<T>{};
+    if (!*value) return std::unexpected(std::move(value->error()));
+    return std::optional<T>(std::move(**value));
 }
 
 std::expected<void, PersistedStorageError> PersistedStorageImpl::setString(const std::string& value,
@@ -149,7 +183,7 @@ std::expected<std::optional<foundation::Date>, PersistedStorageError> PersistedS
 
 std::expected<void, PersistedStorageError> PersistedStorageImpl::remove(const std::string& key) {
     if (auto valid = validateKey(key); !valid) return valid;
-    userDefaults_->removeObject(storedKey(key));
+    userDefaults_->removeObject(StoredKeyText(prefix_, key).view());
     return {};
 }
 

@@ -83,7 +83,7 @@ private:
 
     std::string prefix_;
     std::shared_ptr<foundation::UserDefaults> userDefaults_;
-    std::set<std::string> rejectedKeys_;
+    std::vector<std::string> rejectedKeys_;  // walked on every call: a flat list, not the set's tree
     std::vector<ReservedKeyPattern> reservedPatterns_;
     bool rejectedKeysAscii_ = true;  // every rejected key is ASCII: ASCII keys skip the Unicode comparison
 };

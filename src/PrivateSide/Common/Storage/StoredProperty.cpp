@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -167,35 +168,66 @@ std::size_t widthFor(std::uint64_t value) {
     return 8;
 }
 
-void putBigEndian(foundation::PropertyListData& out, std::uint64_t value, std::size_t width) {
-    for (std::size_t i = width; i-- > 0;) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
+/// Writes a record into a buffer sized for it beforehand: the record is written on the host's thread at
+/// every property call, so byte by byte into a growing vector cost more than the rest of the call.
+class RecordWriter {
+public:
+    explicit RecordWriter(std::uint8_t* at) : at_(at) {}
 
-void putAscii(foundation::PropertyListData& out, std::string_view text) {
-    if (text.size() < 15) {
-        out.push_back(static_cast<std::uint8_t>(kAsciiMarker | text.size()));
-    } else {
-        out.push_back(kAsciiMarker | 0x0F);
-        const std::size_t width = widthFor(text.size());
-        out.push_back(static_cast<std::uint8_t>(kIntegerMarker | std::countr_zero(width)));
-        putBigEndian(out, text.size(), width);
+    std::uint8_t* position() const { return at_; }
+
+    void byte(std::uint8_t value) { *at_++ = value; }
+
+    void bytes(std::string_view text) {
+        std::memcpy(at_, text.data(), text.size());
+        at_ += text.size();
     }
-    out.insert(out.end(), text.begin(), text.end());
+
+    void bigEndian(std::uint64_t value, std::size_t width) {
+        for (std::size_t i = width; i-- > 0;) *at_++ = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+
+    void ascii(std::string_view text) {
+        if (text.size() < 15) {
+            byte(static_cast<std::uint8_t>(kAsciiMarker | text.size()));
+        } else {
+            byte(kAsciiMarker | 0x0F);
+            const std::size_t width = widthFor(text.size());
+            byte(static_cast<std::uint8_t>(kIntegerMarker | std::countr_zero(width)));
+            bigEndian(text.size(), width);
+        }
+        bytes(text);
+    }
+
+    void value(const std::string& text) { ascii(text); }
+    void value(bool flag) { byte(flag ? kTrue : kFalse); }
+    void value(double number) {
+        byte(kReal64);
+        bigEndian(std::bit_cast<std::uint64_t>(number), 8);
+    }
+    void value(const foundation::Date& date) {
+        byte(kDate);
+        bigEndian(std::bit_cast<std::uint64_t>(date.timeIntervalSinceReferenceDate()), 8);
+    }
+
+private:
+    std::uint8_t* at_;
+};
+
+/// The bytes `RecordWriter::ascii` writes for `text`.
+std::size_t asciiSize(std::string_view text) {
+    return text.size() < 15 ? 1 + text.size() : 2 + widthFor(text.size()) + text.size();
 }
 
-void putValue(foundation::PropertyListData& out, const std::string& value) {
-    putAscii(out, value);
-}
-void putValue(foundation::PropertyListData& out, bool value) {
-    out.push_back(value ? kTrue : kFalse);
-}
-void putValue(foundation::PropertyListData& out, double value) {
-    out.push_back(kReal64);
-    putBigEndian(out, std::bit_cast<std::uint64_t>(value), 8);
-}
-void putValue(foundation::PropertyListData& out, const foundation::Date& value) {
-    out.push_back(kDate);
-    putBigEndian(out, std::bit_cast<std::uint64_t>(value.timeIntervalSinceReferenceDate()), 8);
+template <StoredValue T>
+std::size_t valueSize(const T& value) {
+    if constexpr (std::same_as<T, std::string>) {
+        return asciiSize(value);
+    } else if constexpr (std::same_as<T, bool>) {
+        return 1;
+    } else {
+        return 9;
+    }
 }
 
 template <StoredValue T>
@@ -211,35 +243,41 @@ bool fitsOwnLayout(const T& value) {
 template <StoredValue T>
 foundation::PropertyListData encodeOwnLayout(const T& value) {
     constexpr std::string_view typeName = StoredPropertyType<T>::name;
-    foundation::PropertyListData out;
-    std::size_t valueSize = 9;
-    if constexpr (std::same_as<T, std::string>) valueSize = value.size() + 10;
-    out.reserve(kMagic.size() + 5 + 6 + 7 + typeName.size() + 1 + valueSize + 5 * 8 + kTrailerBytes);
-    out.insert(out.end(), kMagic.begin(), kMagic.end());
-    std::array<std::uint64_t, kObjects> offsets{};
-    offsets[0] = out.size();
-    out.insert(out.end(), {kDictionaryOfTwo, 1, 2, 3, 4});
-    offsets[1] = out.size();
-    putAscii(out, kTypeKey);
-    offsets[2] = out.size();
-    putAscii(out, kValueKey);
-    offsets[3] = out.size();
-    putAscii(out, typeName);
-    offsets[4] = out.size();
-    putValue(out, value);
-    const std::uint64_t table = out.size();
+    const std::size_t table = kMagic.size() + 5 + asciiSize(kTypeKey) + asciiSize(kValueKey) +
+                              asciiSize(typeName) + valueSize(value);
     const std::size_t offsetWidth = widthFor(table);
-    for (const std::uint64_t offset : offsets) putBigEndian(out, offset, offsetWidth);
-    out.insert(out.end(), 6, 0);
-    out.push_back(static_cast<std::uint8_t>(offsetWidth));
-    out.push_back(1);  // reference width
-    putBigEndian(out, kObjects, 8);
-    putBigEndian(out, 0, 8);  // the top object
-    putBigEndian(out, table, 8);
+    foundation::PropertyListData out(table + kObjects * offsetWidth + kTrailerBytes);
+    RecordWriter writer(out.data());
+    const auto offset = [&] { return static_cast<std::uint64_t>(writer.position() - out.data()); };
+    writer.bytes(kMagic);
+    std::array<std::uint64_t, kObjects> offsets{};
+    offsets[0] = offset();
+    writer.byte(kDictionaryOfTwo);
+    for (std::uint8_t reference = 1; reference < kObjects; ++reference) writer.byte(reference);
+    offsets[1] = offset();
+    writer.ascii(kTypeKey);
+    offsets[2] = offset();
+    writer.ascii(kValueKey);
+    offsets[3] = offset();
+    writer.ascii(typeName);
+    offsets[4] = offset();
+    writer.value(value);
+    for (const std::uint64_t at : offsets) writer.bigEndian(at, offsetWidth);
+    for (int i = 0; i < 6; ++i) writer.byte(0);
+    writer.byte(static_cast<std::uint8_t>(offsetWidth));
+    writer.byte(1);  // reference width
+    writer.bigEndian(kObjects, 8);
+    writer.bigEndian(0, 8);  // the top object
+    writer.bigEndian(table, 8);
     return out;
 }
 
 std::uint64_t getBigEndian(const std::uint8_t* p, std::size_t width) {
+    if (width == 8 && std::endian::native == std::endian::little) {  // the trailer's three numbers
+        std::uint64_t value = 0;
+        std::memcpy(&value, p, sizeof value);
+        return __builtin_bswap64(value);
+    }
     std::uint64_t value = 0;
     for (std::size_t i = 0; i < width; ++i) value = (value << 8) | p[i];
     return value;
@@ -267,7 +305,9 @@ std::optional<T> decodeOwnLayout(std::span<const std::uint8_t> bytes) {
         if (offsets[i] >= end || end > table) return {};
         return bytes.subspan(offsets[i], end - offsets[i]);
     };
-    const auto ascii = [](std::span<const std::uint8_t> o) -> std::optional<std::string_view> {
+    // The bytes of a text object whose marker says ASCII; whether they are is for the caller to check
+    // (a comparison with one of the record's own ASCII names checks it too).
+    const auto text = [](std::span<const std::uint8_t> o) -> std::optional<std::string_view> {
         if (o.empty() || (o[0] & 0xF0) != kAsciiMarker) return std::nullopt;
         std::size_t length = o[0] & 0x0F;
         std::size_t start = 1;
@@ -279,22 +319,20 @@ std::optional<T> decodeOwnLayout(std::span<const std::uint8_t> bytes) {
             start = 2 + width;
         }
         if (o.size() - start != length) return std::nullopt;
-        const std::string_view text(reinterpret_cast<const char*>(o.data() + start), length);
-        if (!isAscii(text)) return std::nullopt;
-        return text;
+        return std::string_view(reinterpret_cast<const char*>(o.data() + start), length);
     };
     const auto dictionary = object(0);
     if (offsets[0] != kMagic.size() || dictionary.size() != 5 || dictionary[0] != kDictionaryOfTwo ||
         dictionary[1] != 1 || dictionary[2] != 2 || dictionary[3] != 3 || dictionary[4] != 4)
         return std::nullopt;
-    if (ascii(object(1)) != kTypeKey || ascii(object(2)) != kValueKey ||
-        ascii(object(3)) != StoredPropertyType<T>::name)
+    if (text(object(1)) != kTypeKey || text(object(2)) != kValueKey ||
+        text(object(3)) != StoredPropertyType<T>::name)
         return std::nullopt;
     const auto stored = object(4);
     if constexpr (std::same_as<T, std::string>) {
-        const auto text = ascii(stored);
-        if (!text) return std::nullopt;
-        return std::string(*text);
+        const auto value = text(stored);
+        if (!value || !isAscii(*value)) return std::nullopt;
+        return std::string(*value);
     } else if constexpr (std::same_as<T, bool>) {
         if (stored.size() != 1 || (stored[0] != kTrue && stored[0] != kFalse)) return std::nullopt;
         return stored[0] == kTrue;

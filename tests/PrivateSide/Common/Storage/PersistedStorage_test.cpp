@@ -157,6 +157,25 @@ TEST_F(PersistedStorageTest, ReservedNamesAreRefusedInAnyCaseByTheCustomStorageO
 
 // The internal prefix is the custom prefix plus ".internal", so these custom keys would name the very
 // entries of the framework's saved language and display stamps.
+// The prefixed key is made in place for short keys and on the heap for long ones: both land where
+// `storedKey` says, and read and remove that entry.
+TEST_F(PersistedStorageTest, KeysOfEveryLengthLandUnderThePrefixedKey) {
+    const std::size_t prefixed = PersistedStorageImpl::customPrefix.size() + 1;
+    for (const std::size_t length :
+         {std::size_t{1}, 96 - prefixed - 1, 96 - prefixed, 96 - prefixed + 1, std::size_t{1000}}) {
+        const std::string key(length, 'k');
+        SCOPED_TRACE(length);
+        ASSERT_TRUE(storages.custom.setString("gold", key).has_value());
+        const auto raw = rawCustom(key);
+        ASSERT_TRUE(raw.has_value());
+        EXPECT_EQ(*raw, fromHex(kGoldRecord));
+        EXPECT_EQ(storagetest::stored(storages.custom.getString(key)), std::optional<std::string>("gold"));
+        ASSERT_TRUE(storages.custom.remove(key).has_value());
+        EXPECT_FALSE(rawCustom(key).has_value());
+    }
+    EXPECT_TRUE(storages.defaults->dictionaryRepresentation().empty());
+}
+
 TEST_F(PersistedStorageTest, CustomKeysThatWouldLandOnTheFrameworksOwnRecordsAreReserved) {
     ASSERT_TRUE(storages.internal.setString("FR", "T_Language").has_value());
     ASSERT_TRUE(storages.internal.setDate(Date(1000), InternalStorageKeys::impression("I1")).has_value());

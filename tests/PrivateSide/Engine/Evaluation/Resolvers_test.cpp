@@ -19,6 +19,7 @@
 #include "PrivateSide/Engine/Resolvers/SamplingResolver.hpp"
 #include "PrivateSide/Engine/Resolvers/ScreenChangeResolver.hpp"
 #include "PrivateSide/Engine/Resolvers/SurveyTakenResolver.hpp"
+#include "support/AllocationCount.hpp"
 #include "support/EngineTestSupport.hpp"
 #include "support/FakeClock.hpp"
 #include "support/RecordingLog.hpp"
@@ -303,6 +304,36 @@ TEST(EventWaitingResolvers, PassOnTheFirstMatchingEventOnlyAndUnsubscribe) {
         EXPECT_EQ(handle.result(), expected) << c.name;
         EXPECT_TRUE(tvmtest::waitUntil([&] { return stream->subscribers() == 0; })) << c.name;
     }
+}
+
+// Every waiting evaluation looks at every event, on the thread that reports it: once warm, an event that
+// none of them matches passes them without a heap allocation (no copy of the event per waiter, none per
+// comparison), and a later match still resumes its waiter.
+TEST(EventWaitingResolvers, AnEventNoWaiterMatchesPassesThemWithoutAnAllocation) {
+    auto stream = std::make_shared<CountingStream>();
+    std::vector<concurrency::TaskHandle<ResolverResult>> waiting;
+    for (const char* name : {"order_delivered", "support_chat_ended", "purchase_completed"})
+        waiting.push_back(startWaiting(waitingResolver(Kind::customEvent, textCondition(name), stream)));
+    waiting.push_back(startWaiting(waitingResolver(Kind::screenChange, textCondition("Checkout"), stream)));
+    waiting.push_back(startWaiting(waitingResolver(Kind::buttonTap, textCondition("pay_button"), stream)));
+    ASSERT_TRUE(tvmtest::waitUntil([&] { return stream->subscribers() == waiting.size(); }));
+
+    const Event unmatched = custom("purchase_of_a_gift_card");  // longer than a string keeps inline
+    stream->publish(unmatched);
+    const auto allocations = tvmtest::allocationsDuring([&] {
+        for (int i = 0; i < 100; ++i) stream->publish(unmatched);
+    });
+    if (!allocations) GTEST_SKIP() << "no sanitizer in this build to count allocations";
+    EXPECT_EQ(*allocations, 0u);
+
+    stream->publish(custom("support_chat_ended"));
+    ASSERT_TRUE(tvmtest::waitUntil([&] { return waiting[1].isFinished(); }));
+    EXPECT_EQ(waiting[1].result(), ResolverResult::success({}));
+    for (auto& handle : waiting) handle.cancel();
+    for (auto& handle : waiting) ASSERT_TRUE(tvmtest::waitUntil([&] { return handle.isFinished(); }));
+    EXPECT_EQ(waiting[0].result(),
+              ResolverResult::failure(ResolverFailure::notFound("CustomEventResolver cancelled"), true));
+    EXPECT_TRUE(tvmtest::waitUntil([&] { return stream->subscribers() == 0; }));
 }
 
 TEST(EventWaitingResolvers, AnEventBeforeTheWaitBeganIsNotSeen) {
