@@ -14,18 +14,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "TovenmarkExperience/Tovenmark.hpp"
 #include "bench/BenchSupport.hpp"
-#include "bench/DemoFixtures.hpp"
+#include "bench/DemoServices.hpp"
 #include "platform/concurrency/MainLoop.hpp"
-#include "platform/foundation/Bundle.hpp"
-#include "platform/foundation/PropertyList.hpp"
-#include "platform/foundation/URLSessionImpl.hpp"
 #include "platform/foundation/UserDefaults.hpp"
 #include "platform/oslog/LogSink.hpp"
 #include "platform/uikit/UIApplication.hpp"
@@ -33,7 +29,6 @@
 #include "platform/uikit/UIWindow.hpp"
 #include "platform/uikit/UIWindowScene.hpp"
 #include "support/DefinitionsTestSupport.hpp"
-#include "tools/emulator/Emulator.hpp"
 
 namespace {
 
@@ -91,23 +86,18 @@ void BM_PromptsWhileTheHostFloodsReports(benchmark::State& state) {
         foundation::UserDefaults::setStandardFilePath(home / "defaults.plist");
 
         // The services: the demo project's prompts, each shown after a custom event of its own.
-        const auto fixtures = demoFixtures();
-        if (!fixtures) {
-            state.SkipWithError("the sample project was not found");
-            return;
-        }
         std::atomic<std::size_t> reportsReceived{0};
-        emulator::Emulator services(emulator::Emulator::Options{
-            .fixturesDir = fixtures->string(),
-            .onRequest =
-                [&reportsReceived](const emulator::RecordedRequest& request) {
-                    if (request.target == "/brevola-reporting-service/report") ++reportsReceived;
-                },
-        });
-        if (!services.start()) {
-            state.SkipWithError("the services emulator did not start");
+        benchsupport::DemoServices demo;
+        if (auto started = demo.start(home,
+                                      [&reportsReceived](const emulator::RecordedRequest& request) {
+                                          if (request.target == "/brevola-reporting-service/report")
+                                              ++reportsReceived;
+                                      });
+            !started) {
+            state.SkipWithError(started.error().c_str());
             return;
         }
+        auto& services = demo.services();
         services.setFixture(
             "sdkconfig.json",
             R"({"brandId":"demobrand","projectId":"ZN_demo","brandDc":"fra1","interceptsList":[)"
@@ -124,38 +114,6 @@ void BM_PromptsWhileTheHostFloodsReports(benchmark::State& state) {
         services.setFixture("intercepts/SI_flood_dialog.json",
                             definitionstest::definitionShowingAfterEvent(
                                 "SI_flood_dialog", "show_dialog", "NativeAppFeedback", "LNAF_demo_support"));
-
-        // The legacy service's remote error log, over TLS with a certificate the sessions trust.
-        const std::string remoteLogHost = "zndemo-demobrand.localhost";
-        auto certificate = emulator::generateSelfSignedCertificate({remoteLogHost});
-        if (!certificate) {
-            state.SkipWithError("no certificate");
-            return;
-        }
-        const auto caFile = home / "ca.pem";
-        std::ofstream(caFile) << certificate->certificatePem;
-        emulator::Emulator remoteLog(emulator::Emulator::Options{
-            .tls = true,
-            .certificatePem = certificate->certificatePem,
-            .privateKeyPem = certificate->privateKeyPem,
-        });
-        remoteLog.setFixture("remote-log.json", R"({"status":"Success"})");
-        if (!remoteLog.start()) {
-            state.SkipWithError("the remote log emulator did not start");
-            return;
-        }
-        foundation::setSharedSessionConfiguration({.caFile = caFile.string()});
-
-        const auto port = std::to_string(services.port());
-        foundation::Bundle::registerBundle(foundation::Bundle::make(foundation::PropertyListDictionary{
-            {"CFBundleIdentifier", std::string(foundation::Bundle::frameworkIdentifier)},
-            {"CORE_API_BASE_URL", services.baseUrl()},
-            {"VOC_API_BASE_URL", services.baseUrl()},
-            {"SURVEY_BASE_URL", services.baseUrl()},
-            {"ZELT_ENDPOINT_PATH", "http://zelt.localhost:" + port},
-            {"VI_ENDPOINT_PATH", "localhost:" + std::to_string(remoteLog.port())},
-            {"TVM_SDK_VERSION", "1.0.0"},
-        }));
 
         auto sink = std::make_shared<CountingLogSink>();
         oslog::LogSystem::setSink(sink);
@@ -236,9 +194,7 @@ void BM_PromptsWhileTheHostFloodsReports(benchmark::State& state) {
         if (auto peak = statusKiB("VmHWM")) state.counters["peak_rss_MiB"] = *peak / 1024;
         if (!allShown) state.SkipWithError("a prompt did not show within 10 s");
 
-        // The SDK stays for the process (it cannot be stopped); its requests end with the emulators.
-        services.stop();
-        remoteLog.stop();
+        demo.stop();
         std::error_code ignored;
         fs::remove_all(home, ignored);
     }

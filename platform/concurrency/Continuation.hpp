@@ -2,7 +2,7 @@
 
 #include <boost/asio/associated_executor.hpp>
 #include <boost/asio/async_result.hpp>
-#include <boost/asio/post.hpp>
+#include <boost/asio/defer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <functional>
@@ -96,9 +96,12 @@ public:
         }
 
         static void deliver(Handler h, std::optional<T> value) {
-            // Posted to the waiter's own executor: it resumes there, never on the resumer's stack.
+            // Queued on the waiter's own executor: it resumes there, never on the resumer's stack. As a
+            // continuation of the resumer's work: from a pool thread it waits behind that work on the same
+            // thread instead of waking an idle one (hand-offs inside a task are many, and a device that
+            // should be idle pays for every wake-up); from any other thread it is posted as usual.
             auto executor = h.executor;
-            asio::post(executor, [resume = std::move(h.resume), value = std::move(value)]() mutable {
+            asio::defer(executor, [resume = std::move(h.resume), value = std::move(value)]() mutable {
                 resume(std::move(value));
             });
         }

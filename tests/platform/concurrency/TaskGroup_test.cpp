@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/concurrency/Continuation.hpp"
@@ -130,6 +131,42 @@ TEST(TaskGroup, WaitsForAChildThatIgnoresCancellationAndParentCancellationReache
     ASSERT_TRUE(waitUntil([&] { return parent.isFinished(); }, 5s));
     EXPECT_TRUE(stubbornFinished);
     EXPECT_EQ(parent.result(), 0);
+}
+
+TEST(TaskGroup, AChildThatEndsAtOnceWakesNoOtherThread) {
+    // An evaluation cycle starts children on strands of their own, most of which end at once. The
+    // child's start, its end and its result's way back to the parent are continuations of the parent's
+    // work, queued behind it on its thread: one after another, they wake no idle pool thread (each
+    // wake-up costs an idle device battery).
+    constexpr int kChildren = 100;
+    auto parent = []() -> Task<int> {
+        int sum = 0;
+        for (int i = 0; i < kChildren; ++i) {
+            auto body = [](TaskGroup<int>& group) -> Task<int> {
+                group.addTask([]() -> Task<int> { co_return 1; });
+                auto next = co_await group.next();
+                co_return next.value_or(0);
+            };
+            sum += co_await withTaskGroup<int>(std::move(body));
+        }
+        co_return sum;
+    };
+    auto isPool = [](int, const std::string& name) { return name == GlobalExecutor::threadName; };
+    // A window can catch a wake-up that is not ours (the machine's load moves threads): the best of three.
+    long fewest = -1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const auto before = tvmtest::threadWakeUps();
+        ASSERT_TRUE(before);
+        auto handle = spawn(pool(), parent());
+        ASSERT_TRUE(waitUntil([&] { return handle.isFinished(); }, 10s));
+        const auto after = tvmtest::threadWakeUps();
+        ASSERT_TRUE(after);
+        EXPECT_EQ(handle.result(), kChildren);
+        const long woken = tvmtest::wakeUpsBetween(*before, *after, isPool);
+        if (fewest < 0 || woken < fewest) fewest = woken;
+    }
+    // The spawn from this thread wakes one pool thread.
+    EXPECT_LT(fewest, kChildren / 10) << "pool wake-ups for " << kChildren << " children";
 }
 
 TEST(SerialJobQueue, JobsNeverInterleaveEvenWhenTheySuspend) {

@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -221,6 +224,75 @@ TEST(Continuation, ResumesOnTheWaitersExecutorNotTheResumersStack) {
     EXPECT_EQ(handle.result(), 7);
     EXPECT_TRUE(waiterTookTheLock->load());
     EXPECT_NE(resumedOn.load(), std::this_thread::get_id());
+}
+
+TEST(Continuation, APoolTaskResumingAnotherWakesNoOtherThread) {
+    // Two tasks hand a value back and forth through continuations, as a task group's children and their
+    // parent do. Each resume is a continuation of the resumer's work: it is queued behind that work on
+    // the resumer's thread instead of waking an idle pool thread, so a long exchange wakes the pool about
+    // once, not once a hand-off (an idle device pays for every wake-up).
+    constexpr int kHandOffs = 200;
+    struct Baton {
+        std::mutex mutex;
+        std::optional<Continuation<int>> waiting[2];
+        std::optional<int> early[2];
+        void pass(int to, int value) {
+            std::unique_lock lock(mutex);
+            if (!waiting[to]) {
+                early[to] = value;
+                return;
+            }
+            auto taken = std::move(*waiting[to]);
+            waiting[to].reset();
+            lock.unlock();
+            taken.resume(value);
+        }
+        Task<int> receive(int self) {
+            auto park = [this, self](Continuation<int> c) {
+                std::unique_lock lock(mutex);
+                if (!early[self]) {
+                    waiting[self] = std::move(c);
+                    return;
+                }
+                const int value = *early[self];
+                early[self].reset();
+                lock.unlock();
+                c.resume(value);
+            };
+            auto value = co_await withContinuation<int>(std::move(park));
+            co_return value.value_or(-1);
+        }
+    };
+    auto player = [](std::shared_ptr<Baton> baton, int self) -> Task<int> {
+        int value = 0;
+        while (value >= 0 && value < kHandOffs) {
+            value = co_await baton->receive(self);
+            if (value >= 0) baton->pass(1 - self, value + 1);
+        }
+        co_return value;
+    };
+    auto isPool = [](int, const std::string& name) { return name == GlobalExecutor::threadName; };
+    // A window can catch a wake-up that is not ours (the machine's load moves threads): the best of three.
+    long fewest = -1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        auto baton = std::make_shared<Baton>();
+        auto first = spawn(globalPool(), player(baton, 0));
+        auto second = spawn(globalPool(), player(baton, 1));
+        ASSERT_TRUE(waitUntil([&] {
+            std::lock_guard lock(baton->mutex);
+            return baton->waiting[0] && baton->waiting[1];
+        }));
+        const auto before = tvmtest::threadWakeUps();
+        ASSERT_TRUE(before);
+        baton->pass(0, 0);
+        ASSERT_TRUE(waitUntil([&] { return first.isFinished() && second.isFinished(); }, 10s));
+        const auto after = tvmtest::threadWakeUps();
+        ASSERT_TRUE(after);
+        EXPECT_GE(std::max(first.result().value_or(0), second.result().value_or(0)), kHandOffs);
+        const long woken = tvmtest::wakeUpsBetween(*before, *after, isPool);
+        if (fewest < 0 || woken < fewest) fewest = woken;
+    }
+    EXPECT_LT(fewest, kHandOffs / 10) << "pool wake-ups for " << kHandOffs << " hand-offs";
 }
 
 TEST(Continuation, SecondResumeIsReportedAndIgnored) {

@@ -273,26 +273,6 @@ private:
     bool removed_ = false;
 };
 
-// Voluntary context switches (each one a wait that ended in a wake-up) of the main thread and the
-// global pool's threads, by thread id.
-std::map<int, long> platformThreadWakeUps() {
-    std::map<int, long> result;
-    std::error_code error;
-    for (fs::directory_iterator tasks("/proc/self/task", error), end; !error && tasks != end;
-         tasks.increment(error)) {
-        const int id = std::atoi(tasks->path().filename().c_str());
-        std::ifstream commFile(tasks->path() / "comm");
-        std::string comm;
-        std::getline(commFile, comm);
-        if (id != ::getpid() && comm != concurrency::GlobalExecutor::threadName) continue;
-        std::ifstream status(tasks->path() / "status");
-        for (std::string line; std::getline(status, line);) {
-            if (line.starts_with("voluntary_ctxt_switches:")) result[id] = std::atol(line.c_str() + 24);
-        }
-    }
-    return result;
-}
-
 }  // namespace
 
 TEST(LinuxPathSource, WithoutNetlinkThePathIsReadOnceAndANoticeSaysSo) {
@@ -431,21 +411,20 @@ TEST(LinuxPathSource, AStartedMonitorLeavesAnIdleHostAsleep) {
     std::string windows;
     bool quiet = false;
     for (int attempt = 0; attempt < 3 && !quiet; ++attempt) {
-        const auto before = platformThreadWakeUps();
+        const auto before = tvmtest::threadWakeUps();
         std::thread stopper([&loop] {
             std::this_thread::sleep_for(2500ms);
             loop.stop();
         });
         loop.run();
-        const auto after = platformThreadWakeUps();
+        const auto after = tvmtest::threadWakeUps();
         stopper.join();
-        long pool = 0;
-        long main = 0;
-        for (const auto& [thread, count] : after) {
-            const auto earlier = before.find(thread);
-            const long woken = count - (earlier == before.end() ? 0 : earlier->second);
-            (thread == ::getpid() ? main : pool) += woken;
-        }
+        ASSERT_TRUE(before && after);
+        const long main = tvmtest::wakeUpsBetween(
+            *before, *after, [](int id, const std::string&) { return id == ::getpid(); });
+        const long pool = tvmtest::wakeUpsBetween(*before, *after, [](int, const std::string& name) {
+            return name == concurrency::GlobalExecutor::threadName;
+        });
         windows += " [main " + std::to_string(main) + ", pool " + std::to_string(pool) + "]";
         // The main thread waits for the whole window and is woken by the stop (the loop's lock, handed
         // over with the stop, can add a wait or two).

@@ -1,0 +1,78 @@
+#pragma once
+
+// The demo project's services for the benchmarks that run the whole SDK through its facade: the services
+// emulator on the sample project's fixtures, and the legacy service's remote error log over TLS with a
+// certificate the SDK's sessions trust; the framework's bundle names them.
+
+#include <expected>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "bench/DemoFixtures.hpp"
+#include "platform/foundation/Bundle.hpp"
+#include "platform/foundation/PropertyList.hpp"
+#include "platform/foundation/URLSessionImpl.hpp"
+#include "tools/emulator/Emulator.hpp"
+
+namespace benchsupport {
+
+class DemoServices {
+public:
+    /// Starts both emulators (the certificate authority's file is written into `home`), names them in
+    /// the framework's bundle and has the shared URL session trust the certificate. Answers what failed.
+    std::expected<void, std::string> start(
+        const std::filesystem::path& home,
+        std::function<void(const emulator::RecordedRequest&)> onRequest = {}) {
+        const auto fixtures = demoFixtures();
+        if (!fixtures) return std::unexpected("the sample project was not found");
+        services_ = std::make_unique<emulator::Emulator>(emulator::Emulator::Options{
+            .fixturesDir = fixtures->string(), .onRequest = std::move(onRequest)});
+        if (!services_->start()) return std::unexpected("the services emulator did not start");
+
+        const std::string remoteLogHost = "zndemo-demobrand.localhost";
+        auto certificate = emulator::generateSelfSignedCertificate({remoteLogHost});
+        if (!certificate) return std::unexpected("no certificate");
+        const auto caFile = home / "ca.pem";
+        std::ofstream(caFile) << certificate->certificatePem;
+        remoteLog_ = std::make_unique<emulator::Emulator>(emulator::Emulator::Options{
+            .tls = true,
+            .certificatePem = certificate->certificatePem,
+            .privateKeyPem = certificate->privateKeyPem,
+        });
+        remoteLog_->setFixture("remote-log.json", R"({"status":"Success"})");
+        if (!remoteLog_->start()) return std::unexpected("the remote log emulator did not start");
+        foundation::setSharedSessionConfiguration({.caFile = caFile.string()});
+
+        const auto port = std::to_string(services_->port());
+        foundation::Bundle::registerBundle(foundation::Bundle::make(foundation::PropertyListDictionary{
+            {"CFBundleIdentifier", std::string(foundation::Bundle::frameworkIdentifier)},
+            {"CORE_API_BASE_URL", services_->baseUrl()},
+            {"VOC_API_BASE_URL", services_->baseUrl()},
+            {"SURVEY_BASE_URL", services_->baseUrl()},
+            {"ZELT_ENDPOINT_PATH", "http://zelt.localhost:" + port},
+            {"VI_ENDPOINT_PATH", "localhost:" + std::to_string(remoteLog_->port())},
+            {"TVM_SDK_VERSION", "1.0.0"},
+        }));
+        return {};
+    }
+
+    /// Valid after a successful `start`.
+    emulator::Emulator& services() { return *services_; }
+    emulator::Emulator& remoteLog() { return *remoteLog_; }
+
+    /// The SDK stays for the process (it cannot be stopped); its requests end with the emulators.
+    void stop() {
+        if (services_) services_->stop();
+        if (remoteLog_) remoteLog_->stop();
+    }
+
+private:
+    std::unique_ptr<emulator::Emulator> services_;
+    std::unique_ptr<emulator::Emulator> remoteLog_;
+};
+
+}  // namespace benchsupport
