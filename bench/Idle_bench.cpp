@@ -39,8 +39,11 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kIdleTime = 20s;
-// Settled: neither a log line nor a request for this long after the start-up run.
+// Settled: neither a log line nor a request for this long after the start-up run; once the plan is set,
+// for longer than the pause (8 s at most) of an evaluation that ends and restarts, so that its last cycle
+// has run and it waits.
 constexpr auto kQuietBeforeCounting = 3s;
+constexpr auto kQuietAfterThePlan = 9s;
 // The emulators' threads are the services', not the SDK's.
 constexpr std::string_view kEmulatorThreadName = "tvm-emulator";
 
@@ -94,7 +97,7 @@ void BM_IdleWakeUps(benchmark::State& state) {
             return;
         }
         // Counting starts once all is quiet: no log line and no request for a while.
-        const auto settle = [&] {
+        const auto settle = [&](std::chrono::seconds quiet) {
             auto lastActivity = Clock::now();
             auto lastCounts = std::make_pair(sink->lines.load(), requests.load());
             return loop.runUntil(
@@ -104,7 +107,7 @@ void BM_IdleWakeUps(benchmark::State& state) {
                         lastCounts = counts;
                         lastActivity = Clock::now();
                     }
-                    return Clock::now() - lastActivity >= kQuietBeforeCounting;
+                    return Clock::now() - lastActivity >= quiet;
                 },
                 60s);
         };
@@ -149,7 +152,7 @@ void BM_IdleWakeUps(benchmark::State& state) {
         const auto idleStart = Clock::now();
         for (const bool planSet : {false, true}) {
             if (planSet) Tovenmark::setStringProperty("plan", "premium");
-            if (!settle()) {
+            if (!settle(planSet ? kQuietAfterThePlan : kQuietBeforeCounting)) {
                 state.SkipWithError("the SDK did not settle");
                 return;
             }
