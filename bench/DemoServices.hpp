@@ -4,6 +4,7 @@
 // emulator on the sample project's fixtures, and the legacy service's remote error log over TLS with a
 // certificate the SDK's sessions trust; the framework's bundle names them.
 
+#include <cstdlib>
 #include <expected>
 #include <filesystem>
 #include <fstream>
@@ -16,9 +17,21 @@
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/PropertyList.hpp"
 #include "platform/foundation/URLSessionImpl.hpp"
+#include "platform/foundation/UserDefaults.hpp"
 #include "tools/emulator/Emulator.hpp"
 
 namespace benchsupport {
+
+/// A scratch home for one run, named after `name`: the SDK's defaults and device identifier stay out of
+/// the user's folders. None when no folder can be made.
+inline std::optional<std::filesystem::path> makeScratchHome(const std::string& name) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (name + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) return std::nullopt;
+    std::filesystem::path home = pattern;
+    ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    foundation::UserDefaults::setStandardFilePath(home / "defaults.plist");
+    return home;
+}
 
 class DemoServices {
 public:

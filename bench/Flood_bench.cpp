@@ -75,15 +75,12 @@ struct Prompt {
 
 void BM_PromptsWhileTheHostFloodsReports(benchmark::State& state) {
     for (auto _ : state) {
-        // A scratch home: the SDK's defaults and device identifier stay out of the user's folders.
-        std::string pattern = (fs::temp_directory_path() / "tvm-flood-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
+        const auto scratch = benchsupport::makeScratchHome("tvm-flood");
+        if (!scratch) {
             state.SkipWithError("no scratch folder");
             return;
         }
-        const fs::path home = pattern;
-        ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
-        foundation::UserDefaults::setStandardFilePath(home / "defaults.plist");
+        const fs::path& home = *scratch;
 
         // The services: the demo project's prompts, each shown after a custom event of its own.
         std::atomic<std::size_t> reportsReceived{0};

@@ -60,15 +60,12 @@ public:
 
 void BM_IdleWakeUps(benchmark::State& state) {
     for (auto _ : state) {
-        // A scratch home: the SDK's defaults and device identifier stay out of the user's folders.
-        std::string pattern = (fs::temp_directory_path() / "tvm-idle-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
+        const auto scratch = benchsupport::makeScratchHome("tvm-idle");
+        if (!scratch) {
             state.SkipWithError("no scratch folder");
             return;
         }
-        const fs::path home = pattern;
-        ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
-        foundation::UserDefaults::setStandardFilePath(home / "defaults.plist");
+        const fs::path& home = *scratch;
 
         std::atomic<std::size_t> requests{0};
         benchsupport::DemoServices demo;
