@@ -50,20 +50,13 @@ void guardedVoid(const char* operation, Function&& function) noexcept {
         false);
 }
 
-/// Whether `text` is well-formed UTF-8. Host texts are mostly ASCII: those are settled here, without a
-/// call into the platform library.
-bool isWellFormed(const std::string& text) noexcept {
-    return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; }) ||
-           foundation::isValidUTF8(text);
-}
-
 /// A text the host hands in, as a string of the platform holds it: each ill-formed UTF-8 sequence reads
 /// as U+FFFD, as typed text does, so that nothing is refused or dropped later for its encoding.
 /// Well-formed text, nearly all of it, is used in place; only ill-formed text is copied.
 class HostText {
 public:
     explicit HostText(const std::string& text) : text_(&text) {
-        if (!isWellFormed(text)) {
+        if (!foundation::isValidUTF8(text)) {
             repaired_ = foundation::replacingInvalidUTF8(text);
             text_ = &repaired_;
         }
@@ -123,7 +116,7 @@ auto getProperty(const std::string& hostKey, Getter getter) ->
 void reportScreens(const std::vector<TovenmarkScreen>& screens, tvm::ScreenChangeType changeType) {
     const auto reporter = sharedOrchestrator()->eventReporter();
     const auto wellFormed = [](const TovenmarkScreen& screen) {
-        return isWellFormed(screen.screenName()) && isWellFormed(screen.screenType());
+        return foundation::isValidUTF8(screen.screenName()) && foundation::isValidUTF8(screen.screenType());
     };
     if (std::ranges::all_of(screens, wellFormed)) {
         reporter->reportScreenChange(screens, changeType);
