@@ -265,8 +265,8 @@ inline EvaluationLogic logicOf(std::vector<Node> nodes) {
     return EvaluationLogic(std::move(map));
 }
 
-inline ResolverResult failing(std::string message, bool restart) {
-    return ResolverResult::failure(ResolverFailure::notFound(std::move(message)), restart);
+inline ResolverResult failing(std::string message, bool restart, RestartCue cue = RestartCue::anyChange) {
+    return ResolverResult::failure(ResolverFailure::notFound(std::move(message)), restart, cue);
 }
 
 }  // namespace enginetest

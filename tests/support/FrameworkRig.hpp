@@ -68,7 +68,7 @@ private:
 };
 
 /// An environment of the test's own: `log`, a new event stream on it, the system clocks and random
-/// source, storages and session in memory, client type "TvmSdkIOS", version "1.0", every service
+/// source, storages (recording their writes) and session in memory, client type "TvmSdkIOS", version "1.0", every service
 /// address at `baseUrl` (the emulator's), network clients on the shared URL session (reports: the bulk one)
 /// logging to `log`, the main loop, and an interaction reporter of its own; the process's application,
 /// device, main bundle, notification centre, remote error log and the older interface's shared parts.
@@ -81,7 +81,7 @@ inline tvm::Environment makeTestEnvironment(const std::string& baseUrl, std::sha
         .surveyBaseUrl = baseUrl,
         .legacyServiceDomain = "",
     };
-    return tvm::Environment{
+    return tvm::recordingStoredWrites(tvm::Environment{
         .logger = log,
         .eventStream = std::make_shared<tvm::EventStream>(log, tvm::SystemClock::shared()),
         .clock = tvm::SystemClock::shared(),
@@ -112,7 +112,7 @@ inline tvm::Environment makeTestEnvironment(const std::string& baseUrl, std::sha
             return tvm::TovenmarkProperties::shared();
         },
         .dialogCloseListener = [] { return tvm::ClientCallbackUtils::shared(); },
-    };
+    });
 }
 
 /// Detects no automatic property.

@@ -33,7 +33,7 @@ inline void PrintTo(const ResolverResult& result, std::ostream* out) {
         *out << "success(" << success->nextNodeIds.size() << " ids)";
     } else if (const auto* failure = std::get_if<ResolverResult::Failure>(&result.value)) {
         *out << "failure(" << failure->failure.description() << ", restart " << failure->shouldRestartEngine
-             << ")";
+             << (failure->restartCue == RestartCue::storedWrite ? " on a stored write" : "") << ")";
     } else {
         // Printed for a failed check only; the zone offsets are those of the reference date.
         *out << "invalid("
@@ -85,8 +85,17 @@ inline tvm::ResolverResult mismatched(std::string property, std::string expected
         restart);
 }
 
+/// A stored value compared in vain: the restart waits for a stored write.
+inline tvm::ResolverResult mismatchedStored(std::string property, std::string expected, std::string actual) {
+    return tvm::ResolverResult::failure(
+        tvm::ResolverFailure::valueMismatch(std::move(property), std::move(expected), std::move(actual)), true,
+        tvm::RestartCue::storedWrite);
+}
+
+/// A stored value missing: the restart waits for a stored write.
 inline tvm::ResolverResult notFound(std::string message) {
-    return tvm::ResolverResult::failure(tvm::ResolverFailure::notFound(std::move(message)), true);
+    return tvm::ResolverResult::failure(tvm::ResolverFailure::notFound(std::move(message)), true,
+                                        tvm::RestartCue::storedWrite);
 }
 
 inline tvm::ResolverResult invalid(tvm::ResolverError error) {

@@ -382,10 +382,14 @@ concurrency::Task<void> CoreOrchestrator::runEvaluation(std::weak_ptr<CoreOrches
                                                         std::shared_ptr<VoCFeature> vocFeature,
                                                         EvaluationPacing pacing) {
     auto pause = pacing.initialPause;
+    const auto& changes = pacing.storedDataChanges;
     while (true) {
         if (co_await concurrency::isCancelled()) co_return;
+        // Read before the cycle reads anything: a write during the cycle ends the wait below at once.
+        const auto seen = changes ? changes->version() : StoredDataChanges::Version{0};
         const auto started = pacing.clock->now();
         bool restart = false;
+        RestartCue cue = RestartCue::anyChange;
         {
             auto self = weak.lock();
             if (!self) co_return;
@@ -393,17 +397,26 @@ concurrency::Task<void> CoreOrchestrator::runEvaluation(std::weak_ptr<CoreOrches
                 interceptId, evaluationLogic, vocFeature);
             auto result = co_await engine->evaluate();
             restart = self->logEvaluationResult(result, interceptId);
+            if (const auto* failure = std::get_if<EvaluationResult::Failure>(&result.value))
+                cue = failure->restartCue;
         }
         if (!restart) co_return;
         // A cycle shorter than the current pause waited for nothing (a mismatch, an expired date, a refused
         // display): repeating it at once would only spin, so the next one waits, longer each time.
-        if (pacing.clock->now() - started < pause) {
-            const bool slept = co_await pacing.clock->sleep(pause);
-            if (!slept) co_return;
-            pause = std::min(pause * 2, pacing.maximumPause);
-        } else {
+        const auto ended = pacing.clock->now();
+        if (ended - started >= pause) {
             pause = pacing.initialPause;
+            continue;
         }
+        auto wait = pause;
+        if (cue == RestartCue::storedWrite && changes) {
+            // Until a write the next cycle could only fail again: wait for one with no timer running, so
+            // an idle host's threads sleep. The pause still spaces cycles that writes keep waking.
+            if (!co_await changes->changedSince(seen)) co_return;
+            wait -= pacing.clock->now() - ended;
+        }
+        if (wait > std::chrono::nanoseconds::zero() && !co_await pacing.clock->sleep(wait)) co_return;
+        pause = std::min(pause * 2, pacing.maximumPause);
     }
 }
 

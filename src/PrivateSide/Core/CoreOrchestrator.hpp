@@ -11,6 +11,7 @@
 #include "PrivateSide/Common/Properties/AutomaticPropertiesDetector.hpp"
 #include "PrivateSide/Common/Session/SessionStorage.hpp"
 #include "PrivateSide/Common/Storage/PersistedStorage.hpp"
+#include "PrivateSide/Common/Storage/StoredDataChanges.hpp"
 #include "PrivateSide/Common/Time/Clock.hpp"
 #include "PrivateSide/Core/CoreAppLifecycleObserver.hpp"
 #include "PrivateSide/Core/DetectorsOrchestrator.hpp"
@@ -83,10 +84,14 @@ public:
     /// How evaluation cycles that end without having waited for anything are spaced: before the next
     /// cycle a cancellable pause that starts at `initialPause`, doubles up to `maximumPause`, and starts
     /// over after a cycle that lasted at least the current pause. A zero `initialPause` never pauses.
+    /// A failure that only a stored write can change (`RestartCue::storedWrite`) first waits, with no
+    /// timer, for a write recorded in `storedDataChanges` since its cycle began; the pause then counts
+    /// from the end of the cycle. Without `storedDataChanges` every cycle is paced by the clock alone.
     struct EvaluationPacing {
         std::shared_ptr<concurrency::Clock> clock;
         std::chrono::nanoseconds initialPause = std::chrono::seconds(1);
         std::chrono::nanoseconds maximumPause = std::chrono::seconds(8);
+        std::shared_ptr<StoredDataChanges> storedDataChanges = nullptr;
     };
 
     /// What start-up runs, their evaluations and the capture of the automatic properties use. Every

@@ -73,6 +73,10 @@ concurrency::Task<EvaluationResult> EvaluationEngine::drive(Group& group,
     // A failure without restart (a sampling miss, a blocked repeat) outweighs those that ask for one;
     // otherwise the earliest received stays.
     std::optional<NodeProcessingResult::Failure> held;
+    // A restart waits for a stored write only when every failure that asks for one could change
+    // through nothing else; a logic node's adds nothing to its predecessors'.
+    bool anyChange = false;
+    bool storedWrite = false;
     for (;;) {
         auto next = co_await group.next();
         if (!next) break;
@@ -88,6 +92,10 @@ concurrency::Task<EvaluationResult> EvaluationEngine::drive(Group& group,
             if (infoEnabled())
                 logInfo("Evaluation of node " + busy->nodeId + " is already in progress; continuing");
         } else if (auto* failure = std::get_if<NodeProcessingResult::Failure>(&value)) {
+            if (failure->shouldRestartEngine) {
+                anyChange |= failure->restartCue == RestartCue::anyChange;
+                storedWrite |= failure->restartCue == RestartCue::storedWrite;
+            }
             if (!held || (held->shouldRestartEngine && !failure->shouldRestartEngine))
                 held = std::move(*failure);
         } else if (auto* invalid = std::get_if<NodeProcessingResult::Invalid>(&value)) {
@@ -99,7 +107,8 @@ concurrency::Task<EvaluationResult> EvaluationEngine::drive(Group& group,
     }
     if (held) {
         if (infoEnabled()) logInfo("Evaluation finished with failure: " + held->message);
-        co_return EvaluationResult::failure(std::move(held->message), held->shouldRestartEngine);
+        const RestartCue cue = storedWrite && !anyChange ? RestartCue::storedWrite : RestartCue::anyChange;
+        co_return EvaluationResult::failure(std::move(held->message), held->shouldRestartEngine, cue);
     }
     co_return EvaluationResult::invalid("No action node found in evaluation path");
 }

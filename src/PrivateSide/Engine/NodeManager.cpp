@@ -34,7 +34,7 @@ Decision decide(ResolverResult result, const std::vector<NodeId>* fallbackNextNo
             [](ResolverResult::Failure& failure) {
                 return Decision{NodeStatus::failed,
                                 NodeProcessingResult::failure(failure.failure.description(),
-                                                              failure.shouldRestartEngine)};
+                                                              failure.shouldRestartEngine, failure.restartCue)};
             },
             [&](ResolverResult::Invalid& invalid) {
                 return Decision{NodeStatus::failed,
@@ -224,7 +224,8 @@ NodeProcessingResult NodeManager::processLogicNode(const LogicalNode& node) {
             return NodeProcessingResult::success(node.nextNodes);
         case Outcome::unsatisfied:
             return NodeProcessingResult::failure(
-                std::string(caseName(node.logicType)) + " logic conditions not satisfied", true);
+                std::string(caseName(node.logicType)) + " logic conditions not satisfied", true,
+                RestartCue::predecessors);
         case Outcome::decided:
         case Outcome::waiting:
             break;

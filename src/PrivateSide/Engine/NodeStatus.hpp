@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PrivateSide/Engine/Model/Node.hpp"
+#include "PrivateSide/Engine/Model/Outcomes.hpp"
 
 namespace tvm {
 
@@ -31,6 +32,7 @@ struct NodeProcessingResult {
     struct Failure {
         std::string message;
         bool shouldRestartEngine = false;
+        RestartCue restartCue = RestartCue::anyChange;
         bool operator==(const Failure&) const = default;
     };
     struct Invalid {
@@ -46,8 +48,9 @@ struct NodeProcessingResult {
     static NodeProcessingResult alreadyProcessing(NodeId nodeId) {
         return {AlreadyProcessing{std::move(nodeId)}};
     }
-    static NodeProcessingResult failure(std::string message, bool shouldRestartEngine) {
-        return {Failure{std::move(message), shouldRestartEngine}};
+    static NodeProcessingResult failure(std::string message, bool shouldRestartEngine,
+                                        RestartCue restartCue = RestartCue::anyChange) {
+        return {Failure{std::move(message), shouldRestartEngine, restartCue}};
     }
     static NodeProcessingResult invalid(std::string message) { return {Invalid{std::move(message)}}; }
 

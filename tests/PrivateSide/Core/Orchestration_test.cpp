@@ -146,7 +146,12 @@ struct Rig {
             features.withLock([&](auto& list) { list.push_back(feature); });
             return feature;
         };
-        if (pacing.clock) run.evaluationPacing = pacing;
+        if (pacing.clock) {
+            pacing.storedDataChanges = environment.storedDataChanges;
+            run.evaluationPacing = pacing;
+        }
+        customStorage = environment.customStorage;
+        storedDataChanges = environment.storedDataChanges;
         run.flushDelayMilliseconds = 50;
         orchestrator = std::make_shared<CoreOrchestrator>(
             tvmtest::makeTestServices(environment, center, std::move(run)));
@@ -193,6 +198,8 @@ struct Rig {
     std::shared_ptr<FakeEngineFactory> factory;
     concurrency::CriticalSection<std::vector<std::shared_ptr<FakeFeature>>> features;
     std::shared_ptr<CoreOrchestrator> orchestrator;
+    std::shared_ptr<PersistedStorage> customStorage;
+    std::shared_ptr<StoredDataChanges> storedDataChanges;
     std::atomic<int> delivered{0};
     combine::AnyCancellable received;
 };
@@ -480,6 +487,55 @@ TEST(EvaluationTasks, CyclesThatWaitForNothingBackOffAndResetAfterALongCycle) {
     const auto finished = rig.log->linesWith("Evaluation cycle finished");
     ASSERT_FALSE(finished.empty());
     EXPECT_EQ(finished[0].metadata, (LogMetadata{{"interceptId", "I1"}, {"shouldRestartEngine", "true"}}));
+}
+
+TEST(EvaluationTasks, AFailureOnlyAStoredWriteCanChangeWaitsForOneInsteadOfTheClock) {
+    auto clock = std::make_shared<RecordingClock>();
+    std::shared_ptr<PersistedStorage> storage;
+    auto behaviour = [&storage](int cycle) -> concurrency::Task<EvaluationResult> {
+        if (cycle == 3) {
+            EXPECT_TRUE(storage->setBool(true, "during"));  // a write while the cycle reads
+        }
+        co_return EvaluationResult::failure("mismatch", true, RestartCue::storedWrite);
+    };
+    Rig rig(behaviour, {clock, 1s, 8s});
+    storage = rig.customStorage;
+    const auto& changes = *rig.storedDataChanges;
+    std::vector<concurrency::TaskHandle<void>> tasks;
+    rig.orchestrator->startEvaluationTasks({Intercept{"P1", "I1", {}, {}, {}}}, std::make_shared<FakeFeature>(),
+                                           tasks);
+    const auto cyclesAndWaiting = [&](std::size_t cycles) {
+        return tvmtest::waitUntil([&] { return rig.factory->made().size() == cycles && changes.waiterCount() == 1; });
+    };
+
+    // Nothing but a write can end the wait: no timer runs, however long nothing happens.
+    ASSERT_TRUE(cyclesAndWaiting(1));
+    EXPECT_TRUE(clock->requested().empty());
+    clock->manual.advance(1h);
+    EXPECT_EQ(clock->manual.sleeperCount(), 0u);
+
+    // A write long after the cycle: the next one follows at once.
+    clock->manual.advance(10s);
+    ASSERT_TRUE(storage->setString("premium", "plan"));
+    ASSERT_TRUE(tvmtest::waitUntil([&] { return rig.factory->made().size() == 2; }));
+    // A removal right after it: the rest of the doubled pause first.
+    ASSERT_TRUE(tvmtest::waitUntil([&] { return changes.waiterCount() == 1; }));
+    ASSERT_TRUE(storage->remove("plan"));
+    ASSERT_TRUE(tvmtest::waitUntil([&] { return clock->manual.sleeperCount() == 1; }));
+    EXPECT_EQ(clock->requested(), std::vector<std::chrono::nanoseconds>{2s});
+    clock->manual.advance(2s);
+    // The third cycle writes while it runs: that write is not missed, so only the pause follows.
+    ASSERT_TRUE(tvmtest::waitUntil([&] { return clock->requested().size() == 2; }));
+    EXPECT_EQ(clock->requested().back(), 4s);
+    EXPECT_EQ(changes.waiterCount(), 0u);
+    clock->manual.advance(4s);
+    ASSERT_TRUE(cyclesAndWaiting(4));
+
+    // Stopped while waiting: ends at once and leaves no waiter behind.
+    tasks[0].cancel();
+    ASSERT_TRUE(tvmtest::waitUntil([&] { return tasks[0].isFinished(); }, 2s));
+    EXPECT_EQ(changes.waiterCount(), 0u);
+    EXPECT_EQ(rig.factory->made().size(), 4u);
 }
 
 TEST(EvaluationTasks, ResultsDecideTheNextCycle) {

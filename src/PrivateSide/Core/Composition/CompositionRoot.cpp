@@ -247,6 +247,7 @@ CoreOrchestrator::RunServices makeRunServices(const Environment& environment) {
             {projectId, brandId}, makeNetworkStateProvider());
     };
     services.evaluationPacing.clock = environment.clock;
+    services.evaluationPacing.storedDataChanges = environment.storedDataChanges;
     return services;
 }
 

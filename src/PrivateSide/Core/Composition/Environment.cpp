@@ -89,7 +89,7 @@ namespace {
 
 Environment makeProductionEnvironment() {
     std::shared_ptr<TovenmarkLogProtocol> logger = TovenmarkLog::shared();
-    return Environment{
+    return recordingStoredWrites(Environment{
         .logger = logger,
         .eventStream = EventStream::shared(),
         .clock = SystemClock::shared(),
@@ -115,10 +115,19 @@ Environment makeProductionEnvironment() {
             return TovenmarkProperties::shared();
         },
         .dialogCloseListener = [] { return ClientCallbackUtils::shared(); },
-    };
+    });
 }
 
 }  // namespace
+
+Environment recordingStoredWrites(Environment environment) {
+    auto changes = std::make_shared<StoredDataChanges>();
+    environment.customStorage = std::make_shared<RecordingPersistedStorage>(environment.customStorage, changes);
+    environment.internalStorage =
+        std::make_shared<RecordingPersistedStorage>(environment.internalStorage, changes);
+    environment.storedDataChanges = std::move(changes);
+    return environment;
+}
 
 const Environment& productionEnvironment() {
     static const auto* environment = new Environment(makeProductionEnvironment());  // never destroyed

@@ -12,6 +12,7 @@
 #include "PrivateSide/Common/Session/SessionStorage.hpp"
 #include "PrivateSide/Common/Settings/ServiceSettings.hpp"
 #include "PrivateSide/Common/Storage/PersistedStorage.hpp"
+#include "PrivateSide/Common/Storage/StoredDataChanges.hpp"
 #include "PrivateSide/Common/Time/Clock.hpp"
 #include "PrivateSide/Legacy/Services/ClientCallbackUtils.hpp"
 #include "PrivateSide/Legacy/Services/ResponsePostingSeams.hpp"
@@ -43,6 +44,10 @@ struct Environment {
     std::shared_ptr<PersistedStorage> customStorage;    // the host's properties
     std::shared_ptr<PersistedStorage> internalStorage;  // language, display stamps
     std::shared_ptr<SessionStorage> sessionStorage;
+    /// Where the two storages above record their writes (see `recordingStoredWrites`): an evaluation
+    /// that only a write can change waits for one. The one member that may be empty: such evaluations
+    /// are then paced by the clock alone.
+    std::shared_ptr<StoredDataChanges> storedDataChanges = nullptr;
     std::shared_ptr<ClientDetailsProviderProtocol> clientDetails;
     /// The version and service addresses; asked when a run makes its clients.
     std::function<ServiceSettings()> serviceSettings;
@@ -84,6 +89,10 @@ struct Environment {
     /// The same, its network client sending through the reporting session.
     ServiceClientBase makeReportingClientBase() const;
 };
+
+/// `environment` with its custom and internal storages recording their writes in one new
+/// `storedDataChanges`.
+Environment recordingStoredWrites(Environment environment);
 
 /// The one production environment of the process, made on first use and never destroyed: the main
 /// entry point and the older interface's entry points reach the same one. It holds the process-wide

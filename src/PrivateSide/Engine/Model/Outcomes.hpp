@@ -10,6 +10,17 @@
 
 namespace tvm {
 
+/// What can turn a failure that asks for a restart into a pass on a later cycle.
+enum class RestartCue {
+    /// Anything, time included (a date, a display that ends): the next cycle follows a pause.
+    anyChange,
+    /// Only a write to the stored records (a custom property, the language, a survey-taken stamp): the
+    /// next cycle waits for one, since until then it could only fail again.
+    storedWrite,
+    /// Nothing of its own: a logic node fails through its predecessors, whose own failures tell.
+    predecessors,
+};
+
 /// How one evaluation of an intercept ended.
 struct EvaluationResult {
     // No default member initialisers here: they would keep the result from being default-constructed
@@ -17,6 +28,7 @@ struct EvaluationResult {
     struct Failure {
         std::string reason;
         bool shouldRestartEngine;
+        RestartCue restartCue;
     };
     struct Invalid {
         std::string reason;
@@ -25,8 +37,9 @@ struct EvaluationResult {
 
     std::variant<Failure, Invalid, Success> value;
 
-    static EvaluationResult failure(std::string reason, bool shouldRestartEngine) {
-        return {Failure{std::move(reason), shouldRestartEngine}};
+    static EvaluationResult failure(std::string reason, bool shouldRestartEngine,
+                                    RestartCue restartCue = RestartCue::anyChange) {
+        return {Failure{std::move(reason), shouldRestartEngine, restartCue}};
     }
     static EvaluationResult invalid(std::string reason) { return {Invalid{std::move(reason)}}; }
     static EvaluationResult success() { return {Success{}}; }
@@ -138,6 +151,7 @@ struct ResolverResult {
     struct Failure {
         ResolverFailure failure;
         bool shouldRestartEngine = false;
+        RestartCue restartCue = RestartCue::anyChange;
         bool operator==(const Failure&) const = default;
     };
     struct Invalid {
@@ -150,8 +164,9 @@ struct ResolverResult {
     static ResolverResult success(std::vector<NodeId> nextNodeIds) {
         return {Success{std::move(nextNodeIds)}};
     }
-    static ResolverResult failure(ResolverFailure failure, bool shouldRestartEngine) {
-        return {Failure{std::move(failure), shouldRestartEngine}};
+    static ResolverResult failure(ResolverFailure failure, bool shouldRestartEngine,
+                                  RestartCue restartCue = RestartCue::anyChange) {
+        return {Failure{std::move(failure), shouldRestartEngine, restartCue}};
     }
     static ResolverResult invalid(ResolverError error) { return {Invalid{std::move(error)}}; }
 

@@ -23,9 +23,11 @@ ResolverResult passed() {
 }
 
 // The engine restarts after a property mismatch: the host may set the property before the next cycle.
+// Stored values are compared with fixed operands, so only a write can change the answer.
 ResolverResult mismatch(const std::string& property, std::string expected, std::string actual) {
     return ResolverResult::failure(
-        ResolverFailure::valueMismatch(property, std::move(expected), std::move(actual)), true);
+        ResolverFailure::valueMismatch(property, std::move(expected), std::move(actual)), true,
+        RestartCue::storedWrite);
 }
 
 bool isEqualityOperator(Operator op) {
@@ -77,7 +79,7 @@ ResolverResult PropertyResolver::decide() const {
     const Operand& operand = condition_.operand;
     const auto notFound = [&] {
         return ResolverResult::failure(ResolverFailure::notFound("No value found for property: " + key),
-                                       true);
+                                       true, RestartCue::storedWrite);
     };
     // A typed read's failure is logged here (the text read logs its own) and then counts as no value.
     const auto typed = [&](const auto& read) {

@@ -38,12 +38,14 @@ ResolverResult SurveyTakenResolver::decide() const {
         logStorageError(read.error(), key, StorageOperation::get, *logger_);
     }
 
-    // A negative answer asks for a restart: a showing during this run changes the next cycle's answer.
+    // A negative answer asks for a restart: a showing during this run changes the next cycle's answer,
+    // through the stamp it writes; the stamp is compared with a fixed day, so nothing else can.
     const bool wantsShowing = parsed->quantifier == SurveyTakenQuantifier::any;
     if (!stamp) {
         if (!wantsShowing) return ResolverResult::success({});
         return ResolverResult::failure(
-            ResolverFailure::notFound("No survey taken date found for survey: " + parsed->surveyId), true);
+            ResolverFailure::notFound("No survey taken date found for survey: " + parsed->surveyId), true,
+            RestartCue::storedWrite);
     }
     const bool satisfied = DateComparator::compareCalendarDay(parsed->date, *stamp, parsed->op);
     if (satisfied == wantsShowing) return ResolverResult::success({});
@@ -52,7 +54,7 @@ ResolverResult SurveyTakenResolver::decide() const {
         ResolverFailure::valueMismatch(condition_.property,
                                        wantsShowing ? operandText : "no entry satisfying " + operandText,
                                        stamp->description()),
-        true);
+        true, RestartCue::storedWrite);
 }
 
 }  // namespace tvm

@@ -150,6 +150,38 @@ TEST(EvaluationEngine, TheHeldFailurePrefersOneWithoutRestartThenTheEarliest) {
     }
 }
 
+TEST(EvaluationEngine, ARestartWaitsForAStoredWriteOnlyWhenNoFailureCouldChangeOtherwise) {
+    constexpr auto write = RestartCue::storedWrite;
+    constexpr auto any = RestartCue::anyChange;
+    struct Case {
+        const char* name;
+        ResolverResult first;
+        ResolverResult second;
+        RestartCue expected;
+    };
+    const std::vector<Case> cases = {
+        {"one stored mismatch, its AND join undecided or failing", ResolverResult::success({}),
+         failing("plan", true, write), write},
+        {"both stored", failing("plan", true, write), failing("taken", true, write), write},
+        {"a stored one and a timed one", failing("plan", true, write), failing("date", true, any), any},
+        {"a timed one alone", ResolverResult::success({}), failing("date", true, any), any},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Evaluation run(logicOf({initialNode({"F1", "F2"}), evaluationNode("F1", {"J"}),
+                                evaluationNode("F2", {"J"}), logicNode("J", LogicType::andLogic, {"F1", "F2"}, {"A"}),
+                                actionNode("A")}));
+        run.factory->script("F1", {c.first, nullptr});
+        run.factory->script("F2", {c.second, nullptr});
+
+        const auto result = run.evaluate();
+        const auto* failure = std::get_if<EvaluationResult::Failure>(&result.value);
+        ASSERT_NE(failure, nullptr) << show(result);
+        EXPECT_TRUE(failure->shouldRestartEngine);
+        EXPECT_EQ(failure->restartCue, c.expected);
+    }
+}
+
 TEST(EvaluationEngine, ALaterSuccessWinsOverAHeldFailure) {
     Evaluation run(logicOf({initialNode({"MISS", "HIT"}), evaluationNode("MISS", {"A"}),
                             evaluationNode("HIT", {"A"}), actionNode("A")}));

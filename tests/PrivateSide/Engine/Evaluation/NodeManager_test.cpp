@@ -74,6 +74,9 @@ TEST(NodeManager, ResolverOutcomesBecomeStatusesAndAnswers) {
          ResolverResult::success({"X"}), NodeProcessingResult::success({"X"}), NodeStatus::completed},
         {"evaluation, failure keeps its flag", evaluationNode("N", {"S1"}), failing("m", false),
          NodeProcessingResult::failure("Value not found: m", false), NodeStatus::failed},
+        {"evaluation, failure keeps what can change it", evaluationNode("N", {"S1"}),
+         failing("m", true, RestartCue::storedWrite),
+         NodeProcessingResult::failure("Value not found: m", true, RestartCue::storedWrite), NodeStatus::failed},
         {"evaluation, invalid", evaluationNode("N", {"S1"}),
          ResolverResult::invalid(ResolverError::unsupportedOperator(Operator::GT)),
          NodeProcessingResult::invalid("Unsupported operator: GT"), NodeStatus::failed},
@@ -246,8 +249,10 @@ TEST(NodeManager, LogicNodesCombineTheirPredecessorsStatuses) {
         std::optional<S> after;
     };
     const auto next = std::vector<NodeId>{"NEXT"};
-    const auto andFailed = NodeProcessingResult::failure("and logic conditions not satisfied", true);
-    const auto orFailed = NodeProcessingResult::failure("or logic conditions not satisfied", true);
+    const auto andFailed =
+        NodeProcessingResult::failure("and logic conditions not satisfied", true, RestartCue::predecessors);
+    const auto orFailed =
+        NodeProcessingResult::failure("or logic conditions not satisfied", true, RestartCue::predecessors);
     const auto waits = NodeProcessingResult::alreadyProcessing("L");
     const std::vector<Case> cases = {
         {"AND over nothing",

@@ -111,15 +111,15 @@ TEST_P(SurveyTakenResolverTest, AnyAndNoneWithAndWithoutStamp) {
         {"any, shown 00:10 on the day in its zone", "S7:SurveyTaken:ANY", at("2023-12-31T23:10:00Z"),
          passed()},
         {"any, shown the day before", "S7:SurveyTaken:ANY", at("2023-12-31T12:00:00Z"),
-         mismatched("S7:SurveyTaken:ANY", d, "2023-12-31 12:00:00 +0000", true)},
+         mismatchedStored("S7:SurveyTaken:ANY", d, "2023-12-31 12:00:00 +0000")},
         {"any, shown long before 1970", "S7:SurveyTaken:ANY", at("1960-06-15T08:00:00Z"),
-         mismatched("S7:SurveyTaken:ANY", d, "1960-06-15 08:00:00 +0000", true)},
+         mismatchedStored("S7:SurveyTaken:ANY", d, "1960-06-15 08:00:00 +0000")},
         {"none, no stamp", "S7:SurveyTaken:NONE", std::nullopt, passed()},
         {"none, shown the day before", "S7:SurveyTaken:NONE", at("2023-12-31T12:00:00Z"), passed()},
         {"none, shown a month later", "::S7:SurveyTaken:NONE", at("2024-02-01T00:00:00Z"),
-         mismatched("::S7:SurveyTaken:NONE", "no entry satisfying " + d, "2024-02-01 00:00:00 +0000", true)},
+         mismatchedStored("::S7:SurveyTaken:NONE", "no entry satisfying " + d, "2024-02-01 00:00:00 +0000")},
         {"none, shown on the day", "S7:SurveyTaken:NONE", at("2023-12-31T23:10:00Z"),
-         mismatched("S7:SurveyTaken:NONE", "no entry satisfying " + d, "2023-12-31 23:10:00 +0000", true)},
+         mismatchedStored("S7:SurveyTaken:NONE", "no entry satisfying " + d, "2023-12-31 23:10:00 +0000")},
     };
     for (const auto& c : cases) {
         if (c.stamp)
@@ -151,11 +151,11 @@ TEST_P(SurveyTakenResolverTest, TheStampIsReadInTheOperandsZoneForEveryOperator)
         const Operand operand = Operand::date(c.day);
         const std::string d = operand.description(fixedNow());
         EXPECT_EQ(resolve("S7:SurveyTaken:ANY", c.op, operand),
-                  c.shown ? passed() : mismatched("S7:SurveyTaken:ANY", d, "2024-01-01 23:30:00 +0000", true))
+                  c.shown ? passed() : mismatchedStored("S7:SurveyTaken:ANY", d, "2024-01-01 23:30:00 +0000"))
             << d << " " << toRaw(c.op);
         EXPECT_EQ(resolve("S7:SurveyTaken:NONE", c.op, operand),
-                  c.shown ? mismatched("S7:SurveyTaken:NONE", "no entry satisfying " + d,
-                                       "2024-01-01 23:30:00 +0000", true)
+                  c.shown ? mismatchedStored("S7:SurveyTaken:NONE", "no entry satisfying " + d,
+                                       "2024-01-01 23:30:00 +0000")
                           : passed())
             << d << " " << toRaw(c.op);
     }
@@ -180,7 +180,7 @@ TEST_P(SurveyTakenResolverTest, ADamagedStampSatisfiesNoRelation) {
         const Operand day = Operand::date({2001, 1, 1, TimeZone::gmt()});
         EXPECT_EQ(resolve("S7:SurveyTaken:NONE", op, day), passed()) << toRaw(op);
         EXPECT_EQ(resolve("S7:SurveyTaken:ANY", op, day),
-                  mismatched("S7:SurveyTaken:ANY", "2001-01-01Z (DATE)", damaged.description(), true))
+                  mismatchedStored("S7:SurveyTaken:ANY", "2001-01-01Z (DATE)", damaged.description()))
             << toRaw(op);
     }
 }
