@@ -1,9 +1,9 @@
 // An idle host: the SDK started through its facade against the demo project (the services emulator and
 // the remote error log over TLS, both in this process on threads of their own), left until its start-up
 // has settled, then 20 s in which nothing happens, twice. First the user is not on the premium plan, so
-// the purchase intercept's property condition fails and its evaluation ends and restarts, paced; every
-// other evaluation waits for the user. Then the host sets the plan, as the demo host does, and every
-// evaluation waits. On a phone every wake-up of a thread costs battery: this counts how often the SDK's
+// the purchase intercept's property condition fails and its evaluation ends and waits for a property
+// write; every other evaluation waits for the user. Then the host sets the plan, as the demo host does,
+// and every evaluation waits for the user. On a phone every wake-up of a thread costs battery: this counts how often the SDK's
 // threads woke in each 20 s (each voluntary context switch is a wait that ended). The host's main thread
 // runs its main loop meanwhile, as a host does; its wake-ups are counted apart.
 
@@ -39,11 +39,8 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kIdleTime = 20s;
-// Settled: neither a log line nor a request for this long after the start-up run; once the plan is set,
-// for longer than the pause (8 s at most) of an evaluation that ends and restarts, so that its last cycle
-// has run and it waits.
+// Settled: neither a log line nor a request for this long after the start-up run or the plan's write.
 constexpr auto kQuietBeforeCounting = 3s;
-constexpr auto kQuietAfterThePlan = 9s;
 // The emulators' threads are the services', not the SDK's.
 constexpr std::string_view kEmulatorThreadName = "tvm-emulator";
 
@@ -149,11 +146,11 @@ void BM_IdleWakeUps(benchmark::State& state) {
         const auto idleStart = Clock::now();
         for (const bool planSet : {false, true}) {
             if (planSet) Tovenmark::setStringProperty("plan", "premium");
-            if (!settle(planSet ? kQuietAfterThePlan : kQuietBeforeCounting)) {
+            if (!settle(kQuietBeforeCounting)) {
                 state.SkipWithError("the SDK did not settle");
                 return;
             }
-            if (const auto failed = measure(planSet ? "" : "_one_restarting"); !failed.empty()) {
+            if (const auto failed = measure(planSet ? "" : "_one_waiting_for_a_write"); !failed.empty()) {
                 state.SkipWithError(failed.c_str());
                 return;
             }
