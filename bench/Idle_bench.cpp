@@ -3,9 +3,9 @@
 // has settled, then 20 s in which nothing happens, twice. First the user is not on the premium plan, so
 // the purchase intercept's property condition fails and its evaluation ends and waits for a property
 // write; every other evaluation waits for the user. Then the host sets the plan, as the demo host does,
-// and every evaluation waits for the user. On a phone every wake-up of a thread costs battery: this counts how often the SDK's
-// threads woke in each 20 s (each voluntary context switch is a wait that ended). The host's main thread
-// runs its main loop meanwhile, as a host does; its wake-ups are counted apart.
+// and every evaluation waits for the user. On a phone every wake-up of a thread costs battery: this counts
+// how often the SDK's threads woke in each 20 s (each voluntary context switch is a wait that ended). The
+// host's main thread runs its main loop meanwhile, as a host does; its wake-ups are counted apart.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>

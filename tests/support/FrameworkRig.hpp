@@ -68,10 +68,11 @@ private:
 };
 
 /// An environment of the test's own: `log`, a new event stream on it, the system clocks and random
-/// source, storages (recording their writes) and session in memory, client type "TvmSdkIOS", version "1.0", every service
-/// address at `baseUrl` (the emulator's), network clients on the shared URL session (reports: the bulk one)
-/// logging to `log`, the main loop, and an interaction reporter of its own; the process's application,
-/// device, main bundle, notification centre, remote error log and the older interface's shared parts.
+/// source, storages (recording their writes) and session in memory, client type "TvmSdkIOS", version "1.0",
+/// every service address at `baseUrl` (the emulator's), network clients on the shared URL session (reports:
+/// the bulk one) logging to `log`, the main loop, and an interaction reporter of its own; the process's
+/// application, device, main bundle, notification centre, remote error log and the older interface's shared
+/// parts.
 inline tvm::Environment makeTestEnvironment(const std::string& baseUrl, std::shared_ptr<RecordingLog> log) {
     auto defaults = std::make_shared<foundation::UserDefaults>(std::filesystem::path{});
     tvm::ServiceSettings settings{

@@ -88,8 +88,8 @@ inline tvm::ResolverResult mismatched(std::string property, std::string expected
 /// A stored value compared in vain: the restart waits for a stored write.
 inline tvm::ResolverResult mismatchedStored(std::string property, std::string expected, std::string actual) {
     return tvm::ResolverResult::failure(
-        tvm::ResolverFailure::valueMismatch(std::move(property), std::move(expected), std::move(actual)), true,
-        tvm::RestartCue::storedWrite);
+        tvm::ResolverFailure::valueMismatch(std::move(property), std::move(expected), std::move(actual)),
+        true, tvm::RestartCue::storedWrite);
 }
 
 /// A stored value missing: the restart waits for a stored write.

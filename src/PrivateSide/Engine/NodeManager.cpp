@@ -32,9 +32,9 @@ Decision decide(ResolverResult result, const std::vector<NodeId>* fallbackNextNo
                                 NodeProcessingResult::success(std::move(success.nextNodeIds))};
             },
             [](ResolverResult::Failure& failure) {
-                return Decision{NodeStatus::failed,
-                                NodeProcessingResult::failure(failure.failure.description(),
-                                                              failure.shouldRestartEngine, failure.restartCue)};
+                return Decision{NodeStatus::failed, NodeProcessingResult::failure(
+                                                        failure.failure.description(),
+                                                        failure.shouldRestartEngine, failure.restartCue)};
             },
             [&](ResolverResult::Invalid& invalid) {
                 return Decision{NodeStatus::failed,

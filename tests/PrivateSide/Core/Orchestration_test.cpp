@@ -502,10 +502,11 @@ TEST(EvaluationTasks, AFailureOnlyAStoredWriteCanChangeWaitsForOneInsteadOfTheCl
     storage = rig.customStorage;
     const auto& changes = *rig.storedDataChanges;
     std::vector<concurrency::TaskHandle<void>> tasks;
-    rig.orchestrator->startEvaluationTasks({Intercept{"P1", "I1", {}, {}, {}}}, std::make_shared<FakeFeature>(),
-                                           tasks);
+    rig.orchestrator->startEvaluationTasks({Intercept{"P1", "I1", {}, {}, {}}},
+                                           std::make_shared<FakeFeature>(), tasks);
     const auto cyclesAndWaiting = [&](std::size_t cycles) {
-        return tvmtest::waitUntil([&] { return rig.factory->made().size() == cycles && changes.waiterCount() == 1; });
+        return tvmtest::waitUntil(
+            [&] { return rig.factory->made().size() == cycles && changes.waiterCount() == 1; });
     };
 
     // Nothing but a write can end the wait: no timer runs, however long nothing happens.

@@ -20,9 +20,13 @@ using namespace definitionstest;
 namespace {
 
 // The processor time a wide document may take to decode under the sanitizers. An optimised build takes
-// some 40 ms, the sanitizers about 1 s on a loaded machine; before decoding was linear it took 1.2 s
-// optimised and tens of seconds under the sanitizers.
+// some 40 ms, AddressSanitizer about 1.5 s and ThreadSanitizer 3 to 6 s on a loaded machine; before
+// decoding was linear it took 1.2 s optimised and tens of seconds under the sanitizers.
+#if defined(__SANITIZE_THREAD__)
+constexpr std::chrono::milliseconds kWideDocumentBound{12000};
+#else
 constexpr std::chrono::milliseconds kWideDocumentBound{4000};
+#endif
 
 // The calling thread's processor time, which the neighbours on a shared machine do not inflate.
 std::chrono::nanoseconds threadTime() {

@@ -53,7 +53,8 @@ private:
 /// A storage whose successful writes and removals are recorded in `changes`; reads pass straight on.
 class RecordingPersistedStorage final : public PersistedStorage {
 public:
-    RecordingPersistedStorage(std::shared_ptr<PersistedStorage> inner, std::shared_ptr<StoredDataChanges> changes)
+    RecordingPersistedStorage(std::shared_ptr<PersistedStorage> inner,
+                              std::shared_ptr<StoredDataChanges> changes)
         : inner_(std::move(inner)), changes_(std::move(changes)) {}
 
     std::expected<void, PersistedStorageError> setString(const std::string& value,

@@ -28,8 +28,8 @@ std::shared_ptr<TovenmarkLog> TovenmarkLog::shared() {
 }
 
 std::shared_ptr<EventStream> EventStream::shared() {
-    static auto* instance =
-        new std::shared_ptr<EventStream>(std::make_shared<EventStream>(TovenmarkLog::shared(), SystemClock::shared()));
+    static auto* instance = new std::shared_ptr<EventStream>(
+        std::make_shared<EventStream>(TovenmarkLog::shared(), SystemClock::shared()));
     return *instance;
 }
 
@@ -122,7 +122,8 @@ Environment makeProductionEnvironment() {
 
 Environment recordingStoredWrites(Environment environment) {
     auto changes = std::make_shared<StoredDataChanges>();
-    environment.customStorage = std::make_shared<RecordingPersistedStorage>(environment.customStorage, changes);
+    environment.customStorage =
+        std::make_shared<RecordingPersistedStorage>(environment.customStorage, changes);
     environment.internalStorage =
         std::make_shared<RecordingPersistedStorage>(environment.internalStorage, changes);
     environment.storedDataChanges = std::move(changes);

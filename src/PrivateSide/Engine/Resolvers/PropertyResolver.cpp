@@ -78,8 +78,8 @@ ResolverResult PropertyResolver::decide() const {
     const Operator op = condition_.op;
     const Operand& operand = condition_.operand;
     const auto notFound = [&] {
-        return ResolverResult::failure(ResolverFailure::notFound("No value found for property: " + key),
-                                       true, RestartCue::storedWrite);
+        return ResolverResult::failure(ResolverFailure::notFound("No value found for property: " + key), true,
+                                       RestartCue::storedWrite);
     };
     // A typed read's failure is logged here (the text read logs its own) and then counts as no value.
     const auto typed = [&](const auto& read) {

@@ -26,8 +26,9 @@ concurrency::TaskHandle<std::optional<bool>> waitForChange(std::shared_ptr<Store
 TEST(StoredDataChanges, OnlyWritesThatTookPlaceEndTheWait) {
     auto changes = std::make_shared<StoredDataChanges>();
     RecordingPersistedStorage storage(
-        std::make_shared<PersistedStorageImpl>("p", std::make_shared<foundation::UserDefaults>(std::filesystem::path{}),
-                                               std::set<std::string>{"T_Language"}),
+        std::make_shared<PersistedStorageImpl>(
+            "p", std::make_shared<foundation::UserDefaults>(std::filesystem::path{}),
+            std::set<std::string>{"T_Language"}),
         changes);
     auto waiting = waitForChange(changes, changes->version());
     ASSERT_TRUE(tvmtest::waitUntil([&] { return changes->waiterCount() == 1; }));
@@ -65,7 +66,8 @@ TEST(StoredDataChanges, AWriteRacingTheStartOfAWaitIsNeverMissed) {
         auto waiting = waitForChange(changes, seen);
         std::thread writer([&] { changes->record(); });
         writer.join();
-        ASSERT_TRUE(tvmtest::waitUntil([&] { return waiting.isFinished(); }, std::chrono::seconds(5))) << round;
+        ASSERT_TRUE(tvmtest::waitUntil([&] { return waiting.isFinished(); }, std::chrono::seconds(5)))
+            << round;
         EXPECT_EQ(waiting.result(), std::optional<std::optional<bool>>(true));
     }
     EXPECT_EQ(changes->waiterCount(), 0u);

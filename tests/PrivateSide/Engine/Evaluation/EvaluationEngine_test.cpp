@@ -168,9 +168,9 @@ TEST(EvaluationEngine, ARestartWaitsForAStoredWriteOnlyWhenNoFailureCouldChangeO
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Evaluation run(logicOf({initialNode({"F1", "F2"}), evaluationNode("F1", {"J"}),
-                                evaluationNode("F2", {"J"}), logicNode("J", LogicType::andLogic, {"F1", "F2"}, {"A"}),
-                                actionNode("A")}));
+        Evaluation run(
+            logicOf({initialNode({"F1", "F2"}), evaluationNode("F1", {"J"}), evaluationNode("F2", {"J"}),
+                     logicNode("J", LogicType::andLogic, {"F1", "F2"}, {"A"}), actionNode("A")}));
         run.factory->script("F1", {c.first, nullptr});
         run.factory->script("F2", {c.second, nullptr});
 

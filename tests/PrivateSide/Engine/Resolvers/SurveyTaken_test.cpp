@@ -155,7 +155,7 @@ TEST_P(SurveyTakenResolverTest, TheStampIsReadInTheOperandsZoneForEveryOperator)
             << d << " " << toRaw(c.op);
         EXPECT_EQ(resolve("S7:SurveyTaken:NONE", c.op, operand),
                   c.shown ? mismatchedStored("S7:SurveyTaken:NONE", "no entry satisfying " + d,
-                                       "2024-01-01 23:30:00 +0000")
+                                             "2024-01-01 23:30:00 +0000")
                           : passed())
             << d << " " << toRaw(c.op);
     }
