@@ -18,6 +18,10 @@
 #include "platform/foundation/PropertyList.hpp"
 #include "platform/foundation/URLSessionImpl.hpp"
 #include "platform/foundation/UserDefaults.hpp"
+#include "platform/uikit/UIApplication.hpp"
+#include "platform/uikit/UIViewController.hpp"
+#include "platform/uikit/UIWindow.hpp"
+#include "platform/uikit/UIWindowScene.hpp"
 #include "tools/emulator/Emulator.hpp"
 
 namespace benchsupport {
@@ -31,6 +35,35 @@ inline std::optional<std::filesystem::path> makeScratchHome(const std::string& n
     ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
     foundation::UserDefaults::setStandardFilePath(home / "defaults.plist");
     return home;
+}
+
+/// Launches the application with a key window as the demo host has one: 390 x 844 points on a
+/// connected scene, with a plain root view controller.
+inline std::shared_ptr<uikit::UIWindow> launchWithKeyWindow() {
+    auto& application = uikit::UIApplication::shared();
+    auto scene = std::make_shared<uikit::UIWindowScene>();
+    application.connectScene(scene);
+    auto window = uikit::UIWindow::make(scene);
+    window->setFrame(uikit::CGRect::make(0, 0, 390, 844));
+    window->setRootViewController(std::make_shared<uikit::UIViewController>());
+    window->makeKeyAndVisible();
+    application.finishLaunching();
+    return window;
+}
+
+/// Names `services` in the framework's bundle for every service the SDK reaches, the legacy service's
+/// remote error log at `remoteLogHostAndPort`.
+inline void nameInTheFrameworkBundle(const emulator::Emulator& services,
+                                     const std::string& remoteLogHostAndPort) {
+    foundation::Bundle::registerBundle(foundation::Bundle::make(foundation::PropertyListDictionary{
+        {"CFBundleIdentifier", std::string(foundation::Bundle::frameworkIdentifier)},
+        {"CORE_API_BASE_URL", services.baseUrl()},
+        {"VOC_API_BASE_URL", services.baseUrl()},
+        {"SURVEY_BASE_URL", services.baseUrl()},
+        {"ZELT_ENDPOINT_PATH", "http://zelt.localhost:" + std::to_string(services.port())},
+        {"VI_ENDPOINT_PATH", remoteLogHostAndPort},
+        {"TVM_SDK_VERSION", "1.0.0"},
+    }));
 }
 
 class DemoServices {
@@ -60,16 +93,7 @@ public:
         if (!remoteLog_->start()) return std::unexpected("the remote log emulator did not start");
         foundation::setSharedSessionConfiguration({.caFile = caFile.string()});
 
-        const auto port = std::to_string(services_->port());
-        foundation::Bundle::registerBundle(foundation::Bundle::make(foundation::PropertyListDictionary{
-            {"CFBundleIdentifier", std::string(foundation::Bundle::frameworkIdentifier)},
-            {"CORE_API_BASE_URL", services_->baseUrl()},
-            {"VOC_API_BASE_URL", services_->baseUrl()},
-            {"SURVEY_BASE_URL", services_->baseUrl()},
-            {"ZELT_ENDPOINT_PATH", "http://zelt.localhost:" + port},
-            {"VI_ENDPOINT_PATH", "localhost:" + std::to_string(remoteLog_->port())},
-            {"TVM_SDK_VERSION", "1.0.0"},
-        }));
+        nameInTheFrameworkBundle(*services_, "localhost:" + std::to_string(remoteLog_->port()));
         return {};
     }
 

@@ -24,10 +24,7 @@
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/UserDefaults.hpp"
 #include "platform/oslog/LogSink.hpp"
-#include "platform/uikit/UIApplication.hpp"
-#include "platform/uikit/UIViewController.hpp"
 #include "platform/uikit/UIWindow.hpp"
-#include "platform/uikit/UIWindowScene.hpp"
 #include "support/DefinitionsTestSupport.hpp"
 
 namespace {
@@ -115,15 +112,8 @@ void BM_PromptsWhileTheHostFloodsReports(benchmark::State& state) {
         auto sink = std::make_shared<CountingLogSink>();
         oslog::LogSystem::setSink(sink);
 
-        auto& application = uikit::UIApplication::shared();
-        auto scene = std::make_shared<uikit::UIWindowScene>();
-        application.connectScene(scene);
-        auto window = uikit::UIWindow::make(scene);
-        window->setFrame(uikit::CGRect::make(0, 0, 390, 844));
-        auto root = std::make_shared<uikit::UIViewController>();
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
-        application.finishLaunching();
+        const auto window = benchsupport::launchWithKeyWindow();
+        const auto root = window->rootViewController();
 
         auto& loop = concurrency::MainLoop::shared();
         resetPeakResident();

@@ -28,16 +28,11 @@
 #include <vector>
 
 #include "TovenmarkExperience/TovenmarkExperience.hpp"
-#include "bench/DemoFixtures.hpp"
+#include "bench/DemoServices.hpp"
 #include "platform/concurrency/MainLoop.hpp"
-#include "platform/foundation/Bundle.hpp"
-#include "platform/foundation/PropertyList.hpp"
 #include "platform/foundation/UserDefaults.hpp"
 #include "platform/oslog/LogSink.hpp"
-#include "platform/uikit/UIApplication.hpp"
-#include "platform/uikit/UIViewController.hpp"
 #include "platform/uikit/UIWindow.hpp"
-#include "platform/uikit/UIWindowScene.hpp"
 #include "tools/emulator/Emulator.hpp"
 
 extern char** environ;
@@ -154,25 +149,8 @@ bool startAsTheDemoHost() {
                 },
         });
         if (!services->start()) return false;
-        const auto port = std::to_string(services->port());
-        foundation::Bundle::registerBundle(foundation::Bundle::make(foundation::PropertyListDictionary{
-            {"CFBundleIdentifier", std::string(foundation::Bundle::frameworkIdentifier)},
-            {"CORE_API_BASE_URL", services->baseUrl()},
-            {"VOC_API_BASE_URL", services->baseUrl()},
-            {"SURVEY_BASE_URL", services->baseUrl()},
-            {"ZELT_ENDPOINT_PATH", "http://zelt.localhost:" + port},
-            {"VI_ENDPOINT_PATH", "localhost:" + port},
-            {"TVM_SDK_VERSION", "1.0.0"},
-        }));
-
-        auto& application = uikit::UIApplication::shared();
-        auto scene = std::make_shared<uikit::UIWindowScene>();
-        application.connectScene(scene);
-        static auto window = uikit::UIWindow::make(scene);
-        window->setFrame(uikit::CGRect::make(0, 0, 390, 844));
-        window->setRootViewController(std::make_shared<uikit::UIViewController>());
-        window->makeKeyAndVisible();
-        application.finishLaunching();
+        benchsupport::nameInTheFrameworkBundle(*services, "localhost:" + std::to_string(services->port()));
+        static const auto window = benchsupport::launchWithKeyWindow();
 
         // The nodes say when they start at the debug level; the host's own level is set back after.
         auto sink = std::make_shared<RecordingLogSink>();

@@ -26,10 +26,7 @@
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/UserDefaults.hpp"
 #include "platform/oslog/LogSink.hpp"
-#include "platform/uikit/UIApplication.hpp"
-#include "platform/uikit/UIViewController.hpp"
 #include "platform/uikit/UIWindow.hpp"
-#include "platform/uikit/UIWindowScene.hpp"
 #include "support/Wait.hpp"
 
 namespace {
@@ -74,14 +71,7 @@ void BM_IdleWakeUps(benchmark::State& state) {
         auto sink = std::make_shared<NotingLogSink>();
         oslog::LogSystem::setSink(sink);
 
-        auto& application = uikit::UIApplication::shared();
-        auto scene = std::make_shared<uikit::UIWindowScene>();
-        application.connectScene(scene);
-        auto window = uikit::UIWindow::make(scene);
-        window->setFrame(uikit::CGRect::make(0, 0, 390, 844));
-        window->setRootViewController(std::make_shared<uikit::UIViewController>());
-        window->makeKeyAndVisible();
-        application.finishLaunching();
+        const auto window = benchsupport::launchWithKeyWindow();
 
         auto& loop = concurrency::MainLoop::shared();
         Tovenmark::setLogLevel(LogLevel::info);

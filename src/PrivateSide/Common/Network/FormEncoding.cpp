@@ -1,9 +1,9 @@
 #include "PrivateSide/Common/Network/FormEncoding.hpp"
 
-#include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string_view>
+
+#include "platform/foundation/StringUnicode.hpp"
 
 namespace tvm {
 namespace {
@@ -27,41 +27,6 @@ bool isFormSafe(unsigned char c) noexcept {
     return kOthers.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-// Well-formed UTF-8 (RFC 3629): no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUTF8(std::string_view text) noexcept {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        std::uint32_t point = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            point = lead & 0x1Fu;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            point = lead & 0x0Fu;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            point = lead & 0x07u;
-        } else {
-            return false;
-        }
-        if (text.size() - i < length) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0u) != 0x80u) return false;
-            point = (point << 6) | (next & 0x3Fu);
-        }
-        if ((length == 3 && point < 0x800) || (length == 4 && point < 0x10000)) return false;  // overlong
-        if ((point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF) return false;
-        i += length;
-    }
-    return true;
-}
-
 /// `text` with every byte that `keep` refuses written as %XX.
 template <typename Keep>
 std::string escapeAllBut(std::string_view text, Keep keep) {
@@ -79,7 +44,7 @@ std::string escapeAllBut(std::string_view text, Keep keep) {
 }
 
 std::optional<std::string> percentEncode(std::string_view text) {
-    if (!isValidUTF8(text)) return std::nullopt;
+    if (!foundation::isValidUTF8(text)) return std::nullopt;
     return escapeAllBut(text, isFormSafe);
 }
 
