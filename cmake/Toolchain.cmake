@@ -22,6 +22,11 @@ elseif(NOT TVM_SANITIZE STREQUAL "")
   message(FATAL_ERROR "Unknown TVM_SANITIZE value '${TVM_SANITIZE}'")
 endif()
 
+if(TVM_FUZZ)
+  # Coverage hooks for the fuzzing engine: tests/fuzz/FuzzCoverage.cpp counts every edge.
+  add_compile_options(-fsanitize-coverage=trace-pc)
+endif()
+
 # Heavy headers every test includes, compiled once per configuration.
 set(TVM_PCH_HEADERS
   <boost/asio/awaitable.hpp> <boost/asio/co_spawn.hpp> <boost/asio/io_context.hpp>

@@ -106,40 +106,6 @@ std::expected<foundation::PropertyListData, PersistedStorageError> encodeStoredP
     return std::move(*bytes);
 }
 
-template <StoredValue T>
-std::expected<T, PersistedStorageError> decodeStoredPropertyInGeneral(std::span<const std::uint8_t> bytes) {
-    constexpr std::string_view requested = StoredPropertyType<T>::name;
-    const auto parsed = PropertyListSerialization::propertyList(bytes);
-    if (!parsed) {
-        return std::unexpected(PersistedStorageError::coding("The record is not a valid property list: " +
-                                                             parsed.error().description()));
-    }
-    const PropertyListDictionary* record = parsed->dictionary();
-    if (record == nullptr) {
-        return std::unexpected(PersistedStorageError::coding("Expected to decode a dictionary but found " +
-                                                             std::string(withArticle(parsed->kind())) +
-                                                             " instead."));
-    }
-    const PropertyListValue* type = record->find(kTypeKey);
-    if (type == nullptr) return std::unexpected(PersistedStorageError::coding(noValueText(kTypeKey)));
-    const std::string* typeName = type->string();
-    if (typeName == nullptr) {
-        return std::unexpected(PersistedStorageError::coding(typeMismatchText("a string", kTypeKey, *type)));
-    }
-    // Another type name wins over an unreadable value: the caller learns what the record really is.
-    if (*typeName != requested) {
-        return std::unexpected(PersistedStorageError::typeMismatch(std::string(requested), *typeName));
-    }
-    const PropertyListValue* stored = record->find(kValueKey);
-    if (stored == nullptr) return std::unexpected(PersistedStorageError::coding(noValueText(kValueKey)));
-    auto value = readValue(*stored, std::type_identity<T>{});
-    if (!value) {
-        return std::unexpected(PersistedStorageError::coding(
-            typeMismatchText(valueDescription(std::type_identity<T>{}), kValueKey, *stored)));
-    }
-    return std::move(*value);
-}
-
 // ---- the record's own layout, written and read without building a property list ----
 //
 // A record as the platform's encoder lays it out: "bplist00"; five objects (the dictionary with the
@@ -287,6 +253,8 @@ std::uint64_t getBigEndian(const std::uint8_t* p, std::size_t width) {
 /// type: the general decoder then answers (and words any error).
 template <StoredValue T>
 std::optional<T> decodeOwnLayout(std::span<const std::uint8_t> bytes) {
+    // The record is outside input (another writer, a damaged file): every size it states is checked
+    // against its bytes before use, by comparisons that cannot wrap.
     if (bytes.size() < kMagic.size() + kTrailerBytes) return std::nullopt;
     if (!std::equal(kMagic.begin(), kMagic.end(), bytes.begin())) return std::nullopt;
     const std::uint8_t* trailer = bytes.data() + bytes.size() - kTrailerBytes;
@@ -294,8 +262,11 @@ std::optional<T> decodeOwnLayout(std::span<const std::uint8_t> bytes) {
     if (trailer[7] != 1 || getBigEndian(trailer + 8, 8) != kObjects || getBigEndian(trailer + 16, 8) != 0)
         return std::nullopt;
     if (offsetWidth != 1 && offsetWidth != 2 && offsetWidth != 4 && offsetWidth != 8) return std::nullopt;
-    const std::uint64_t table = getBigEndian(trailer + 24, 8);
-    if (table != bytes.size() - kTrailerBytes - kObjects * offsetWidth) return std::nullopt;
+    // The offset table sits right before the trailer and after the objects, which follow the magic.
+    const std::size_t tableBytes = kObjects * offsetWidth;
+    if (bytes.size() - kMagic.size() - kTrailerBytes < tableBytes) return std::nullopt;
+    const std::size_t table = bytes.size() - kTrailerBytes - tableBytes;
+    if (getBigEndian(trailer + 24, 8) != table) return std::nullopt;
     std::array<std::uint64_t, kObjects> offsets{};
     for (std::size_t i = 0; i < kObjects; ++i)
         offsets[i] = getBigEndian(bytes.data() + table + i * offsetWidth, offsetWidth);
@@ -348,6 +319,40 @@ std::optional<T> decodeOwnLayout(std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 template <StoredValue T>
+std::expected<T, PersistedStorageError> decodeStoredPropertyInGeneral(std::span<const std::uint8_t> bytes) {
+    constexpr std::string_view requested = StoredPropertyType<T>::name;
+    const auto parsed = PropertyListSerialization::propertyList(bytes);
+    if (!parsed) {
+        return std::unexpected(PersistedStorageError::coding("The record is not a valid property list: " +
+                                                             parsed.error().description()));
+    }
+    const PropertyListDictionary* record = parsed->dictionary();
+    if (record == nullptr) {
+        return std::unexpected(PersistedStorageError::coding("Expected to decode a dictionary but found " +
+                                                             std::string(withArticle(parsed->kind())) +
+                                                             " instead."));
+    }
+    const PropertyListValue* type = record->find(kTypeKey);
+    if (type == nullptr) return std::unexpected(PersistedStorageError::coding(noValueText(kTypeKey)));
+    const std::string* typeName = type->string();
+    if (typeName == nullptr) {
+        return std::unexpected(PersistedStorageError::coding(typeMismatchText("a string", kTypeKey, *type)));
+    }
+    // Another type name wins over an unreadable value: the caller learns what the record really is.
+    if (*typeName != requested) {
+        return std::unexpected(PersistedStorageError::typeMismatch(std::string(requested), *typeName));
+    }
+    const PropertyListValue* stored = record->find(kValueKey);
+    if (stored == nullptr) return std::unexpected(PersistedStorageError::coding(noValueText(kValueKey)));
+    auto value = readValue(*stored, std::type_identity<T>{});
+    if (!value) {
+        return std::unexpected(PersistedStorageError::coding(
+            typeMismatchText(valueDescription(std::type_identity<T>{}), kValueKey, *stored)));
+    }
+    return std::move(*value);
+}
+
+template <StoredValue T>
 std::expected<foundation::PropertyListData, PersistedStorageError> encodeStoredProperty(const T& value) {
     if (fitsOwnLayout(value)) return encodeOwnLayout(value);
     return encodeStoredPropertyInGeneral(value);
@@ -371,6 +376,14 @@ template std::expected<std::string, PersistedStorageError> decodeStoredProperty(
 template std::expected<bool, PersistedStorageError> decodeStoredProperty(std::span<const std::uint8_t>);
 template std::expected<double, PersistedStorageError> decodeStoredProperty(std::span<const std::uint8_t>);
 template std::expected<foundation::Date, PersistedStorageError> decodeStoredProperty(
+    std::span<const std::uint8_t>);
+template std::expected<std::string, PersistedStorageError> decodeStoredPropertyInGeneral(
+    std::span<const std::uint8_t>);
+template std::expected<bool, PersistedStorageError> decodeStoredPropertyInGeneral(
+    std::span<const std::uint8_t>);
+template std::expected<double, PersistedStorageError> decodeStoredPropertyInGeneral(
+    std::span<const std::uint8_t>);
+template std::expected<foundation::Date, PersistedStorageError> decodeStoredPropertyInGeneral(
     std::span<const std::uint8_t>);
 
 }  // namespace tvm

@@ -50,6 +50,11 @@ std::expected<foundation::PropertyListData, PersistedStorageError> encodeStoredP
 template <StoredValue T>
 std::expected<T, PersistedStorageError> decodeStoredProperty(std::span<const std::uint8_t> bytes);
 
+/// The general decoder alone, without the fast path for the record's own layout: for any bytes both
+/// answer alike, which the record's fuzz target checks.
+template <StoredValue T>
+std::expected<T, PersistedStorageError> decodeStoredPropertyInGeneral(std::span<const std::uint8_t> bytes);
+
 extern template std::expected<foundation::PropertyListData, PersistedStorageError> encodeStoredProperty(
     const std::string&);
 extern template std::expected<foundation::PropertyListData, PersistedStorageError> encodeStoredProperty(
@@ -65,6 +70,14 @@ extern template std::expected<bool, PersistedStorageError> decodeStoredProperty(
 extern template std::expected<double, PersistedStorageError> decodeStoredProperty(
     std::span<const std::uint8_t>);
 extern template std::expected<foundation::Date, PersistedStorageError> decodeStoredProperty(
+    std::span<const std::uint8_t>);
+extern template std::expected<std::string, PersistedStorageError> decodeStoredPropertyInGeneral(
+    std::span<const std::uint8_t>);
+extern template std::expected<bool, PersistedStorageError> decodeStoredPropertyInGeneral(
+    std::span<const std::uint8_t>);
+extern template std::expected<double, PersistedStorageError> decodeStoredPropertyInGeneral(
+    std::span<const std::uint8_t>);
+extern template std::expected<foundation::Date, PersistedStorageError> decodeStoredPropertyInGeneral(
     std::span<const std::uint8_t>);
 
 }  // namespace tvm

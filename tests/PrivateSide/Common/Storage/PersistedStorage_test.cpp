@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "PrivateSide/Common/Storage/InternalStorageKeys.hpp"
 #include "PrivateSide/Common/Storage/LogStorageError.hpp"
 #include "PrivateSide/Common/Storage/PersistedStorageImpl.hpp"
+#include "PrivateSide/Common/Storage/StoredProperty.hpp"
 #include "platform/foundation/PropertyListSerialization.hpp"
 #include "support/StorageTestSupport.hpp"
 
@@ -264,6 +268,73 @@ TEST_F(PersistedStorageTest, UnreadableRecordsFailWithACodingErrorAndStayAsTheyW
         logStorageError(read.error(), "k", StorageOperation::get, lines);
         ASSERT_EQ(lines.lines().size(), 1u);
         EXPECT_EQ(lines.lines()[0].message, "Failed to get \"k\" property: " + coding->message);
+    }
+}
+
+TEST_F(PersistedStorageTest, RecordsThatLieAboutTheirSizesReadAsNoValueWithOneLineAndStay) {
+    // The gold record: objects at 8, 13, 18, 24 and 31, the offset table at 36, the trailer at 41.
+    const auto gold = [](const std::function<void(PropertyListData&)>& change) {
+        auto bytes = fromHex(kGoldRecord);
+        change(bytes);
+        return bytes;
+    };
+    const auto setTrailerNumber = [](PropertyListData& bytes, std::size_t at, std::uint64_t value) {
+        for (std::size_t i = 0; i < 8; ++i)
+            bytes[bytes.size() - 32 + at + i] = static_cast<std::uint8_t>(value >> (8 * (7 - i)));
+    };
+    // "bplist00" and a trailer alone, whose table would start (size - 32 - 5 x width) modulo 2^64 bytes
+    // in: before the record for every width but 1.
+    const auto lyingTableStart = [&](std::uint8_t width) {
+        PropertyListData bytes(40, 0);
+        std::copy_n("bplist00", 8, bytes.begin());
+        bytes[8 + 6] = width;
+        bytes[8 + 7] = 1;
+        setTrailerNumber(bytes, 8, 5);
+        setTrailerNumber(bytes, 24, std::uint64_t{40} - 32 - 5 * std::uint64_t{width});
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        PropertyListData bytes;
+    };
+    const std::vector<Case> cases = {
+        {"table start before the record, 2-byte offsets", lyingTableStart(2)},
+        {"table start before the record, 4-byte offsets", lyingTableStart(4)},
+        {"table start before the record, 8-byte offsets", lyingTableStart(8)},
+        {"table start past the trailer", gold([&](auto& b) { setTrailerNumber(b, 24, 1000); })},
+        {"an offset past the table", gold([](auto& b) { b[36 + 4] = 0x30; })},
+        {"every offset at zero", gold([](auto& b) { std::fill_n(b.begin() + 36, 5, 0); })},
+        {"offsets out of order, one inside a text",
+         gold([](auto& b) { b[36 + 1] = 0x12, b[36 + 2] = 0x0e; })},
+        {"a text whose length runs past its object", gold([](auto& b) { b[31] = 0x5E; })},
+        {"a text whose length runs past the record", gold([](auto& b) {
+             const std::uint8_t eightByteLength[] = {0x5F, 0x13, 0x7F, 0xFF, 0xFF};
+             std::copy_n(eightByteLength, 5, b.begin() + 31);
+         })},
+        {"a trailer that claims six objects", gold([&](auto& b) { setTrailerNumber(b, 8, 6); })},
+        {"a trailer that claims 2^63 objects", gold([&](auto& b) { setTrailerNumber(b, 8, 1ull << 63); })},
+        {"a trailer that claims 2-byte offsets", gold([](auto& b) { b[b.size() - 32 + 6] = 2; })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeRaw("k", c.bytes);
+        const auto expectOneLineAndTheRecord = [&](const auto& read, const auto& general) {
+            ASSERT_FALSE(read.has_value());
+            // What the general decoder answers for the same bytes, with nothing read outside them.
+            EXPECT_EQ(read.error(), general.error());
+            EXPECT_TRUE(std::holds_alternative<PersistedStorageError::Coding>(read.error().value))
+                << read.error().description();
+            EXPECT_EQ(rawCustom("k"), std::optional(c.bytes));
+            tvmtest::RecordingLog lines;
+            logStorageError(read.error(), "k", StorageOperation::get, lines);
+            EXPECT_EQ(lines.lines().size(), 1u);
+        };
+        expectOneLineAndTheRecord(storages.custom.getString("k"),
+                                  decodeStoredPropertyInGeneral<std::string>(c.bytes));
+        expectOneLineAndTheRecord(storages.custom.getBool("k"), decodeStoredPropertyInGeneral<bool>(c.bytes));
+        expectOneLineAndTheRecord(storages.custom.getNumber("k"),
+                                  decodeStoredPropertyInGeneral<double>(c.bytes));
+        expectOneLineAndTheRecord(storages.custom.getDate("k"), decodeStoredPropertyInGeneral<Date>(c.bytes));
     }
 }
 
