@@ -24,6 +24,10 @@ endif()
 # The SDK finds the platform library in its own folder wherever the prefix goes.
 set_target_properties(TovenmarkExperience PROPERTIES INSTALL_RPATH "$ORIGIN")
 
+# The library is exported as TovenmarkExperience::Library; the package configuration makes the target
+# hosts link, TovenmarkExperience::TovenmarkExperience, which keeps it linked when nothing calls it.
+set_target_properties(TovenmarkExperience PROPERTIES EXPORT_NAME Library)
+
 install(TARGETS TovenmarkExperience TovenmarkPlatform tvm_boost
   EXPORT TovenmarkExperienceTargets
   LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}")
