@@ -19,6 +19,7 @@
 #include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
 #include "PrivateSide/Legacy/Services/VistrelService.hpp"
 #include "platform/foundation/Date.hpp"
+#include "platform/foundation/StringUnicode.hpp"
 #include "platform/uikit/UILocalNotification.hpp"
 #include "platform/uikit/UIViewController.hpp"
 #include "platform/usernotifications/UNNotification.hpp"
@@ -30,11 +31,13 @@ namespace {
 using legacyruntime::objectArgument;
 using legacyruntime::stringArgument;
 
+/// A text of the notification's content, as a string of the platform holds it: each ill-formed UTF-8
+/// sequence reads as U+FFFD, as in the texts handed to the selectors.
 std::optional<std::string> textEntry(const foundation::PropertyListDictionary& userInfo,
                                      std::string_view key) {
     const auto* value = userInfo.find(key);
     if (value == nullptr || value->string() == nullptr) return std::nullopt;
-    return *value->string();
+    return foundation::replacingInvalidUTF8(*value->string());
 }
 
 std::optional<bool> autoCloseEntry(const foundation::PropertyListDictionary& userInfo) {

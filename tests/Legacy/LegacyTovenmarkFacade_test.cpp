@@ -269,6 +269,29 @@ TEST_F(LegacyFacadeTest, LocalNotificationsShowTheirSurveyOnlyForTheCategoryAndA
     }
 }
 
+// The notification's texts are taken as the platform's strings hold them: an id that is not UTF-8 is
+// kept, and sent with the click metric, with U+FFFD for each ill-formed sequence.
+TEST_F(LegacyFacadeTest, NotificationTextsThatAreNotUTF8AreKeptRepaired) {
+    const PropertyListDictionary userInfo{{"target", kTarget},
+                                          {"interceptID", "SI_caf\xE9"},
+                                          {"creativeID", "CR\xC3"},
+                                          {"actionSetID", "AS_1"}};
+    const auto answer =
+        send("handleLocalNotificationWithResponse:displayOn:",
+             {std::shared_ptr<objc::Object>(
+                  usernotifications::UNNotificationResponse::makeTapped(userInfo, "tovenmark")),
+              std::shared_ptr<objc::Object>(home)});
+    ASSERT_NE(std::any_cast<bool>(&answer), nullptr);
+    EXPECT_TRUE(std::any_cast<bool>(answer));
+    const auto survey = presentedSurvey();
+    ASSERT_NE(survey, nullptr);
+    EXPECT_EQ(survey->interceptID(), "SI_caf\uFFFD");
+    EXPECT_EQ(survey->creativeID(), "CR\uFFFD");
+    EXPECT_EQ(survey->actionSetID(), "AS_1");
+    ASSERT_TRUE(settleUntil([&] { return survey->isAppeared(); }));
+    EXPECT_EQ(screenRecord->clickIds, std::vector<std::string>{"SI_caf\uFFFD"});
+}
+
 TEST_F(LegacyFacadeTest, OlderNotificationWithoutInformationOrCategoryIsNotOurs) {
     const PropertyListDictionary target{{"target", kTarget}};
     struct Case {

@@ -33,6 +33,8 @@
 #include "platform/foundation/UserDefaults.hpp"
 #include "platform/oslog/LogSink.hpp"
 #include "platform/uikit/UIApplication.hpp"
+#include "platform/uikit/UIControl.hpp"
+#include "platform/uikit/UIViewController.hpp"
 #include "platform/uikit/UIWindow.hpp"
 #include "platform/uikit/UIWindowScene.hpp"
 #include "support/DefinitionsTestSupport.hpp"
@@ -536,6 +538,57 @@ TEST_F(FacadeTest, HostTextThatIsNotUTF8ReachesTheServicesRepaired) {
     EXPECT_EQ(tvmtest::awaitReportedOperations(emu, appElement("Screen", "Home " + kRepaired), 1),
               std::multiset<std::string>{"display"});
     EXPECT_EQ(tvmtest::awaitReportedOperations(emu, appElement("Button", "buy " + kRepaired), 1),
+              std::multiset<std::string>{"engage"});
+    EXPECT_FALSE(logged("JSON encoding failed"));
+
+    foundation::NotificationCenter::defaultCenter()->post(
+        uikit::UIApplication::didEnterBackgroundNotification);
+    const auto orchestrator =
+        std::dynamic_pointer_cast<tvm::CoreOrchestrator>(tvm::sharedOrchestratorIfBuilt());
+    ASSERT_NE(orchestrator, nullptr);
+    EXPECT_TRUE(loop.runUntil([&] { return orchestrator->pendingLifecycleJobs() == 0; }, 20s));
+}
+
+// A host screen and button whose texts are not UTF-8 (a Latin-1 "é"), captured automatically from the
+// host's own views: the display and engage reports reach the service with U+FFFD in their place, and
+// nothing fails to encode.
+TEST_F(FacadeTest, CapturedTextThatIsNotUTF8ReachesTheServiceRepaired) {
+    emulator::Emulator emu;
+    ASSERT_TRUE(emu.start());
+    const tvmtest::FrameworkInfo services{{"CORE_API_BASE_URL", emu.baseUrl()},
+                                          {"VOC_API_BASE_URL", emu.baseUrl()},
+                                          {"SURVEY_BASE_URL", emu.baseUrl()}};
+    emu.setFixture("report.json", "{}");
+    emu.setFixture("sdkconfig.json",
+                   R"({"brandId":"B1","projectId":"P1","brandDc":"fra1","interceptsList":[]})");
+
+    auto& loop = concurrency::MainLoop::shared();
+    presentationtest::Stage stage;
+    Tovenmark::setLogLevel(LogLevel::debug);
+    Tovenmark::initialize("key", stage.window, TovenmarkConfiguration(true, false, true));
+    ASSERT_TRUE(loop.runUntil(
+        [&] { return logged("Detection started.") && logged("SDK successfully initialized."); }, 20s));
+
+    auto screen = std::make_shared<uikit::UIViewController>();
+    screen->setTitle("Caf\xE9 screen");
+    auto button = std::make_shared<uikit::UIButton>(uikit::CGRect::make(10, 100, 120, 40));
+    button->setAccessibilityIdentifier("caf\xE9_button");
+    auto hostRuns = std::make_shared<int>(0);
+    button->addAction(std::make_shared<uikit::UIAction>([hostRuns](const auto&) { ++*hostRuns; }),
+                      uikit::UIControlEvents::touchUpInside);
+    screen->view()->addSubview(button);
+    stage.present(screen);  // appears
+    ASSERT_NE(stage.window->tap(uikit::CGPoint{50, 120}, 1.0), nullptr);
+    EXPECT_EQ(*hostRuns, 1);
+
+    const auto appElement = [](const char* type, const std::string& identifier) {
+        return nlohmann::json::array(
+                   {{{"category", "appElement"}, {"type", type}, {"identifier", identifier}}})
+            .dump();
+    };
+    EXPECT_EQ(tvmtest::awaitReportedOperations(emu, appElement("Screen", "Caf\uFFFD screen"), 1),
+              std::multiset<std::string>{"display"});
+    EXPECT_EQ(tvmtest::awaitReportedOperations(emu, appElement("Button", "caf\uFFFD_button"), 1),
               std::multiset<std::string>{"engage"});
     EXPECT_FALSE(logged("JSON encoding failed"));
 

@@ -211,7 +211,7 @@ void ResponseManager::postHeadless(const std::string& interceptId, const std::st
     try {
         request.setHTTPBody(jsonBytes({{"embeddedData", embeddedData}}));
     } catch (const std::exception&) {
-        // A language code that is not UTF-8 cannot be written: the start goes without a body.
+        // Only a failure to allocate comes here: the start goes without a body.
     }
     if (!configuration_.urlSession) return;
     auto completion = [self = shared_from_this(), interceptId, surveyId](auto data, auto response,

@@ -41,8 +41,9 @@ public:
 };
 
 /// The survey page's request body: the embedded data with "T_Language" set to `languageCode` (in place
-/// of an embedded value under that key), as compact JSON with sorted keys and "/" written "\/". When it
-/// cannot be written (a text that is not UTF-8), one error line and an empty body.
+/// of an embedded value under that key), as compact JSON with sorted keys and "/" written "\/" (see
+/// `jsonText`: ill-formed text is written repaired). When it cannot be written at all, one error line
+/// and an empty body.
 std::vector<std::uint8_t> makeSurveyBody(const std::string& languageCode,
                                          const EmbeddedDataValues& embeddedData,
                                          const std::shared_ptr<TovenmarkLogProtocol>& logger);

@@ -83,11 +83,11 @@ TEST(BTSSurveyBody, IsCompactSortedJsonWithEscapedSlashesAndTheLanguage) {
               R"({"T_Language":"DE","a":"1","b":"2"})");
     EXPECT_TRUE(log->lines().empty());
 
-    // A value that is not UTF-8 cannot be written: one error line, and the page is asked for without a body.
-    EXPECT_TRUE(makeSurveyBody("EN", {{"a", "\xff"}}, log).empty());
-    ASSERT_EQ(log->count("Failed to encode BTS survey body"), 1u);
-    EXPECT_TRUE(log->errors().at(0).sendRemote);
-    EXPECT_EQ(log->errors().at(0).metadata.at(0).first, "error");
+    // A value that is not UTF-8 is written as the platform's strings hold it, one U+FFFD per ill-formed
+    // sequence, and the page still gets its body.
+    EXPECT_EQ(text(makeSurveyBody("EN", {{"a", "\xff"}, {"b\xC3", "c"}}, log)),
+              "{\"T_Language\":\"EN\",\"a\":\"\uFFFD\",\"b\uFFFD\":\"c\"}");
+    EXPECT_TRUE(log->lines().empty());
 }
 
 TEST_F(BTSPresenterTest, ThePageRequestIsAJsonPostOfTheBodyAndNothingElse) {

@@ -102,17 +102,23 @@ std::expected<void, ApiError> JSONCodec::decodeDocument(
     return std::unexpected(ApiError::decodingError());
 }
 
-std::vector<std::uint8_t> jsonBytes(const nlohmann::json& document) {
-    // Strict: text that is not valid UTF-8 fails instead of being altered.
-    const std::string text = document.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(text.size() + text.size() / 8);
+std::string jsonText(const nlohmann::json& document) {
+    // The library's replacement follows the same rule as the platform's strings: one U+FFFD for each
+    // maximal ill-formed subpart.
+    const std::string text = document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string escaped;
+    escaped.reserve(text.size() + text.size() / 8);
     for (const char c : text) {
         // "/" only occurs inside strings in JSON text, so escaping every one is exact.
-        if (c == '/') bytes.push_back(static_cast<std::uint8_t>('\\'));
-        bytes.push_back(static_cast<std::uint8_t>(c));
+        if (c == '/') escaped.push_back('\\');
+        escaped.push_back(c);
     }
-    return bytes;
+    return escaped;
+}
+
+std::vector<std::uint8_t> jsonBytes(const nlohmann::json& document) {
+    const std::string text = jsonText(document);
+    return {text.begin(), text.end()};
 }
 
 std::expected<std::vector<std::uint8_t>, ApiError> JSONCodec::encodeDocument(

@@ -26,8 +26,8 @@ namespace tvm {
 ///
 /// Parsing accepts exactly one JSON document (blanks around it allowed) in UTF-8, nested at most
 /// `maximumNestingDepth` arrays and objects deep; deeper input is refused before anything recursive
-/// touches it. Encoding writes compact output, "/" as "\/", text as UTF-8, and refuses non-finite
-/// numbers.
+/// touches it. Encoding writes compact output, "/" as "\/", text as UTF-8 (ill-formed sequences as
+/// U+FFFD, see `jsonText`), and refuses non-finite numbers.
 class JSONCodec {
 public:
     static constexpr std::size_t maximumNestingDepth = 64;

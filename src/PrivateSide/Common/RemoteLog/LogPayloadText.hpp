@@ -19,8 +19,8 @@ using LogPayloadMembers = std::map<std::string, std::string>;
 /// Two-space indentation, a blank on each side of the colon, keys in ascending byte order. Inside texts
 /// `"`, `\` and `/` are escaped with a backslash, backspace, form feed, line feed, carriage return and
 /// tab as `\b`, `\f`, `\n`, `\r`, `\t`, other control characters as `\u00xx` (lower-case hex); everything
-/// else is written as UTF-8. Bytes that are not valid UTF-8 become U+FFFD, as they would in a text of
-/// the platform. An empty object is written "{\n\n}".
+/// else is written as UTF-8. Each ill-formed UTF-8 sequence becomes one U+FFFD, as in a text of the
+/// platform (`jsonText`). An empty object is written "{\n\n}".
 std::string serializeLogPayload(const LogPayloadMembers& members);
 
 }  // namespace tvm

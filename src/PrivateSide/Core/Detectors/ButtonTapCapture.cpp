@@ -59,8 +59,10 @@ std::optional<std::string> resolveButtonIdentifier(const objc::Object& sender, T
         identifier = item->accessibilityIdentifier();
     }
     if (identifier) {
+        // Read from the host's own control, not handed in through the facade: repaired here as host
+        // text is there, each ill-formed UTF-8 sequence as U+FFFD.
         auto trimmed = foundation::trimmingWhitespacesAndNewlines(*identifier);
-        if (!trimmed.empty()) return trimmed;
+        if (!trimmed.empty()) return foundation::replacingInvalidUTF8(trimmed);
     }
     if (logger != nullptr) logger->logInfo(LogTag::detection, kUnresolvedIdentifier);
     return std::nullopt;

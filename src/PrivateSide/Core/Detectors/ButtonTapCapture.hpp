@@ -20,10 +20,10 @@ inline constexpr const char* kSwizzledSendActionSelector = "swizzledSendAction:t
 void registerButtonTapCaptureMethods();
 
 /// Routes every control action through the framework from now on: each tap on a button or bar button
-/// item with an accessibility identifier reaches `handler` before the host's own action runs. The
-/// first successful call exchanges the methods; later calls only replace the handler and the logger.
-/// When a method cannot be found it logs an error and changes nothing. Main thread; capture then lasts
-/// for the rest of the process.
+/// item with an accessibility identifier reaches `handler` (trimmed, each ill-formed UTF-8 sequence as
+/// U+FFFD) before the host's own action runs. The first successful call exchanges the methods; later
+/// calls only replace the handler and the logger. When a method cannot be found it logs an error and
+/// changes nothing. Main thread; capture then lasts for the rest of the process.
 void startButtonTapDetection(ButtonTapHandler handler, std::shared_ptr<TovenmarkLogProtocol> logger);
 
 }  // namespace tvm

@@ -3,6 +3,7 @@
 #include <any>
 #include <mutex>
 
+#include "platform/foundation/StringUnicode.hpp"
 #include "platform/objc/Object.hpp"
 #include "platform/objc/Runtime.hpp"
 #include "platform/uikit/UIViewController.hpp"
@@ -118,14 +119,16 @@ void startTracking(const NavigationTrackingOptions& options, ScreenChangeHandler
 
 std::optional<ScreenIdentity> screenIdentity(const uikit::UIViewController& controller,
                                              const NavigationTrackingOptions& options) {
+    // The name is read from the host's own controller, not handed in through the facade, so it is
+    // repaired here as host text is there: each ill-formed UTF-8 sequence reads as U+FFFD.
     if (dynamic_cast<const AnyUIHostingViewController*>(&controller) != nullptr) {
         if (!options.contains(NavigationTrackingOption::swiftUI)) return std::nullopt;
         auto name = navigationTitleScreenName(controller);
         if (!name) return std::nullopt;
-        return ScreenIdentity{std::move(*name), kSwiftUIScreenType};
+        return ScreenIdentity{foundation::replacingInvalidUTF8(*name), kSwiftUIScreenType};
     }
     if (!options.contains(NavigationTrackingOption::uiKit) || isContainer(controller)) return std::nullopt;
-    return ScreenIdentity{uiKitScreenName(controller), kUIKitScreenType};
+    return ScreenIdentity{foundation::replacingInvalidUTF8(uiKitScreenName(controller)), kUIKitScreenType};
 }
 
 std::string uiKitScreenName(const uikit::UIViewController& controller) {

@@ -50,7 +50,8 @@ void startTracking(const NavigationTrackingOptions& options, ScreenChangeHandler
 /// Exchanges "viewDidAppear:" and "viewDidDisappear:" with the framework's methods. Main thread.
 std::expected<void, SwizzlingError> swizzleAppearanceMethods();
 
-/// The screen `controller` stands for under `options`, or none when it is not tracked.
+/// The screen `controller` stands for under `options`, or none when it is not tracked. Its name is
+/// well-formed UTF-8: each ill-formed sequence of the controller's texts reads as U+FFFD.
 std::optional<ScreenIdentity> screenIdentity(const uikit::UIViewController& controller,
                                              const NavigationTrackingOptions& options);
 

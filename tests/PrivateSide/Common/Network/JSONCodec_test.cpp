@@ -1,5 +1,12 @@
 #include "PrivateSide/Common/Network/JSONCodec.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
+#include "PrivateSide/Common/Network/FormEncoding.hpp"
+#include "PrivateSide/Common/Network/JsonBytes.hpp"
+#include "PrivateSide/Common/RemoteLog/LogPayloadText.hpp"
+#include "PrivateSide/EmbeddedFeedback/ResponseManager.hpp"
+#include "PrivateSide/Form/Network/SurveyTakingModels.hpp"
+#include "PrivateSide/Reporting/ApiReportingPayload.hpp"
+#include "PrivateSide/WebSurvey/BTSPresenter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/StringUnicode.hpp"
 #include "platform/oslog/LogSink.hpp"
 #include "support/NetworkTestSupport.hpp"
+#include "support/RemoteLogTestSupport.hpp"
 
 using nettest::bytes;
 using nettest::metadataValue;
@@ -358,8 +367,6 @@ TEST_F(JSONCodecTest, UnwritableValuesFailWithOneLine) {
          },
          "finite"},
         {"bare NaN", [&](const JSONCodec& c) { return c.encodeBody(nan); }, "finite"},
-        {"text that is not UTF-8", [](const JSONCodec& c) { return c.encodeBody(std::string("a\xff")); },
-         "UTF-8"},
         {"a model's own refusal", [](const JSONCodec& c) { return c.encodeBody(codectest::Unwritable{}); },
          "this model cannot be written"},
     };
@@ -379,6 +386,113 @@ TEST_F(JSONCodecTest, UnwritableValuesFailWithOneLine) {
     }
     // Finite extremes are fine.
     EXPECT_TRUE(codec->encodeBody(std::vector<double>{std::numeric_limits<double>::max(), -0.0}));
+}
+
+// Text that is not UTF-8, as a host's views or its older integration can hold it: a Latin-1 "é", a
+// truncated sequence, a byte that never starts one and an encoded surrogate.
+const std::string kIllFormed = "Caf\xE9 \xC3 \xFF \xED\xA0\x80";
+const std::string kRepaired = "Caf\uFFFD \uFFFD \uFFFD \uFFFD\uFFFD\uFFFD";
+
+// The value of the form field `name` in `form`, or a text that is no JSON when the field is missing.
+std::string formField(const std::string& form, const std::string& name) {
+    for (const auto& [field, value] : remotelogtest::decodeForm(form))
+        if (field == name) return value;
+    return "<no " + name + " field>";
+}
+
+TEST_F(JSONCodecTest, IllFormedTextIsWrittenRepairedInEveryBody) {
+    struct Case {
+        std::string name;
+        // Writes a body that carries `kIllFormed` and answers the JSON text that holds it.
+        std::function<std::string()> write;
+        // Where in that JSON the text sits.
+        std::string at;
+    };
+    const auto encoded = [](const std::expected<std::vector<std::uint8_t>, ApiError>& body) {
+        return body ? text(*body) : std::string("<not written>");
+    };
+    const std::vector<Case> cases{
+        {"a text value", [&] { return encoded(codec->encodeBody(kIllFormed)); }, ""},
+        {"a member name and its value",
+         [&] {
+             return encoded(codec->encodeBody(std::map<std::string, std::string>{{kIllFormed, kIllFormed}}));
+         },
+         "/" + kRepaired},
+        {"a report",
+         [&] {
+             const tvm::ApiReportingPayload payload{
+                 .metadata = {"P1", "B1", "fra1"},
+                 .events = {{.timestamp = 1'700'000'000'000,
+                             .operation = "display",
+                             .segments = {{"appElement", "Screen", kIllFormed}}}}};
+             return encoded(codec->encodeBody(payload));
+         },
+         "/events/0/segments/0/identifier"},
+        {"an answer of a native form",
+         [&] {
+             const tvm::SubmitSurveyResponsesRequest request{
+                 .surveyConnection = tvm::AnyJSONValue::string("c"),
+                 .answers = {{.elementId = "q1", .value = tvm::AnyJSONValue::string(kIllFormed)}}};
+             return encoded(codec->encodeBody(request));
+         },
+         "/answers/0/value"},
+        {"an answer of the embedded dialog, to its session",
+         [] {
+             return text(tvm::jsonBytes(
+                 tvm::ResponseManager::makeSessionUpdateBody("S1", {}, {{"q1", kIllFormed}}, {})));
+         },
+         "/responses/q1"},
+        {"an answer of the embedded dialog, as a form post",
+         [] {
+             const auto form = tvm::ResponseManager::makeFormPostBody({{"q1", kIllFormed}}, {});
+             return form ? formField(*form, "T_PostResponse") : std::string("<not written>");
+         },
+         "/q1"},
+        {"the web survey's page body",
+         [&] {
+             return text(tvm::makeSurveyBody("EN", {{"plan", kIllFormed}}, log));
+         },
+         "/plan"},
+        {"a remote log entry",
+         [] {
+             const auto form =
+                 tvm::formURLEncode({{"Message", tvm::serializeLogPayload({{"logMessage", kIllFormed}})},
+                                     {"LevelName", "error"}});
+             return formField(form, "Message");
+         },
+         "/logMessage"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log->clear();
+        const std::string json = c.write();
+        EXPECT_TRUE(foundation::isValidUTF8(json));
+        const auto parsed = nlohmann::json::parse(json, nullptr, false);
+        const nlohmann::json::json_pointer at(c.at);
+        if (parsed.is_discarded() || !parsed.contains(at)) {
+            ADD_FAILURE() << "no text at \"" << c.at << "\" in: " << json;
+            continue;
+        }
+        EXPECT_EQ(parsed.at(at), kRepaired);
+        // Nothing failed on the way, and nothing said so.
+        EXPECT_TRUE(log->lines().empty());
+    }
+}
+
+TEST(JsonText, RepairsTextByTheRuleOfThePlatformsStrings) {
+    // Each ill-formed sequence, and each maximal part of one, is one U+FFFD, exactly as in a string
+    // the platform holds: the body says what the SDK kept of the text.
+    const std::vector<std::string> texts{"a\x80z",           "\xFF\xFE",     "caf\xC3",
+                                         "\xE2\x82x",        "\xC0\xAF",     "\xED\xA0\x80",
+                                         "\xF4\x90\x80\x80", "\xF0\x9F\x98", "\xE2\x82\xF0\x9F\x98!",
+                                         "Caf\xE9",          kIllFormed};
+    for (const auto& illFormed : texts) {
+        SCOPED_TRACE(::testing::PrintToString(illFormed));
+        const std::string repaired = foundation::replacingInvalidUTF8(illFormed);
+        EXPECT_EQ(tvm::jsonText(illFormed), tvm::jsonText(repaired));
+        EXPECT_EQ(tvm::jsonText(nlohmann::json::object({{illFormed, 1}})),
+                  tvm::jsonText(nlohmann::json::object({{repaired, 1}})));
+    }
 }
 
 TEST(JSONCodecLog, ACodecWritesItsLinesThroughItsLoggerAndNoneWithout) {

@@ -41,6 +41,9 @@ TEST(LogPayloadText, WritesThePlatformsPrettyPrintedForm) {
          "b\xEF\xBF\xBD"
          "c\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
          "d\xEF\xBF\xBD\xEF\xBF\xBD\"\n}"},
+        {"invalid UTF-8: a truncated sequence is one U+FFFD, in a key too",
+         {{"k\xF0\x9F\x98", "\xE2\x82x"}},
+         "{\n  \"k\xEF\xBF\xBD\" : \"\xEF\xBF\xBDx\"\n}"},
     };
     for (const auto& c : cases) {
         const std::string text = serializeLogPayload(c.members);

@@ -65,6 +65,9 @@ TEST_F(ButtonTapCapture, ResolvesTheTrimmedAccessibilityIdentifierOrLogsWhyNot) 
         {"missing", std::nullopt, std::nullopt},
         {"empty", std::string(""), std::nullopt},
         {"only blanks and line breaks", std::string("  \n\t "), std::nullopt},
+        // Not UTF-8: read as a string of the platform holds it, U+FFFD for each ill-formed sequence.
+        {"a Latin-1 byte and a truncated sequence", std::string(" caf\xE9_button\xC3\n"),
+         "caf\uFFFD_button\uFFFD"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -108,6 +108,14 @@ TEST(ScreenIdentity, NamesScreensByTitlesThenClassAndSkipsContainersUnderTheOpti
         {"hosted screen with an empty navigation title", titled<ProfileHost>("", "Profile"), both,
          std::nullopt},
         {"no options", titled<CheckoutController>("Checkout", ""), Options{}, std::nullopt},
+        // Titles that are not UTF-8 read as a string of the platform holds them: U+FFFD for each
+        // ill-formed sequence (a Latin-1 byte, a truncated sequence).
+        {"navigation title that is not UTF-8", titled<CheckoutController>("Caf\xE9 screen", "Pay"), uiKit,
+         ScreenIdentity{"Caf\uFFFD screen", "UIViewController"}},
+        {"title that is not UTF-8", titled<CheckoutController>(std::nullopt, "Caf\xC3"), uiKit,
+         ScreenIdentity{"Caf\uFFFD", "UIViewController"}},
+        {"hosted navigation title that is not UTF-8", titled<ProfileHost>("Caf\xE9\xE2\x82", ""), swiftUI,
+         ScreenIdentity{"Caf\uFFFD\uFFFD", "SwiftUI"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
