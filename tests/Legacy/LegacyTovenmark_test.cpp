@@ -7,6 +7,7 @@
 #include "PrivateSide/EmbeddedFeedback/DialogTheme.hpp"
 #include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
 #include "platform/objc/Runtime.hpp"
+#include "support/FreshProcess.hpp"
 
 using namespace tvm;
 
@@ -20,34 +21,38 @@ std::shared_ptr<objc::Object> objectOf(const std::expected<std::any, objc::Runti
 
 }  // namespace
 
+// The shared instance's themes are the defaults only until a host sets its own: a process of its own.
 TEST(LegacyTovenmark, AHostFindsTheSharedInstanceByNameWithTheStoreAndDefaultThemes) {
-    auto& runtime = objc::Runtime::shared();
-    // Registered when the framework is loaded, before anything has used the class.
-    ASSERT_NE(runtime.lookUpClass("TovenmarkExperience.LegacyTovenmark"), nullptr);
-    for (const char* name : {"TovenmarkExperience.TovenmarkTheme", "TovenmarkExperience.RadioButtonTheme",
-                             "TovenmarkExperience.TovenmarkProperties", "TovenmarkExperience.TargetingResult",
-                             "TovenmarkExperience.ViewCounter"}) {
-        EXPECT_NE(runtime.lookUpClass(name), nullptr) << name;
-    }
+    tvmtest::inFreshProcess([] {
+        auto& runtime = objc::Runtime::shared();
+        // Registered when the framework is loaded, before anything has used the class.
+        ASSERT_NE(runtime.lookUpClass("TovenmarkExperience.LegacyTovenmark"), nullptr);
+        for (const char* name : {"TovenmarkExperience.TovenmarkTheme", "TovenmarkExperience.RadioButtonTheme",
+                                 "TovenmarkExperience.TovenmarkProperties",
+                                 "TovenmarkExperience.TargetingResult", "TovenmarkExperience.ViewCounter"}) {
+            EXPECT_NE(runtime.lookUpClass(name), nullptr) << name;
+        }
 
-    const auto shared = objectOf(runtime.callClassMethod("TovenmarkExperience.LegacyTovenmark", "shared"));
-    ASSERT_NE(shared, nullptr);
-    EXPECT_EQ(shared, std::shared_ptr<objc::Object>(LegacyTovenmark::shared()));
-    EXPECT_EQ(objectOf(objc::send(*shared, "properties")),
-              std::shared_ptr<objc::Object>(TovenmarkProperties::shared()));
+        const auto shared =
+            objectOf(runtime.callClassMethod("TovenmarkExperience.LegacyTovenmark", "shared"));
+        ASSERT_NE(shared, nullptr);
+        EXPECT_EQ(shared, std::shared_ptr<objc::Object>(LegacyTovenmark::shared()));
+        EXPECT_EQ(objectOf(objc::send(*shared, "properties")),
+                  std::shared_ptr<objc::Object>(TovenmarkProperties::shared()));
 
-    const auto theme =
-        std::dynamic_pointer_cast<TovenmarkTheme>(objectOf(objc::send(*shared, "tovenmarkTheme")));
-    ASSERT_NE(theme, nullptr);
-    const auto closeColor = theme->embeddedAppFeedbackTheme()->closeButtonColor->rgbaComponents();
-    ASSERT_TRUE(closeColor.has_value());
-    EXPECT_EQ(*closeColor, (std::array<double, 4>{81 / 255.0, 85 / 255.0, 89 / 255.0, 1}));
-    EXPECT_EQ(theme->embeddedAppFeedbackTheme()->initialQuestionFont->pointSize(), 20);
-    const auto webview =
-        std::dynamic_pointer_cast<TovenmarkWebviewTheme>(objectOf(objc::send(*shared, "webviewTheme")));
-    ASSERT_NE(webview, nullptr);
-    ASSERT_NE(webview->closeButtonImage, nullptr);  // the framework bundle's "Close" image
-    EXPECT_EQ(webview->closeButtonImage->name(), "Close");
+        const auto theme =
+            std::dynamic_pointer_cast<TovenmarkTheme>(objectOf(objc::send(*shared, "tovenmarkTheme")));
+        ASSERT_NE(theme, nullptr);
+        const auto closeColor = theme->embeddedAppFeedbackTheme()->closeButtonColor->rgbaComponents();
+        ASSERT_TRUE(closeColor.has_value());
+        EXPECT_EQ(*closeColor, (std::array<double, 4>{81 / 255.0, 85 / 255.0, 89 / 255.0, 1}));
+        EXPECT_EQ(theme->embeddedAppFeedbackTheme()->initialQuestionFont->pointSize(), 20);
+        const auto webview =
+            std::dynamic_pointer_cast<TovenmarkWebviewTheme>(objectOf(objc::send(*shared, "webviewTheme")));
+        ASSERT_NE(webview, nullptr);
+        ASSERT_NE(webview->closeButtonImage, nullptr);  // the framework bundle's "Close" image
+        EXPECT_EQ(webview->closeButtonImage->name(), "Close");
+    });
 }
 
 TEST(LegacyTovenmark, BothThemeSettersReplaceTheSameField) {

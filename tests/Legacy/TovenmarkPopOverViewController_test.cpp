@@ -20,11 +20,11 @@
 #include "platform/uikit/UIDevice.hpp"
 #include "platform/uikit/UIWindow.hpp"
 #include "platform/uikit/UIWindowScene.hpp"
+#include "support/FreshProcess.hpp"
 #include "support/LegacyInterfaceTestSupport.hpp"
 #include "support/RecordingLog.hpp"
 #include "support/Wait.hpp"
 
-// Each test runs in its own process (CTest), so the application's scenes and records start empty.
 using namespace tvm;
 using uikit::CGRect;
 
@@ -42,7 +42,8 @@ protected:
             // One file per test: a store of an earlier test may still write its file behind.
             ("tvm-popover-" + std::to_string(::getpid()) + "-" + std::to_string(nextFileNumber++) +
              ".plist"));
-        properties = std::make_shared<TovenmarkProperties>([d = defaults] { return d; }, tvm::SystemClock::shared());
+        properties =
+            std::make_shared<TovenmarkProperties>([d = defaults] { return d; }, tvm::SystemClock::shared());
         window->makeKeyAndVisible();
         window->setRootViewController(home);
         storekit::SKStoreReviewController::resetRecordedRequests();
@@ -124,41 +125,45 @@ TEST_F(PopOverTest, AppearanceDimsTheBackgroundByTheDefinitionsExactValue) {
     }
 }
 
+// The shared application's connected scene and opened addresses stay for the rest of the process: a
+// process of its own, which removes its store's file itself (the fixture's clean-up runs here only).
 TEST_F(PopOverTest, ReviewButtonAsksInAppBelowThreeRequestsThenOpensTheStore) {
-    uikit::UIApplication::shared().connectScene(scene);
-    scene->setActivationState(uikit::UIScene::ActivationState::foregroundActive);
-    defaults->set(foundation::PropertyListValue(2.0), TovenmarkPopOverViewController::reviewCountKey);
-    auto shown = popOver("SI_1", {}, {{"TovenmarkAppStoreID", "123456"}});
-    show(shown);
-    EXPECT_TRUE(objc::send(*shown, "openAppReviewsPressed").has_value());
-    settleDismissal();
-    ASSERT_TRUE(settleUntil([] { return storekit::SKStoreReviewController::requestCount() == 1; }));
-    EXPECT_EQ(storekit::SKStoreReviewController::recordedRequests()[0].lock(), scene);
-    EXPECT_EQ(reviewCount(), 3.0);
-    EXPECT_EQ(
-        clicks->metrics,
-        (std::vector<tvmtest::RecordingVistrelService::Metric>{{"T_Click", "SI_1", "CR_1", std::nullopt}}));
-    EXPECT_EQ(shown->lastDismissalAnimated(), false);
-    EXPECT_TRUE(defaults->real("Tovenmark_SI_1_CR_1_appreviews").has_value());
+    tvmtest::inFreshProcess([&] {
+        uikit::UIApplication::shared().connectScene(scene);
+        scene->setActivationState(uikit::UIScene::ActivationState::foregroundActive);
+        defaults->set(foundation::PropertyListValue(2.0), TovenmarkPopOverViewController::reviewCountKey);
+        auto shown = popOver("SI_1", {}, {{"TovenmarkAppStoreID", "123456"}});
+        show(shown);
+        EXPECT_TRUE(objc::send(*shown, "openAppReviewsPressed").has_value());
+        settleDismissal();
+        ASSERT_TRUE(settleUntil([] { return storekit::SKStoreReviewController::requestCount() == 1; }));
+        EXPECT_EQ(storekit::SKStoreReviewController::recordedRequests()[0].lock(), scene);
+        EXPECT_EQ(reviewCount(), 3.0);
+        EXPECT_EQ(clicks->metrics, (std::vector<tvmtest::RecordingVistrelService::Metric>{
+                                       {"T_Click", "SI_1", "CR_1", std::nullopt}}));
+        EXPECT_EQ(shown->lastDismissalAnimated(), false);
+        EXPECT_TRUE(defaults->real("Tovenmark_SI_1_CR_1_appreviews").has_value());
 
-    // At three the store's write-review page opens instead.
-    shown = popOver("SI_1", {}, {{"TovenmarkAppStoreID", "123456"}});
-    show(shown);
-    shown->openAppReviewsPressed();
-    settleDismissal();
-    EXPECT_EQ(uikit::UIApplication::shared().openedURLs(),
-              std::vector<std::string>{"https://apps.apple.com/app/id123456?mt=8&action=write-review"});
-    EXPECT_EQ(storekit::SKStoreReviewController::requestCount(), 1U);
-    EXPECT_EQ(reviewCount(), 4.0);
-    EXPECT_EQ(clicks->metrics.size(), 2U);
+        // At three the store's write-review page opens instead.
+        shown = popOver("SI_1", {}, {{"TovenmarkAppStoreID", "123456"}});
+        show(shown);
+        shown->openAppReviewsPressed();
+        settleDismissal();
+        EXPECT_EQ(uikit::UIApplication::shared().openedURLs(),
+                  std::vector<std::string>{"https://apps.apple.com/app/id123456?mt=8&action=write-review"});
+        EXPECT_EQ(storekit::SKStoreReviewController::requestCount(), 1U);
+        EXPECT_EQ(reviewCount(), 4.0);
+        EXPECT_EQ(clicks->metrics.size(), 2U);
 
-    // The store's address is a setting of the framework, not of the screen.
-    shown = popOver("SI_1", {}, {{"TovenmarkAppStoreID", "123456"}}, "https://store.example.test/app/id");
-    show(shown);
-    shown->openAppReviewsPressed();
-    settleDismissal();
-    EXPECT_EQ(uikit::UIApplication::shared().openedURLs().back(),
-              "https://store.example.test/app/id123456?mt=8&action=write-review");
+        // The store's address is a setting of the framework, not of the screen.
+        shown = popOver("SI_1", {}, {{"TovenmarkAppStoreID", "123456"}}, "https://store.example.test/app/id");
+        show(shown);
+        shown->openAppReviewsPressed();
+        settleDismissal();
+        EXPECT_EQ(uikit::UIApplication::shared().openedURLs().back(),
+                  "https://store.example.test/app/id123456?mt=8&action=write-review");
+        std::filesystem::remove(defaults->filePath());
+    });
 }
 
 TEST_F(PopOverTest, AtThreeWithoutAnAppStoreIdNothingIsCountedOrRecorded) {

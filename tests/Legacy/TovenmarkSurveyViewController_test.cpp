@@ -20,6 +20,7 @@
 #include "platform/uikit/UIWindow.hpp"
 #include "platform/uikit/UIWindowScene.hpp"
 #include "platform/webkit/WKUserContentController.hpp"
+#include "support/FreshProcess.hpp"
 #include "support/LegacyInterfaceTestSupport.hpp"
 #include "support/NodeScript.hpp"
 #include "support/RecordingLog.hpp"
@@ -358,15 +359,20 @@ TEST_F(SurveyScreenTest, SizeTransitionsLayTheBarsOutAgain) {
 
 }  // namespace
 
+// The shared instance's web-view theme is the default one only until a host sets its own: a process of
+// its own.
 TEST(TovenmarkSurveyServices, StandardWiringUsesTheLegacyInterfacesThemeAndProcessWideServices) {
-    const auto services = TovenmarkSurveyServices::standard();
-    EXPECT_TRUE(services.setSurveyTaken && services.recordMetric && services.currentKeyWindow);
-    ASSERT_NE(services.topBarBackgroundColor, nullptr);
-    EXPECT_EQ(*services.topBarBackgroundColor, *uikit::UIColor::white());  // the default web-view theme
-    EXPECT_EQ(services.logger, TovenmarkLog::shared());
-    EXPECT_EQ(services.notificationCenter, foundation::NotificationCenter::defaultCenter());
-    EXPECT_EQ(services.currentKeyWindow(),
-              currentKeyWindow(uikit::UIApplication::shared()));  // the live lookup, whatever is connected
+    tvmtest::inFreshProcess([] {
+        const auto services = TovenmarkSurveyServices::standard();
+        EXPECT_TRUE(services.setSurveyTaken && services.recordMetric && services.currentKeyWindow);
+        ASSERT_NE(services.topBarBackgroundColor, nullptr);
+        EXPECT_EQ(*services.topBarBackgroundColor, *uikit::UIColor::white());  // the default web-view theme
+        EXPECT_EQ(services.logger, TovenmarkLog::shared());
+        EXPECT_EQ(services.notificationCenter, foundation::NotificationCenter::defaultCenter());
+        EXPECT_EQ(
+            services.currentKeyWindow(),
+            currentKeyWindow(uikit::UIApplication::shared()));  // the live lookup, whatever is connected
+    });
 }
 
 // A host of the older interface makes the screen through the object runtime.
@@ -401,44 +407,47 @@ TEST(TovenmarkSurveyRuntime, InitWithUrlMakesTheScreenWithoutIdsOrNothing) {
 }
 
 // The runtime's screen is wired as the facade's: with the live services it stamps its survey as taken
-// (so it is not shown again), wears the web-view theme and sits below the key window's status bar.
+// (so it is not shown again), wears the web-view theme and sits below the key window's status bar. The
+// theme, the connected scene and the stamp stay for the rest of the process: a process of its own.
 TEST(TovenmarkSurveyRuntime, TheRuntimesScreenGetsTheFacadesServices) {
-    auto scene = std::make_shared<uikit::UIWindowScene>();
-    auto statusBar = std::make_shared<uikit::UIStatusBarManager>();
-    statusBar->setStatusBarFrame(CGRect::make(0, 0, 390, 47));
-    uikit::UIStatusBarManager::install(scene, statusBar);
-    auto window = uikit::UIWindow::make(scene);
-    auto home = std::make_shared<uikit::UIViewController>();
-    window->setRootViewController(home);
-    window->makeKeyAndVisible();
-    uikit::UIApplication::shared().connectScene(scene);
-    const auto image = std::make_shared<uikit::UIImage>("ThemeClose", uikit::CGSize{24, 24});
-    const auto colour = uikit::UIColor::rgba(0.1, 0.2, 0.3, 1);
-    LegacyTovenmark::shared()->setWebviewTheme(std::make_shared<TovenmarkWebviewTheme>(image, colour));
+    tvmtest::inFreshProcess([] {
+        auto scene = std::make_shared<uikit::UIWindowScene>();
+        auto statusBar = std::make_shared<uikit::UIStatusBarManager>();
+        statusBar->setStatusBarFrame(CGRect::make(0, 0, 390, 47));
+        uikit::UIStatusBarManager::install(scene, statusBar);
+        auto window = uikit::UIWindow::make(scene);
+        auto home = std::make_shared<uikit::UIViewController>();
+        window->setRootViewController(home);
+        window->makeKeyAndVisible();
+        uikit::UIApplication::shared().connectScene(scene);
+        const auto image = std::make_shared<uikit::UIImage>("ThemeClose", uikit::CGSize{24, 24});
+        const auto colour = uikit::UIColor::rgba(0.1, 0.2, 0.3, 1);
+        LegacyTovenmark::shared()->setWebviewTheme(std::make_shared<TovenmarkWebviewTheme>(image, colour));
 
-    TovenmarkSurveyViewController::classObject();
-    const auto answer = objc::Runtime::shared().callClassMethod(
-        "TovenmarkSurveyViewController", "initWithUrl:autoCloseSurvey:", {std::string(kSurveyURL), true});
-    ASSERT_TRUE(answer.has_value());
-    const auto screen = std::dynamic_pointer_cast<TovenmarkSurveyViewController>(
-        std::any_cast<std::shared_ptr<objc::Object>>(*answer));
-    ASSERT_NE(screen, nullptr);
+        TovenmarkSurveyViewController::classObject();
+        const auto answer = objc::Runtime::shared().callClassMethod(
+            "TovenmarkSurveyViewController", "initWithUrl:autoCloseSurvey:", {std::string(kSurveyURL), true});
+        ASSERT_TRUE(answer.has_value());
+        const auto screen = std::dynamic_pointer_cast<TovenmarkSurveyViewController>(
+            std::any_cast<std::shared_ptr<objc::Object>>(*answer));
+        ASSERT_NE(screen, nullptr);
 
-    EXPECT_EQ(screen->topBar()->frame(), CGRect::make(0, 47, 390, 50));
-    EXPECT_EQ(screen->closeButton()->image(uikit::UIControlStateNormal), image);
-    EXPECT_EQ(*uikit::UIColor::withCGColor(screen->topBar()->backgroundColor()), *colour);
+        EXPECT_EQ(screen->topBar()->frame(), CGRect::make(0, 47, 390, 50));
+        EXPECT_EQ(screen->closeButton()->image(uikit::UIControlStateNormal), image);
+        EXPECT_EQ(*uikit::UIColor::withCGColor(screen->topBar()->backgroundColor()), *colour);
 
-    int dismissed = 0;
-    [[maybe_unused]] const auto observing = foundation::NotificationCenter::defaultCenter()->addObserver(
-        tovenmarkSurveyDismissedNotification(), nullptr,
-        [&](const foundation::Notification&) { ++dismissed; });
-    home->present(screen, true);
-    ASSERT_TRUE(settleUntil([&] { return screen->isAppeared(); }));
-    webkit::WKFrameInfo page;
-    page.isMainFrame = true;
-    page.securityOrigin = {.protocol = "https", .host = "survey.example"};
-    EXPECT_TRUE(screen->webView()->simulateScriptMessage("ios", "SV_77", page));
-    EXPECT_TRUE(TovenmarkProperties::shared()->defaults()->object("Tovenmark_TST_SV_77").has_value());
-    EXPECT_EQ(dismissed, 1);
-    ASSERT_TRUE(settleUntil([&] { return !home->presentedViewController(); }));
+        int dismissed = 0;
+        [[maybe_unused]] const auto observing = foundation::NotificationCenter::defaultCenter()->addObserver(
+            tovenmarkSurveyDismissedNotification(), nullptr,
+            [&](const foundation::Notification&) { ++dismissed; });
+        home->present(screen, true);
+        ASSERT_TRUE(settleUntil([&] { return screen->isAppeared(); }));
+        webkit::WKFrameInfo page;
+        page.isMainFrame = true;
+        page.securityOrigin = {.protocol = "https", .host = "survey.example"};
+        EXPECT_TRUE(screen->webView()->simulateScriptMessage("ios", "SV_77", page));
+        EXPECT_TRUE(TovenmarkProperties::shared()->defaults()->object("Tovenmark_TST_SV_77").has_value());
+        EXPECT_EQ(dismissed, 1);
+        ASSERT_TRUE(settleUntil([&] { return !home->presentedViewController(); }));
+    });
 }

@@ -13,7 +13,10 @@ namespace tvmtest {
 /// that starts the process-wide SDK makes this first.
 class FrameworkInfo {
 public:
-    FrameworkInfo(std::initializer_list<std::pair<std::string, std::string>> entries) {
+    /// Keys and values, named for a holder that makes it later (`std::optional::emplace(Entries{...})`).
+    using Entries = std::initializer_list<std::pair<std::string, std::string>>;
+
+    FrameworkInfo(Entries entries) {
         auto info =
             foundation::Bundle::withIdentifier(foundation::Bundle::frameworkIdentifier)->infoDictionary();
         for (const auto& [key, value] : entries) info.set(key, value);

@@ -15,12 +15,12 @@
 #include "PrivateSide/WebSurvey/BTSContentView.hpp"
 #include "platform/concurrency/GlobalExecutor.hpp"
 #include "platform/concurrency/MainLoop.hpp"
-#include "platform/foundation/Bundle.hpp"
 #include "platform/swiftui/UIHostingController.hpp"
 #include "platform/uikit/UIAlertController.hpp"
 #include "platform/uikit/UIControl.hpp"
 #include "platform/uikit/UIWindow.hpp"
 #include "platform/uikit/UIWindowScene.hpp"
+#include "support/FrameworkInfo.hpp"
 #include "support/FrameworkRig.hpp"
 #include "support/Paths.hpp"
 #include "support/RecordingInteractionReporter.hpp"
@@ -90,17 +90,6 @@ concurrency::Task<void> displayPrompt(std::shared_ptr<VoCFeature> feature, Kind 
     }
 }
 
-/// The settings with the survey engine on the emulator, for the dialog's session.
-struct SurveyEngineOn {
-    explicit SurveyEngineOn(const std::string& address) {
-        auto info =
-            foundation::Bundle::withIdentifier(foundation::Bundle::frameworkIdentifier)->infoDictionary();
-        info.set("ZELT_ENDPOINT_PATH", address);
-        foundation::Bundle::registerBundle(foundation::Bundle::make(std::move(info)));
-    }
-    ~SurveyEngineOn() { foundation::Bundle::unregisterBundle(foundation::Bundle::frameworkIdentifier); }
-};
-
 struct TransitionHold {
     ~TransitionHold() { release(); }
     void hold() { uikit::UIViewController::setHoldsTransitionCompletions(true); }
@@ -120,7 +109,7 @@ public:
         emu_ = std::make_unique<emulator::Emulator>(options);
         started_ = emu_->start().has_value();
         if (!started_) return;
-        engine_.emplace(emu_->baseUrl());
+        engine_.emplace(tvmtest::FrameworkInfo::Entries{{"ZELT_ENDPOINT_PATH", emu_->baseUrl()}});
         emu_->setFixture(
             "actions/bigtovenmarksurvey/BTS_prompt.json",
             R"({"bigTovenmarkSurveyDefinition":{"bigTovenmarkSurveyId":"BTS_prompt",)"
@@ -196,7 +185,7 @@ public:
 private:
     std::unique_ptr<emulator::Emulator> emu_;
     bool started_ = false;
-    std::optional<SurveyEngineOn> engine_;
+    std::optional<tvmtest::FrameworkInfo> engine_;  // the survey engine on the emulator, for the dialog
     std::shared_ptr<tvmtest::RecordingLog> log_ = std::make_shared<tvmtest::RecordingLog>();
     std::shared_ptr<tvmtest::RecordingInteractionReporter> reports_ =
         std::make_shared<tvmtest::RecordingInteractionReporter>();

@@ -23,6 +23,7 @@
 #include "platform/uikit/UIApplication.hpp"
 #include "platform/uikit/UIWindow.hpp"
 #include "platform/uikit/UIWindowScene.hpp"
+#include "support/FreshProcess.hpp"
 #include "support/Wait.hpp"
 
 using foundation::PropertyListDictionary;
@@ -136,59 +137,64 @@ TEST(ObjCAutoInitTest, BothClassesAreRegisteredAtLoadAndRegistrationIsIdempotent
 }
 
 // The whole path with the real facade: the application start runs the hook, the framework starts from
-// the host's Info.plist on the main actor, and later starts by any route are refused.
+// the host's Info.plist on the main actor, and later starts by any route are refused. The process-wide
+// framework must not have started yet, and its work goes on after the test: a process of its own.
 TEST(AutoInitLaunchTest, FinishingLaunchStartsTheFrameworkFromTheHostSettingsOnce) {
-    namespace fs = std::filesystem;
-    const fs::path folder = fs::temp_directory_path() / ("tvm-autoinit-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
-    foundation::UserDefaults::setStandardFilePath(folder / "defaults.plist");
-    auto sink = std::make_shared<oslog::CapturingLogSink>();
-    oslog::ScopedLogSink installed(sink);
-    auto lines = [&] {
-        std::vector<std::string> messages;
-        for (const auto& entry : sink->entries())
-            if (entry.subsystem == "T-TVM") messages.push_back(entry.message);
-        return messages;
-    };
-    auto count = [&](const std::string& message) {
-        return std::ranges::count(lines(), "[T-TVM] " + message);
-    };
+    tvmtest::inFreshProcess([] {
+        namespace fs = std::filesystem;
+        const fs::path folder = fs::temp_directory_path() / ("tvm-autoinit-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        foundation::UserDefaults::setStandardFilePath(folder / "defaults.plist");
+        auto sink = std::make_shared<oslog::CapturingLogSink>();
+        oslog::ScopedLogSink installed(sink);
+        auto lines = [&] {
+            std::vector<std::string> messages;
+            for (const auto& entry : sink->entries())
+                if (entry.subsystem == "T-TVM") messages.push_back(entry.message);
+            return messages;
+        };
+        auto count = [&](const std::string& message) {
+            return std::ranges::count(lines(), "[T-TVM] " + message);
+        };
 
-    const std::string key = "auto-init-key-0042";
-    foundation::Bundle::setMain(foundation::Bundle::make(PropertyListDictionary{
-        {"CFBundleIdentifier", "com.example.host"},
-        {"Tovenmark", PropertyListDictionary{{"SdkKey", key}, {"ButtonAutoCaptureUIKit", false}}}}));
-    auto scene = std::make_shared<uikit::UIWindowScene>();
-    uikit::UIApplication::shared().connectScene(scene);
-    auto window = uikit::UIWindow::make(scene);
-    window->makeKeyAndVisible();
+        const std::string key = "auto-init-key-0042";
+        foundation::Bundle::setMain(foundation::Bundle::make(PropertyListDictionary{
+            {"CFBundleIdentifier", "com.example.host"},
+            {"Tovenmark", PropertyListDictionary{{"SdkKey", key}, {"ButtonAutoCaptureUIKit", false}}}}));
+        auto scene = std::make_shared<uikit::UIWindowScene>();
+        uikit::UIApplication::shared().connectScene(scene);
+        auto window = uikit::UIWindow::make(scene);
+        window->makeKeyAndVisible();
 
-    uikit::UIApplication::shared().finishLaunching();
-    std::shared_ptr<tvm::CoreOrchestrator> orchestrator;
-    ASSERT_TRUE(concurrency::MainLoop::shared().runUntil(
-        [&] {
-            orchestrator = std::dynamic_pointer_cast<tvm::CoreOrchestrator>(tvm::sharedOrchestratorIfBuilt());
-            return orchestrator && orchestrator->isInitialized();
-        },
-        10s));
-    EXPECT_EQ(orchestrator->sdkKey(), key);
-    EXPECT_EQ(orchestrator->window(), window);
-    EXPECT_EQ(count("Auto-init started. [\"screenAutoCaptureUIKit\": \"true\", \"screenAutoCaptureSwiftUI\": "
-                    "\"true\", \"buttonAutoCaptureUIKit\": \"false\"]"),
-              1);
+        uikit::UIApplication::shared().finishLaunching();
+        std::shared_ptr<tvm::CoreOrchestrator> orchestrator;
+        ASSERT_TRUE(concurrency::MainLoop::shared().runUntil(
+            [&] {
+                orchestrator =
+                    std::dynamic_pointer_cast<tvm::CoreOrchestrator>(tvm::sharedOrchestratorIfBuilt());
+                return orchestrator && orchestrator->isInitialized();
+            },
+            10s));
+        EXPECT_EQ(orchestrator->sdkKey(), key);
+        EXPECT_EQ(orchestrator->window(), window);
+        EXPECT_EQ(
+            count("Auto-init started. [\"screenAutoCaptureUIKit\": \"true\", \"screenAutoCaptureSwiftUI\": "
+                  "\"true\", \"buttonAutoCaptureUIKit\": \"false\"]"),
+            1);
 
-    // The host starts as well: the orchestrator refuses the second start and keeps the first key.
-    Tovenmark::initialize("host-key", TovenmarkConfiguration(true, true, true));
-    EXPECT_EQ(count("Initialization skipped: SDK has already been initialized."), 1);
-    EXPECT_EQ(orchestrator->sdkKey(), key);
+        // The host starts as well: the orchestrator refuses the second start and keeps the first key.
+        Tovenmark::initialize("host-key", TovenmarkConfiguration(true, true, true));
+        EXPECT_EQ(count("Initialization skipped: SDK has already been initialized."), 1);
+        EXPECT_EQ(orchestrator->sdkKey(), key);
 
-    // Another trigger of the automatic start is refused by its once rule.
-    auto again = SwiftAutoInit::performAutoInitFromObjC();
-    ASSERT_TRUE(concurrency::MainLoop::shared().runUntil([&] { return again.isFinished(); }, 10s));
-    EXPECT_EQ(count("Auto-init called multiple times: ignoring subsequent calls."), 1);
-    EXPECT_EQ(count("Initialization skipped: SDK has already been initialized."), 1);
+        // Another trigger of the automatic start is refused by its once rule.
+        auto again = SwiftAutoInit::performAutoInitFromObjC();
+        ASSERT_TRUE(concurrency::MainLoop::shared().runUntil([&] { return again.isFinished(); }, 10s));
+        EXPECT_EQ(count("Auto-init called multiple times: ignoring subsequent calls."), 1);
+        EXPECT_EQ(count("Initialization skipped: SDK has already been initialized."), 1);
 
-    for (const auto& line : lines()) EXPECT_EQ(line.find(key), std::string::npos) << line;
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
+        for (const auto& line : lines()) EXPECT_EQ(line.find(key), std::string::npos) << line;
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    });
 }

@@ -13,10 +13,10 @@
 #include "PrivateSide/EmbeddedFeedback/EmbeddedFeedbackFollowupQuestionViewController.hpp"
 #include "PrivateSide/EmbeddedFeedback/TovenmarkEmbeddedFeedbackViewController.hpp"
 #include "PrivateSide/Legacy/Services/ClientCallbackUtils.hpp"
-#include "platform/foundation/Bundle.hpp"
 #include "platform/uikit/UIViewOutline.hpp"
 #include "support/DefinitionsTestSupport.hpp"
 #include "support/FollowupTestSupport.hpp"
+#include "support/FrameworkInfo.hpp"
 #include "support/FrameworkRig.hpp"
 #include "support/Pasting.hpp"
 #include "support/Paths.hpp"
@@ -29,19 +29,6 @@ namespace {
 using namespace tvm;
 using namespace std::chrono_literals;
 
-/// The framework's settings with the survey site and the survey engine on the emulator, for one test.
-/// They are two hosts, as in a deployment: the answers go to the engine, not to the site.
-struct SurveyAddressesOn {
-    SurveyAddressesOn(const std::string& surveySite, const std::string& surveyEngine) {
-        auto info =
-            foundation::Bundle::withIdentifier(foundation::Bundle::frameworkIdentifier)->infoDictionary();
-        info.set("SURVEY_BASE_URL", surveySite);
-        info.set("ZELT_ENDPOINT_PATH", surveyEngine);
-        foundation::Bundle::registerBundle(foundation::Bundle::make(std::move(info)));
-    }
-    ~SurveyAddressesOn() { foundation::Bundle::unregisterBundle(foundation::Bundle::frameworkIdentifier); }
-};
-
 struct CloseListenerReset {
     ~CloseListenerReset() { ClientCallbackUtils::shared()->setEmbeddedFeedbackDialogCloseListener(nullptr); }
 };
@@ -52,11 +39,14 @@ class LegacyDialogEndToEnd : public testing::Test {
 protected:
     void SetUp() override {
         emulator::Emulator::Options options;
-        options.fixturesDir = tvmtest::emulatorFixturesDir();  // the sample project's forms and session replies
-        options.maxBodyBytes = 16 << 20;                       // room for answers of megabytes
+        options.fixturesDir =
+            tvmtest::emulatorFixturesDir();  // the sample project's forms and session replies
+        options.maxBodyBytes = 16 << 20;     // room for answers of megabytes
         emu = std::make_unique<emulator::Emulator>(options);
         ASSERT_TRUE(emu->start());
-        addresses.emplace(emu->baseUrl(), emu->baseUrl("zelt.localhost"));
+        // The survey site and engine are two hosts, as in a deployment: the answers go to the engine.
+        addresses.emplace(tvmtest::FrameworkInfo::Entries{
+            {"SURVEY_BASE_URL", emu->baseUrl()}, {"ZELT_ENDPOINT_PATH", emu->baseUrl("zelt.localhost")}});
         emu->setFixture("report.json", "{}");
         emu->setFixture("sdkconfig.json",
                         R"({"brandId":"B1","projectId":"P1","brandDc":"fra1","interceptsList":[)"
@@ -64,14 +54,15 @@ protected:
         emu->setFixture("intercepts/SI_legacy.json",
                         definitionstest::definitionShowingAfterEvent("SI_legacy", "rate", "NativeAppFeedback",
                                                                      "LNAF_checkout"));
-        ClientCallbackUtils::shared()->setEmbeddedFeedbackDialogCloseListener([closes = closes] { ++*closes; });
+        ClientCallbackUtils::shared()->setEmbeddedFeedbackDialogCloseListener(
+            [closes = closes] { ++*closes; });
 
         environment = tvmtest::makeTestEnvironment(emu->baseUrl(), log);
         orchestrator = std::make_shared<CoreOrchestrator>(tvmtest::makeTestServices(environment, center));
         orchestrator->initialize("key", stage.window, TovenmarkConfiguration(false, false, false));
         ASSERT_TRUE(loop.runUntil([&] { return log->count("SDK successfully initialized.") == 1; }, 20s));
-        ASSERT_TRUE(
-            loop.runUntil([&] { return log->count("Processing of evaluation node EVENT started") == 1; }, 20s));
+        ASSERT_TRUE(loop.runUntil(
+            [&] { return log->count("Processing of evaluation node EVENT started") == 1; }, 20s));
     }
 
     void TearDown() override {
@@ -124,11 +115,12 @@ protected:
     }
 
     std::unique_ptr<emulator::Emulator> emu;
-    std::optional<SurveyAddressesOn> addresses;
+    std::optional<tvmtest::FrameworkInfo> addresses;
     CloseListenerReset resetListener;
     std::shared_ptr<int> closes = std::make_shared<int>(0);
     std::shared_ptr<tvmtest::RecordingLog> log = std::make_shared<tvmtest::RecordingLog>();
-    std::shared_ptr<foundation::NotificationCenter> center = std::make_shared<foundation::NotificationCenter>();
+    std::shared_ptr<foundation::NotificationCenter> center =
+        std::make_shared<foundation::NotificationCenter>();
     Environment environment;
     std::shared_ptr<CoreOrchestrator> orchestrator;
     dialogtest::Stage stage;  // the device starts in landscape

@@ -26,6 +26,7 @@
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/PropertyListSerialization.hpp"
 #include "platform/foundation/UserDefaults.hpp"
+#include "support/FreshProcess.hpp"
 #include "support/Paths.hpp"
 #include "support/Wait.hpp"
 
@@ -312,38 +313,43 @@ TEST(UserDefaults, RefusesValuesAPropertyListCannotHoldAndKeepsWriting) {
     EXPECT_EQ(UserDefaults(file).string("good"), "fine");
 }
 
+// The standard store is made once per process: each test of it runs in a process of its own.
 TEST(UserDefaults, TheStandardStoreLivesWhereTheHostPointsIt) {
-    TemporaryFolder folder;
-    UserDefaults::setStandardFilePath(folder.path() / "first.plist");
-    auto standard = UserDefaults::standard();
-    EXPECT_EQ(standard, UserDefaults::standard());
-    standard->set("one", "which");
-    ASSERT_TRUE(standard->synchronize());
+    tvmtest::inFreshProcess([] {
+        TemporaryFolder folder;
+        UserDefaults::setStandardFilePath(folder.path() / "first.plist");
+        auto standard = UserDefaults::standard();
+        EXPECT_EQ(standard, UserDefaults::standard());
+        standard->set("one", "which");
+        ASSERT_TRUE(standard->synchronize());
 
-    // Moving it flushes to the old file and reads the new one.
-    UserDefaults::setStandardFilePath(folder.path() / "second.plist");
-    standard->set("pending", "before move");
-    UserDefaults::setStandardFilePath(folder.path() / "third.plist");
-    EXPECT_EQ(standard->string("which"), std::nullopt);
-    EXPECT_EQ(standard->filePath(), folder.path() / "third.plist");
-    EXPECT_EQ(UserDefaults(folder.path() / "first.plist").string("which"), "one");
-    EXPECT_EQ(UserDefaults(folder.path() / "second.plist").string("before move"), "pending");
+        // Moving it flushes to the old file and reads the new one.
+        UserDefaults::setStandardFilePath(folder.path() / "second.plist");
+        standard->set("pending", "before move");
+        UserDefaults::setStandardFilePath(folder.path() / "third.plist");
+        EXPECT_EQ(standard->string("which"), std::nullopt);
+        EXPECT_EQ(standard->filePath(), folder.path() / "third.plist");
+        EXPECT_EQ(UserDefaults(folder.path() / "first.plist").string("which"), "one");
+        EXPECT_EQ(UserDefaults(folder.path() / "second.plist").string("before move"), "pending");
+    });
 }
 
 TEST(UserDefaults, TheStandardStoreReadsItsFileOnFirstUseNotWhenMade) {
-    TemporaryFolder folder;
-    const auto file = folder.path() / "standard.plist";
-    std::ofstream(file) << "not a property list";
-    testing::internal::CaptureStderr();
-    UserDefaults::setStandardFilePath(file);
-    auto standard = UserDefaults::standard();
-    // An unreadable file is moved aside when it is read: still in place, so not read yet.
-    EXPECT_EQ(folder.names(), std::vector<std::string>{"standard.plist"});
-    EXPECT_EQ(standard->string("any"), std::nullopt);
-    const auto names = folder.names();
-    testing::internal::GetCapturedStderr();
-    ASSERT_EQ(names.size(), 1u);
-    EXPECT_TRUE(names[0].starts_with("standard.plist.corrupt-")) << names[0];
+    tvmtest::inFreshProcess([] {
+        TemporaryFolder folder;
+        const auto file = folder.path() / "standard.plist";
+        std::ofstream(file) << "not a property list";
+        testing::internal::CaptureStderr();
+        UserDefaults::setStandardFilePath(file);
+        auto standard = UserDefaults::standard();
+        // An unreadable file is moved aside when it is read: still in place, so not read yet.
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"standard.plist"});
+        EXPECT_EQ(standard->string("any"), std::nullopt);
+        const auto names = folder.names();
+        testing::internal::GetCapturedStderr();
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_TRUE(names[0].starts_with("standard.plist.corrupt-")) << names[0];
+    });
 }
 
 TEST(UserDefaults, TheDefaultFileIsNamedByTheMainBundleUnderTheConfigurationFolder) {
