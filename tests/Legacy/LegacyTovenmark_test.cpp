@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "Legacy/LegacyTovenmark.hpp"
+#include "PrivateSide/AutoInit/ObjCAutoInit.hpp"
 #include "PrivateSide/EmbeddedFeedback/DialogTheme.hpp"
 #include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
 #include "platform/objc/Runtime.hpp"
+#include "platform/uikit/UIControl.hpp"
+#include "platform/uikit/UIViewController.hpp"
+#include "support/FreshProcess.hpp"
 
 using namespace tvm;
 
@@ -100,4 +107,84 @@ TEST(LegacyTovenmark, TheDialogDrawsWithTheCreativeThemeTheHostSetOnTheSharedIns
 
     shared->setTovenmarkTheme(original);
     EXPECT_EQ(currentEmbeddedAppFeedbackTheme(), original->embeddedAppFeedbackTheme());
+}
+
+namespace {
+
+// Ends the process with 0 when every class a host may look up by name is registered, under its
+// superclass, and registering again changes nothing.
+[[noreturn]] void checkTheRuntimeClassesOfTheLoadedFramework() {
+    auto& runtime = objc::Runtime::shared();
+    const std::string root = objc::Runtime::rootClassName;
+    const std::string viewController = uikit::UIViewController::classObject().name();
+    const std::string dialogBase = "TovenmarkEmbeddedFeedbackViewControllerBase";
+    struct Case {
+        const char* name;
+        std::string superclass;
+    };
+    const Case cases[] = {
+        // The older interface, its properties store, results and counters.
+        {"TovenmarkExperience.LegacyTovenmark", root},
+        {"TovenmarkExperience.TovenmarkProperties", root},
+        {"TovenmarkExperience.TargetingResult", root},
+        {"TovenmarkExperience.TargetingResultError", root},
+        {"TovenmarkExperience.LegacyInitializationResult", root},
+        {"TovenmarkExperience.DisplayRate", root},
+        {"TovenmarkExperience.DurationTimer", root},
+        {"TovenmarkExperience.ViewCounter", root},
+        // The themes.
+        {"TovenmarkExperience.TovenmarkTheme", root},
+        {"TovenmarkExperience.TovenmarkWebviewTheme", root},
+        {"TovenmarkExperience.MobileAppPromptTheme", root},
+        {"TovenmarkExperience.ButtonTheme", root},
+        {"TovenmarkExperience.EmbeddedAppFeedbackTheme", root},
+        {"TovenmarkExperience.FollowupQuestionTheme", root},
+        {"TovenmarkExperience.ThumbButtonTheme", root},
+        {"TovenmarkExperience.YesNoButtonTheme", root},
+        {"TovenmarkExperience.StarButtonTheme", root},
+        {"TovenmarkExperience.EmojiButtonTheme", root},
+        {"TovenmarkExperience.SubmitButtonTheme", root},
+        {"TovenmarkExperience.MultipleChoiceTheme", root},
+        {"TovenmarkExperience.RadioButtonTheme", root},
+        // Screens and views.
+        {"TovenmarkSurveyViewController", viewController},
+        {"TovenmarkPopOverViewController", viewController},
+        {"TovenmarkEmbeddedFeedbackViewControllerBase", viewController},
+        {"TovenmarkEmbeddedFeedbackViewController", dialogBase},
+        {"EmbeddedFeedbackFollowupQuestionViewController", dialogBase},
+        {"RadioButton", uikit::UIButton::classObject().name()},
+        {"TovenmarkViewController", viewController},
+        {"NAFSheetBackgroundInteractionHandler", root},
+        // The framework's own: its resource bundle's class and the automatic start.
+        {"TovenmarkExperience.ResourceBundleClass", root},
+        {"ObjCAutoInit", root},
+        {"TovenmarkExperience.SwiftAutoInit", root},
+    };
+    bool allRegistered = true;
+    for (const Case& c : cases) {
+        const objc::Class* cls = runtime.lookUpClass(c.name);
+        if (cls == nullptr || cls->superclass() == nullptr || cls->superclass()->name() != c.superclass) {
+            std::fprintf(stderr, "%s is not registered as a subclass of %s\n", c.name, c.superclass.c_str());
+            allRegistered = false;
+        }
+    }
+    TVM_CHECK_IN_CHILD(allRegistered);
+    TVM_CHECK_IN_CHILD(runtime.lookUpClass("TovenmarkSurveyViewController")
+                           ->respondsToClassMethod("initWithUrl:autoCloseSurvey:"));
+
+    // Registering again, as a program linking the framework statically may, changes nothing.
+    const auto before = runtime.classNames();
+    registerLegacyInterfaceClasses();
+    registerAutoInitClasses(runtime);
+    TVM_CHECK_IN_CHILD(runtime.classNames() == before);
+    std::exit(0);
+}
+
+}  // namespace
+
+// Every class a host may look up by name is in the runtime as soon as the framework is loaded: checked
+// first thing in a fresh process, before anything of the framework has run but its load.
+TEST(RuntimeClassesAtLoad, EveryClassAHostReachesByNameIsRegisteredBeforeFirstUse) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(checkTheRuntimeClassesOfTheLoadedFramework(), testing::ExitedWithCode(0), "");
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,14 +16,17 @@
 #include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
+#include "platform/foundation/UserDefaults.hpp"
 #include "platform/objc/Runtime.hpp"
 #include "platform/uikit/UIApplication.hpp"
 #include "platform/uikit/UIStatusBarManager.hpp"
 #include "platform/uikit/UIWindow.hpp"
 #include "platform/uikit/UIWindowScene.hpp"
 #include "platform/webkit/WKUserContentController.hpp"
+#include "support/FreshProcess.hpp"
 #include "support/LegacyInterfaceTestSupport.hpp"
 #include "support/NodeScript.hpp"
+#include "support/Paths.hpp"
 #include "support/RecordingLog.hpp"
 #include "support/Wait.hpp"
 
@@ -441,4 +446,76 @@ TEST(TovenmarkSurveyRuntime, TheRuntimesScreenGetsTheFacadesServices) {
     EXPECT_TRUE(TovenmarkProperties::shared()->defaults()->object("Tovenmark_TST_SV_77").has_value());
     EXPECT_EQ(dismissed, 1);
     ASSERT_TRUE(settleUntil([&] { return !home->presentedViewController(); }));
+}
+
+namespace {
+
+// What a host of the older interface does first in its process: it looks the survey screen's class up
+// by name, makes the screen with `initWithUrl:autoCloseSurvey:` (closing by itself) and presents it. Its
+// user defaults are kept in `folder`. Ends the process: with 0 when the screen stamped its survey, wore
+// the theme's close image, sat below the status bar and closed itself.
+[[noreturn]] void hostMakesTheSurveyScreenByName(const std::filesystem::path& folder) {
+    const objc::Class* cls = objc::Runtime::shared().lookUpClass("TovenmarkSurveyViewController");
+    TVM_CHECK_IN_CHILD(cls != nullptr);
+    TVM_CHECK_IN_CHILD(cls->isSubclassOf(uikit::UIViewController::classObject()));
+
+    // The host's own user defaults, and its key window below a status bar of 47 points.
+    foundation::UserDefaults::setStandardFilePath(folder / "defaults.plist");
+    auto scene = std::make_shared<uikit::UIWindowScene>();
+    auto statusBar = std::make_shared<uikit::UIStatusBarManager>();
+    statusBar->setStatusBarFrame(CGRect::make(0, 0, 390, 47));
+    uikit::UIStatusBarManager::install(scene, statusBar);
+    auto window = uikit::UIWindow::make(scene);
+    auto home = std::make_shared<uikit::UIViewController>();
+    window->setRootViewController(home);
+    window->makeKeyAndVisible();
+    uikit::UIApplication::shared().connectScene(scene);
+    int dismissed = 0;
+    const auto observing = foundation::NotificationCenter::defaultCenter()->addObserver(
+        tovenmarkSurveyDismissedNotification(), nullptr,
+        [&](const foundation::Notification&) { ++dismissed; });
+
+    const auto answer = cls->callClassMethod("initWithUrl:autoCloseSurvey:", {std::string(kSurveyURL), true});
+    TVM_CHECK_IN_CHILD(answer.has_value());
+    const auto* object = std::any_cast<std::shared_ptr<objc::Object>>(&*answer);
+    TVM_CHECK_IN_CHILD(object != nullptr);
+    const auto screen = std::dynamic_pointer_cast<TovenmarkSurveyViewController>(*object);
+    TVM_CHECK_IN_CHILD(screen != nullptr);
+    TVM_CHECK_IN_CHILD(&screen->objcClass() == cls);
+
+    // Below the status bar, with the default web-view theme's close image.
+    TVM_CHECK_IN_CHILD(screen->topBar()->frame() == CGRect::make(0, 47, 390, 50));
+    TVM_CHECK_IN_CHILD(screen->webView()->frame() == CGRect::make(0, 97, 390, 844 - 50));
+    const auto image = screen->closeButton()->image(uikit::UIControlStateNormal);
+    TVM_CHECK_IN_CHILD(image != nullptr && image->name() == "Close");
+    TVM_CHECK_IN_CHILD(image == LegacyTovenmark::shared()->webviewTheme()->closeButtonImage);
+
+    // The page's end of survey stamps the survey in the host's defaults, and the screen closes.
+    home->present(screen, true);
+    TVM_CHECK_IN_CHILD(settleUntil([&] { return screen->isAppeared(); }));
+    webkit::WKFrameInfo page;
+    page.isMainFrame = true;
+    page.securityOrigin = {.protocol = "https", .host = "survey.example"};
+    TVM_CHECK_IN_CHILD(screen->webView()->simulateScriptMessage("ios", "SV_77", page));
+    TVM_CHECK_IN_CHILD(foundation::UserDefaults::standard()->object("Tovenmark_TST_SV_77").has_value());
+    TVM_CHECK_IN_CHILD(dismissed == 1);
+    TVM_CHECK_IN_CHILD(screen->isBeingDismissed() && screen->lastDismissalAnimated() == true);
+    TVM_CHECK_IN_CHILD(settleUntil([&] { return !home->presentedViewController(); }));
+    TVM_CHECK_IN_CHILD(dismissed == 1);
+
+    foundation::NotificationCenter::defaultCenter()->removeObserver(observing);
+    std::exit(0);
+}
+
+}  // namespace
+
+// The class is there from the framework's load, before anything else of it has run, and its screen is
+// the facade's screen.
+TEST(TovenmarkSurveyRuntime, AFreshProcessFindsTheClassByNameAndItsScreenWorks) {
+    // The child runs this body again from the start, so the host's defaults file has a fixed place.
+    const auto folder = tvmtest::buildDir() / "tests" / "SurveyRuntime-fresh-process";
+    std::filesystem::remove_all(folder);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(hostMakesTheSurveyScreenByName(folder), testing::ExitedWithCode(0), "");
+    std::filesystem::remove_all(folder);
 }
