@@ -172,7 +172,9 @@ namespace {
     TVM_CHECK_IN_CHILD(runtime.lookUpClass("TovenmarkSurveyViewController")
                            ->respondsToClassMethod("initWithUrl:autoCloseSurvey:"));
 
-    // Registering again, as a program linking the framework statically may, changes nothing.
+    // Registering again, as a program linking the framework statically may, changes nothing. (The calls
+    // also keep both registering objects in this statically linked program, as the shared library
+    // carries every object.)
     const auto before = runtime.classNames();
     registerLegacyInterfaceClasses();
     registerAutoInitClasses(runtime);
