@@ -7,11 +7,19 @@
 #include "Legacy/LegacyInitializationResult.hpp"
 #include "Legacy/LegacyTovenmarkFacade.hpp"
 #include "Legacy/TargetingResult.hpp"
+#include "Legacy/TovenmarkPopOverViewController.hpp"
+#include "Legacy/TovenmarkSurveyViewController.hpp"
 #include "Legacy/ViewCounter.hpp"
 #include "PrivateSide/EmbeddedFeedback/ButtonTheme.hpp"
 #include "PrivateSide/EmbeddedFeedback/DialogTheme.hpp"
 #include "PrivateSide/EmbeddedFeedback/EmbeddedAppFeedbackTheme.hpp"
+#include "PrivateSide/EmbeddedFeedback/EmbeddedFeedbackFollowupQuestionViewController.hpp"
 #include "PrivateSide/EmbeddedFeedback/MobileAppPromptTheme.hpp"
+#include "PrivateSide/EmbeddedFeedback/RadioButton.hpp"
+#include "PrivateSide/EmbeddedFeedback/TovenmarkEmbeddedFeedbackViewController.hpp"
+#include "PrivateSide/EmbeddedFeedback/TovenmarkEmbeddedFeedbackViewControllerBase.hpp"
+#include "PrivateSide/Form/Presentation/NAFSheetHostingController.hpp"
+#include "PrivateSide/Kelvo/LegacyPublicSide/TovenmarkViewController.hpp"
 #include "PrivateSide/Legacy/Services/LegacyRuntimeSupport.hpp"
 
 namespace tvm {
@@ -115,6 +123,15 @@ void registerLegacyInterfaceClasses() {
     DisplayRate::classObject();
     DurationTimer::classObject();
     ViewCounter::classObject();
+    // The screens and views the runtime knows by name: only their classes, no view is built here.
+    TovenmarkSurveyViewController::classObject();
+    TovenmarkPopOverViewController::classObject();
+    TovenmarkEmbeddedFeedbackViewControllerBase::classObject();
+    TovenmarkEmbeddedFeedbackViewController::classObject();
+    EmbeddedFeedbackFollowupQuestionViewController::classObject();
+    RadioButton::classObject();
+    TovenmarkViewController::classObject();
+    NAFSheetBackgroundInteractionHandler::classObject();
     // The dialog draws with the creative theme the host set on the shared instance.
     setTovenmarkThemeSource([] { return LegacyTovenmark::shared()->tovenmarkTheme(); });
 }

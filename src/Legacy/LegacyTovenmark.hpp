@@ -47,8 +47,12 @@ private:
     std::shared_ptr<TovenmarkTheme> tovenmarkTheme_;
 };
 
-/// Registers the runtime classes of the older interface and its themes, so that a host can look them up
-/// by name before it has used any of them. Runs when the framework loads; later calls change nothing.
+/// Registers the runtime classes of the older interface (the facade, its properties store, results and
+/// themes) and of the screens and views the runtime knows by name (the survey and pop-over screens, the
+/// embedded dialog's controllers and radio button, the replay screen, the form sheet's background
+/// handler), so that a host can look them up by name before it has used any of them. Only classes: no
+/// view is built. Runs when the framework loads; later calls change nothing. The automatic start's two
+/// classes and the resource bundle class register themselves with the framework's image as well.
 void registerLegacyInterfaceClasses();
 
 }  // namespace tvm

@@ -2,11 +2,15 @@
 
 #include <any>
 #include <memory>
+#include <string>
 
 #include "Legacy/LegacyTovenmark.hpp"
+#include "PrivateSide/AutoInit/ObjCAutoInit.hpp"
 #include "PrivateSide/EmbeddedFeedback/DialogTheme.hpp"
 #include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
 #include "platform/objc/Runtime.hpp"
+#include "platform/uikit/UIControl.hpp"
+#include "platform/uikit/UIViewController.hpp"
 #include "support/FreshProcess.hpp"
 
 using namespace tvm;
@@ -105,4 +109,73 @@ TEST(LegacyTovenmark, TheDialogDrawsWithTheCreativeThemeTheHostSetOnTheSharedIns
 
     shared->setTovenmarkTheme(original);
     EXPECT_EQ(currentEmbeddedAppFeedbackTheme(), original->embeddedAppFeedbackTheme());
+}
+
+// Every class a host may look up by name is in the runtime as soon as the framework is loaded: checked
+// first thing in a fresh process, before anything of the framework has run but its load.
+TEST(RuntimeClassesAtLoad, EveryClassAHostReachesByNameIsRegisteredBeforeFirstUse) {
+    tvmtest::inFreshProcess([] {
+        auto& runtime = objc::Runtime::shared();
+        const std::string root = objc::Runtime::rootClassName;
+        const std::string viewController = uikit::UIViewController::classObject().name();
+        const std::string dialogBase = "TovenmarkEmbeddedFeedbackViewControllerBase";
+        struct Case {
+            const char* name;
+            std::string superclass;
+        };
+        const Case cases[] = {
+            // The older interface, its properties store, results and counters.
+            {"TovenmarkExperience.LegacyTovenmark", root},
+            {"TovenmarkExperience.TovenmarkProperties", root},
+            {"TovenmarkExperience.TargetingResult", root},
+            {"TovenmarkExperience.TargetingResultError", root},
+            {"TovenmarkExperience.LegacyInitializationResult", root},
+            {"TovenmarkExperience.DisplayRate", root},
+            {"TovenmarkExperience.DurationTimer", root},
+            {"TovenmarkExperience.ViewCounter", root},
+            // The themes.
+            {"TovenmarkExperience.TovenmarkTheme", root},
+            {"TovenmarkExperience.TovenmarkWebviewTheme", root},
+            {"TovenmarkExperience.MobileAppPromptTheme", root},
+            {"TovenmarkExperience.ButtonTheme", root},
+            {"TovenmarkExperience.EmbeddedAppFeedbackTheme", root},
+            {"TovenmarkExperience.FollowupQuestionTheme", root},
+            {"TovenmarkExperience.ThumbButtonTheme", root},
+            {"TovenmarkExperience.YesNoButtonTheme", root},
+            {"TovenmarkExperience.StarButtonTheme", root},
+            {"TovenmarkExperience.EmojiButtonTheme", root},
+            {"TovenmarkExperience.SubmitButtonTheme", root},
+            {"TovenmarkExperience.MultipleChoiceTheme", root},
+            {"TovenmarkExperience.RadioButtonTheme", root},
+            // Screens and views.
+            {"TovenmarkSurveyViewController", viewController},
+            {"TovenmarkPopOverViewController", viewController},
+            {"TovenmarkEmbeddedFeedbackViewControllerBase", viewController},
+            {"TovenmarkEmbeddedFeedbackViewController", dialogBase},
+            {"EmbeddedFeedbackFollowupQuestionViewController", dialogBase},
+            {"RadioButton", uikit::UIButton::classObject().name()},
+            {"TovenmarkViewController", viewController},
+            {"NAFSheetBackgroundInteractionHandler", root},
+            // The framework's own: its resource bundle's class and the automatic start.
+            {"TovenmarkExperience.ResourceBundleClass", root},
+            {"ObjCAutoInit", root},
+            {"TovenmarkExperience.SwiftAutoInit", root},
+        };
+        for (const Case& c : cases) {
+            const objc::Class* cls = runtime.lookUpClass(c.name);
+            ASSERT_NE(cls, nullptr) << c.name;
+            ASSERT_NE(cls->superclass(), nullptr) << c.name;
+            EXPECT_EQ(cls->superclass()->name(), c.superclass) << c.name;
+        }
+        EXPECT_TRUE(runtime.lookUpClass("TovenmarkSurveyViewController")
+                        ->respondsToClassMethod("initWithUrl:autoCloseSurvey:"));
+
+        // Registering again, as a program linking the framework statically may, changes nothing. (The
+        // calls also keep both registering objects in this statically linked program, as the shared
+        // library carries every object.)
+        const auto before = runtime.classNames();
+        registerLegacyInterfaceClasses();
+        registerAutoInitClasses(runtime);
+        EXPECT_EQ(runtime.classNames(), before);
+    });
 }

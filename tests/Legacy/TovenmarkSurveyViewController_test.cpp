@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "PrivateSide/Legacy/Services/TovenmarkProperties.hpp"
 #include "platform/concurrency/MainLoop.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
+#include "platform/foundation/UserDefaults.hpp"
 #include "platform/objc/Runtime.hpp"
 #include "platform/uikit/UIApplication.hpp"
 #include "platform/uikit/UIStatusBarManager.hpp"
@@ -23,6 +25,7 @@
 #include "support/FreshProcess.hpp"
 #include "support/LegacyInterfaceTestSupport.hpp"
 #include "support/NodeScript.hpp"
+#include "support/Paths.hpp"
 #include "support/RecordingLog.hpp"
 #include "support/Wait.hpp"
 
@@ -450,4 +453,71 @@ TEST(TovenmarkSurveyRuntime, TheRuntimesScreenGetsTheFacadesServices) {
         EXPECT_EQ(dismissed, 1);
         ASSERT_TRUE(settleUntil([&] { return !home->presentedViewController(); }));
     });
+}
+
+// What a host of the older interface does first in its process, in a fresh one: it looks the survey
+// screen's class up by name, makes the screen with `initWithUrl:autoCloseSurvey:` (closing by itself)
+// and presents it. The class is there from the framework's load, before anything else of it has run,
+// and its screen stamps its survey, wears the theme's close image, sits below the status bar and
+// closes itself.
+TEST(TovenmarkSurveyRuntime, AFreshProcessFindsTheClassByNameAndItsScreenWorks) {
+    // The host's user defaults, in a folder the child finds at the same place.
+    const auto folder = tvmtest::buildDir() / "tests" / "SurveyRuntime-fresh-process";
+    std::filesystem::remove_all(folder);
+    tvmtest::inFreshProcess([&] {
+        const objc::Class* cls = objc::Runtime::shared().lookUpClass("TovenmarkSurveyViewController");
+        ASSERT_NE(cls, nullptr);
+        ASSERT_TRUE(cls->isSubclassOf(uikit::UIViewController::classObject()));
+
+        // The host's own user defaults, and its key window below a status bar of 47 points.
+        foundation::UserDefaults::setStandardFilePath(folder / "defaults.plist");
+        auto scene = std::make_shared<uikit::UIWindowScene>();
+        auto statusBar = std::make_shared<uikit::UIStatusBarManager>();
+        statusBar->setStatusBarFrame(CGRect::make(0, 0, 390, 47));
+        uikit::UIStatusBarManager::install(scene, statusBar);
+        auto window = uikit::UIWindow::make(scene);
+        auto home = std::make_shared<uikit::UIViewController>();
+        window->setRootViewController(home);
+        window->makeKeyAndVisible();
+        uikit::UIApplication::shared().connectScene(scene);
+        int dismissed = 0;
+        const auto observing = foundation::NotificationCenter::defaultCenter()->addObserver(
+            tovenmarkSurveyDismissedNotification(), nullptr,
+            [&](const foundation::Notification&) { ++dismissed; });
+
+        const auto answer =
+            cls->callClassMethod("initWithUrl:autoCloseSurvey:", {std::string(kSurveyURL), true});
+        ASSERT_TRUE(answer.has_value());
+        const auto* object = std::any_cast<std::shared_ptr<objc::Object>>(&*answer);
+        ASSERT_NE(object, nullptr);
+        const auto screen = std::dynamic_pointer_cast<TovenmarkSurveyViewController>(*object);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(&screen->objcClass(), cls);
+
+        // Below the status bar, with the default web-view theme's close image.
+        EXPECT_EQ(screen->topBar()->frame(), CGRect::make(0, 47, 390, 50));
+        EXPECT_EQ(screen->webView()->frame(), CGRect::make(0, 97, 390, 844 - 50));
+        const auto image = screen->closeButton()->image(uikit::UIControlStateNormal);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->name(), "Close");
+        EXPECT_EQ(image, LegacyTovenmark::shared()->webviewTheme()->closeButtonImage);
+
+        // The page's end of survey stamps the survey in the host's defaults, and the screen closes.
+        home->present(screen, true);
+        ASSERT_TRUE(settleUntil([&] { return screen->isAppeared(); }));
+        webkit::WKFrameInfo page;
+        page.isMainFrame = true;
+        page.securityOrigin = {.protocol = "https", .host = "survey.example"};
+        ASSERT_TRUE(screen->webView()->simulateScriptMessage("ios", "SV_77", page));
+        EXPECT_TRUE(foundation::UserDefaults::standard()->object("Tovenmark_TST_SV_77").has_value());
+        EXPECT_EQ(dismissed, 1);
+        EXPECT_TRUE(screen->isBeingDismissed());
+        EXPECT_EQ(screen->lastDismissalAnimated(), true);
+        EXPECT_TRUE(settleUntil([&] { return !home->presentedViewController(); }));
+        EXPECT_EQ(dismissed, 1);
+
+        foundation::NotificationCenter::defaultCenter()->removeObserver(observing);
+        foundation::UserDefaults::standard()->synchronize();
+    });
+    std::filesystem::remove_all(folder);
 }
