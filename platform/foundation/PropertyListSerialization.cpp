@@ -52,14 +52,36 @@ bool isSpace(std::uint8_t c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// libplist builds its XML tree without a depth bound of ours; count the container nesting first so
-// absurd nesting is refused before any tree is built. Comments, CDATA, processing instructions and the
-// DOCTYPE are skipped so that their text is not taken for tags.
+// Where the markup whose content starts at `from` ends: the first `terminator` outside double quotes.
+// libplist reads a tag's, a processing instruction's and a declaration's double-quoted values as text,
+// so a ">" there, or a whole closing tag, neither ends the markup nor closes a container (it has no
+// single quotes). With a quote left open, libplist refuses the document, unless it reads that quote
+// otherwise; the plain first terminator is then the end, so the count goes on either way.
+std::size_t markupEnd(std::string_view xml, std::size_t from, std::string_view terminator) {
+    bool quoted = false;
+    for (std::size_t k = from; k < xml.size(); ++k) {
+        if (xml[k] == '"') {
+            quoted = !quoted;
+        } else if (!quoted && xml.substr(k).starts_with(terminator)) {
+            return k;
+        }
+    }
+    return xml.find(terminator, from);
+}
+
+// libplist builds its XML tree without a depth bound of ours, recursively; count the container nesting
+// first so absurd nesting is refused before any tree is built. Comments, CDATA, processing instructions
+// and the DOCTYPE are skipped so that their text is not taken for tags, each ending where libplist ends
+// it: a closing tag the count saw that libplist did not would let nesting through uncounted.
 std::expected<void, Error> checkXMLNesting(std::string_view xml, std::size_t maxDepth) {
     std::size_t depth = 0;
     std::size_t i = 0;
     auto skipPast = [&](std::string_view terminator) {
         const std::size_t end = xml.find(terminator, i);
+        i = end == std::string_view::npos ? xml.size() : end + terminator.size();
+    };
+    auto skipMarkup = [&](std::size_t from, std::string_view terminator) {
+        const std::size_t end = markupEnd(xml, from, terminator);
         i = end == std::string_view::npos ? xml.size() : end + terminator.size();
     };
     while ((i = xml.find('<', i)) != std::string_view::npos) {
@@ -69,11 +91,11 @@ std::expected<void, Error> checkXMLNesting(std::string_view xml, std::size_t max
         } else if (rest.starts_with("<![CDATA[")) {
             skipPast("]]>");
         } else if (rest.starts_with("<?")) {
-            skipPast("?>");
+            skipMarkup(i + 2, "?>");
         } else if (rest.starts_with("<!")) {
-            skipPast(">");
+            skipMarkup(i + 2, ">");
         } else {
-            const std::size_t end = xml.find('>', i);
+            const std::size_t end = markupEnd(xml, i + 1, ">");
             if (end == std::string_view::npos) break;  // the parser reports the broken tag
             const std::string_view tag = xml.substr(i + 1, end - i - 1);
             const bool closing = tag.starts_with('/');

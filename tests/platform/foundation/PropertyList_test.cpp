@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/PropertyList.hpp"
@@ -382,6 +384,40 @@ TEST(PropertyListSerialization, AnswersEveryMalformedInputWithADecodingError) {
     std::string deepXML = "<plist>";
     for (int i = 0; i < 100'000; ++i) deepXML += "<array>";
     EXPECT_EQ(PropertyListSerialization::propertyList(deepXML).error().code, Code::nestingTooDeep);
+}
+
+// libplist, which recurses, reads double-quoted text in a tag, a processing instruction or a declaration
+// as text. The nesting count that runs before it must read it so too: a closing tag hidden there and
+// counted would let nesting deep enough to overflow libplist's stack through.
+TEST(PropertyListSerialization, CountsXMLNestingAsTheParserReadsQuotedText) {
+    const std::vector<std::pair<std::string, std::string>> levels = {
+        {"attribute", R"(<array x="></array>">)"},
+        {"processing instruction", R"(<array><?pi x="?></array>"?>)"},
+        {"declaration", R"(<array><!DOCTYPE x "></array>">)"},
+    };
+    auto nested = [](const std::string& level, std::size_t depth, std::string_view inner) {
+        std::string xml = "<plist>";
+        xml.reserve(depth * (level.size() + 8) + 64);
+        for (std::size_t i = 0; i < depth; ++i) xml += level;
+        xml += inner;
+        for (std::size_t i = 0; i < depth; ++i) xml += "</array>";
+        return xml + "</plist>";
+    };
+    const PropertyListValue x("x");
+    const PropertyListValue one(PropertyListArray{x});
+    const PropertyListValue two(PropertyListArray{one});
+    const PropertyListValue three(PropertyListArray{two});
+    for (const auto& [name, level] : levels) {
+        SCOPED_TRACE(name);
+        // The quoted closing tags are text: three levels are three arrays.
+        const auto shallow = PropertyListSerialization::propertyList(nested(level, 3, "<string>x</string>"));
+        ASSERT_TRUE(shallow.has_value()) << shallow.error().description();
+        EXPECT_EQ(*shallow, three);
+
+        const auto deep = PropertyListSerialization::propertyList(nested(level, 1'000'000, ""));
+        ASSERT_FALSE(deep.has_value());
+        EXPECT_EQ(deep.error().code, Code::nestingTooDeep);
+    }
 }
 
 TEST(PropertyListSerialization, ARepeatedKeyKeepsItsFirstPlaceAndLastValue) {
