@@ -409,11 +409,23 @@ TEST(TovenmarkSurveyRuntime, InitWithUrlMakesTheScreenWithoutIdsOrNothing) {
     }
 }
 
-// The runtime's screen is wired as the facade's: with the live services it stamps its survey as taken
-// (so it is not shown again), wears the web-view theme and sits below the key window's status bar. The
-// theme, the connected scene and the stamp stay for the rest of the process: a process of its own.
-TEST(TovenmarkSurveyRuntime, TheRuntimesScreenGetsTheFacadesServices) {
-    tvmtest::inFreshProcess([] {
+// What a host of the older interface does first in its process: it looks the survey screen's class up
+// by name, makes the screen with `initWithUrl:autoCloseSurvey:` (closing by itself) and presents it. The
+// class is there from the framework's load, before anything else of it has run, and the screen is wired
+// as the facade's: it stamps its survey as taken in the host's defaults (so it is not shown again),
+// wears the web-view theme the host set, sits below the key window's status bar and closes itself. The
+// theme, the connected scene and the stamp stay for the rest of the process: a fresh one of its own.
+TEST(TovenmarkSurveyRuntime, AFreshProcessFindsTheClassByNameAndItsScreenGetsTheFacadesServices) {
+    // The host's user defaults, in a folder the child finds at the same place.
+    const auto folder = tvmtest::buildDir() / "tests" / "SurveyRuntime-fresh-process";
+    std::filesystem::remove_all(folder);
+    tvmtest::inFreshProcess([&] {
+        const objc::Class* cls = objc::Runtime::shared().lookUpClass("TovenmarkSurveyViewController");
+        ASSERT_NE(cls, nullptr);
+        ASSERT_TRUE(cls->isSubclassOf(uikit::UIViewController::classObject()));
+
+        // The host's own user defaults and theme, and its key window below a status bar of 47 points.
+        foundation::UserDefaults::setStandardFilePath(folder / "defaults.plist");
         auto scene = std::make_shared<uikit::UIWindowScene>();
         auto statusBar = std::make_shared<uikit::UIStatusBarManager>();
         statusBar->setStatusBarFrame(CGRect::make(0, 0, 390, 47));
@@ -426,60 +438,6 @@ TEST(TovenmarkSurveyRuntime, TheRuntimesScreenGetsTheFacadesServices) {
         const auto image = std::make_shared<uikit::UIImage>("ThemeClose", uikit::CGSize{24, 24});
         const auto colour = uikit::UIColor::rgba(0.1, 0.2, 0.3, 1);
         LegacyTovenmark::shared()->setWebviewTheme(std::make_shared<TovenmarkWebviewTheme>(image, colour));
-
-        TovenmarkSurveyViewController::classObject();
-        const auto answer = objc::Runtime::shared().callClassMethod(
-            "TovenmarkSurveyViewController", "initWithUrl:autoCloseSurvey:", {std::string(kSurveyURL), true});
-        ASSERT_TRUE(answer.has_value());
-        const auto screen = std::dynamic_pointer_cast<TovenmarkSurveyViewController>(
-            std::any_cast<std::shared_ptr<objc::Object>>(*answer));
-        ASSERT_NE(screen, nullptr);
-
-        EXPECT_EQ(screen->topBar()->frame(), CGRect::make(0, 47, 390, 50));
-        EXPECT_EQ(screen->closeButton()->image(uikit::UIControlStateNormal), image);
-        EXPECT_EQ(*uikit::UIColor::withCGColor(screen->topBar()->backgroundColor()), *colour);
-
-        int dismissed = 0;
-        [[maybe_unused]] const auto observing = foundation::NotificationCenter::defaultCenter()->addObserver(
-            tovenmarkSurveyDismissedNotification(), nullptr,
-            [&](const foundation::Notification&) { ++dismissed; });
-        home->present(screen, true);
-        ASSERT_TRUE(settleUntil([&] { return screen->isAppeared(); }));
-        webkit::WKFrameInfo page;
-        page.isMainFrame = true;
-        page.securityOrigin = {.protocol = "https", .host = "survey.example"};
-        EXPECT_TRUE(screen->webView()->simulateScriptMessage("ios", "SV_77", page));
-        EXPECT_TRUE(TovenmarkProperties::shared()->defaults()->object("Tovenmark_TST_SV_77").has_value());
-        EXPECT_EQ(dismissed, 1);
-        ASSERT_TRUE(settleUntil([&] { return !home->presentedViewController(); }));
-    });
-}
-
-// What a host of the older interface does first in its process, in a fresh one: it looks the survey
-// screen's class up by name, makes the screen with `initWithUrl:autoCloseSurvey:` (closing by itself)
-// and presents it. The class is there from the framework's load, before anything else of it has run,
-// and its screen stamps its survey, wears the theme's close image, sits below the status bar and
-// closes itself.
-TEST(TovenmarkSurveyRuntime, AFreshProcessFindsTheClassByNameAndItsScreenWorks) {
-    // The host's user defaults, in a folder the child finds at the same place.
-    const auto folder = tvmtest::buildDir() / "tests" / "SurveyRuntime-fresh-process";
-    std::filesystem::remove_all(folder);
-    tvmtest::inFreshProcess([&] {
-        const objc::Class* cls = objc::Runtime::shared().lookUpClass("TovenmarkSurveyViewController");
-        ASSERT_NE(cls, nullptr);
-        ASSERT_TRUE(cls->isSubclassOf(uikit::UIViewController::classObject()));
-
-        // The host's own user defaults, and its key window below a status bar of 47 points.
-        foundation::UserDefaults::setStandardFilePath(folder / "defaults.plist");
-        auto scene = std::make_shared<uikit::UIWindowScene>();
-        auto statusBar = std::make_shared<uikit::UIStatusBarManager>();
-        statusBar->setStatusBarFrame(CGRect::make(0, 0, 390, 47));
-        uikit::UIStatusBarManager::install(scene, statusBar);
-        auto window = uikit::UIWindow::make(scene);
-        auto home = std::make_shared<uikit::UIViewController>();
-        window->setRootViewController(home);
-        window->makeKeyAndVisible();
-        uikit::UIApplication::shared().connectScene(scene);
         int dismissed = 0;
         const auto observing = foundation::NotificationCenter::defaultCenter()->addObserver(
             tovenmarkSurveyDismissedNotification(), nullptr,
@@ -494,13 +452,11 @@ TEST(TovenmarkSurveyRuntime, AFreshProcessFindsTheClassByNameAndItsScreenWorks) 
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(&screen->objcClass(), cls);
 
-        // Below the status bar, with the default web-view theme's close image.
+        // Below the status bar, in the host's theme.
         EXPECT_EQ(screen->topBar()->frame(), CGRect::make(0, 47, 390, 50));
         EXPECT_EQ(screen->webView()->frame(), CGRect::make(0, 97, 390, 844 - 50));
-        const auto image = screen->closeButton()->image(uikit::UIControlStateNormal);
-        ASSERT_NE(image, nullptr);
-        EXPECT_EQ(image->name(), "Close");
-        EXPECT_EQ(image, LegacyTovenmark::shared()->webviewTheme()->closeButtonImage);
+        EXPECT_EQ(screen->closeButton()->image(uikit::UIControlStateNormal), image);
+        EXPECT_EQ(*uikit::UIColor::withCGColor(screen->topBar()->backgroundColor()), *colour);
 
         // The page's end of survey stamps the survey in the host's defaults, and the screen closes.
         home->present(screen, true);
