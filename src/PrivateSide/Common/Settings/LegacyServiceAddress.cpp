@@ -1,5 +1,6 @@
 #include "PrivateSide/Common/Settings/LegacyServiceAddress.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 #include "platform/foundation/URLComponents.hpp"
@@ -8,8 +9,12 @@ namespace tvm {
 
 namespace {
 
+constexpr bool isAsciiDigit(char c) noexcept {
+    return c >= '0' && c <= '9';
+}
+
 constexpr bool isAsciiLetterOrDigit(char c) noexcept {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isAsciiDigit(c);
 }
 
 constexpr bool isHostCharacter(char c) noexcept {
@@ -48,7 +53,9 @@ std::optional<Domain> splitDomain(std::string_view domain) {
     const auto colon = domain.find(':');
     if (colon == std::string_view::npos) return Domain{domain, std::nullopt};
     const auto digits = domain.substr(colon + 1);
-    if (digits.empty() || digits.size() > 5) return std::nullopt;
+    // Digits alone: the number reader would also take a sign.
+    if (digits.empty() || digits.size() > 5 || !std::ranges::all_of(digits, isAsciiDigit))
+        return std::nullopt;
     int port = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
     if (error != std::errc() || end != digits.data() + digits.size() || port > 65535) return std::nullopt;

@@ -48,6 +48,10 @@ TEST(LegacyServiceAddress, FormsTheProjectHostFromCheckedIds) {
         {"p", "b", "localhost:65536", std::nullopt},
         {"p", "b", "localhost:80a", std::nullopt},
         {"p", "b", "localhost:1:2", std::nullopt},
+        // Digits only: a sign is no port, though a number reader takes it.
+        {"p", "b", "localhost:-443", std::nullopt},
+        {"p", "b", "localhost:+443", std::nullopt},
+        {"p", "b", "localhost:-0", std::nullopt},
     };
     for (const auto& c : cases) {
         const auto label = std::string(c.project) + " / " + c.brand + " / " + c.domain;
