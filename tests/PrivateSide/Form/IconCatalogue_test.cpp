@@ -10,6 +10,7 @@
 #include "PrivateSide/Form/Icons/ImageAsset.hpp"
 #include "PrivateSide/Form/Icons/NAFIconRendering.hpp"
 #include "platform/foundation/Bundle.hpp"
+#include "support/FreshProcess.hpp"
 
 using namespace tvm;
 
@@ -21,28 +22,28 @@ using TwoTone = NAFIconRendering::RoundedSquareTwoTone;
 
 }  // namespace
 
-// First in this program's order, but each test runs in a process of its own: the table is built here,
-// by whichever of the threads comes first.
+// In a fresh process, so that the table is built here, by whichever of the threads comes first.
 TEST(IconCatalogue, ConcurrentFirstUseAnswersOneCatalogue) {
-    constexpr int kThreads = 8;
-    std::array<const void*, kThreads> seen{};
-    std::array<std::optional<NAFIconRendering>, kThreads> looked{};
-    {
-        std::vector<std::jthread> threads;
-        for (int index = 0; index < kThreads; ++index) {
-            threads.emplace_back([&seen, &looked, index] {
-                looked[index] = iconRendering("ThumbsUpIcon");
-                seen[index] = &iconRenderingByName();
-            });
+    tvmtest::inFreshProcess([] {
+        constexpr int kThreads = 8;
+        std::array<const void*, kThreads> seen{};
+        std::array<std::optional<NAFIconRendering>, kThreads> looked{};
+        {
+            std::vector<std::jthread> threads;
+            for (int index = 0; index < kThreads; ++index) {
+                threads.emplace_back([&seen, &looked, index] {
+                    looked[index] = iconRendering("ThumbsUpIcon");
+                    seen[index] = &iconRenderingByName();
+                });
+            }
         }
-    }
-    for (int index = 0; index < kThreads; ++index) {
-        EXPECT_EQ(seen[index], seen[0]);
-        EXPECT_EQ(
-            looked[index],
-            (NAFIconRendering{Monochrome{ImageAsset::thumbsUpOutlined, NAFIconColorRole::onSurfaceVariant}}));
-    }
-    EXPECT_EQ(iconRenderingByName().size(), 17u);
+        for (int index = 0; index < kThreads; ++index) {
+            EXPECT_EQ(seen[index], seen[0]);
+            EXPECT_EQ(looked[index], (NAFIconRendering{Monochrome{ImageAsset::thumbsUpOutlined,
+                                                                  NAFIconColorRole::onSurfaceVariant}}));
+        }
+        EXPECT_EQ(iconRenderingByName().size(), 17u);
+    });
 }
 
 TEST(IconCatalogue, KeysMatchExactly) {

@@ -17,7 +17,6 @@
 #include "support/RecordingRemoteLog.hpp"
 #include "support/Wait.hpp"
 
-// Each test runs in its own process (CTest), so the shared entry point and logger start fresh in each.
 using namespace tvm;
 using tvmtest::RecordedLine;
 using tvmtest::RecordingLog;
