@@ -10,14 +10,18 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "PrivateSide/Common/Logger/OSLoggers.hpp"
 #include "PrivateSide/Common/Logger/TovenmarkLog.hpp"
 #include "PrivateSide/Common/Network/ApiError.hpp"
 #include "PrivateSide/Common/Network/JSONCodec.hpp"
+#include "PrivateSide/Common/Network/RequestFactory.hpp"
 #include "PrivateSide/Common/Time/Clock.hpp"
 #include "TovenmarkExperience/LogLevel.hpp"
 #include "fuzz/FuzzCheck.hpp"
+#include "platform/foundation/URLRequest.hpp"
 
 namespace tvmfuzz {
 
@@ -36,6 +40,33 @@ inline std::shared_ptr<tvm::TovenmarkLog> quietLog() {
 inline const tvm::JSONCodec& replyCodec() {
     static const auto* const codec = new tvm::JSONCodec(quietLog());
     return *codec;
+}
+
+/// The core service's base address for the requests a reply's ids lead to, and its host.
+inline constexpr std::string_view kCoreBase = "https://core.example";
+inline constexpr std::string_view kCoreHost = "core.example";
+
+/// The request factory of the SDK's clients, logging through the quiet logger.
+inline const tvm::RequestFactory& requestFactory() {
+    static const auto* const factory =
+        new tvm::RequestFactory(quietLog(), std::make_shared<tvm::JSONCodec>(quietLog()), {}, {});
+    return *factory;
+}
+
+/// A request built from a reply's ids is either refused as an invalid address or goes to `path` on the
+/// core service's host, with no other path, query or fragment. Answers whether it was built.
+inline bool requestGoesOnlyTo(const std::expected<foundation::URLRequest, tvm::ApiError>& request,
+                              const std::string& path) {
+    if (!request) {
+        TVM_FUZZ_CHECK(request.error().kind() == tvm::ApiError::Kind::invalidURL);
+        return false;
+    }
+    const auto& url = request->url();
+    TVM_FUZZ_CHECK(url.has_value());
+    TVM_FUZZ_CHECK(url->host() == std::optional<std::string>(kCoreHost));
+    TVM_FUZZ_CHECK(url->path() == path);
+    TVM_FUZZ_CHECK(!url->query() && !url->fragment());
+    return true;
 }
 
 /// `bytes` decoded as the reply body of a typed send: none for an empty body (which the send refuses as

@@ -21,14 +21,7 @@
 
 namespace {
 
-constexpr std::string_view kCoreBase = "https://core.example";
 constexpr std::string_view kLegacyDomain = "vistrel.example";
-
-const tvm::RequestFactory& requestFactory() {
-    static const auto* const factory = new tvm::RequestFactory(
-        tvmfuzz::quietLog(), std::make_shared<tvm::JSONCodec>(tvmfuzz::quietLog()), {}, {});
-    return *factory;
-}
 
 void checkMirrorsDocument(const tvm::ApiSdkConfigResponse& configuration, const nlohmann::json& document) {
     TVM_FUZZ_CHECK(configuration.brandId == document.at("brandId").get<std::string>());
@@ -49,18 +42,9 @@ void checkMirrorsDocument(const tvm::ApiSdkConfigResponse& configuration, const 
 void checkDefinitionRequest(const std::string& projectId, const std::string& interceptId) {
     const std::string path = "/mobile-sdk/v1/project/" + projectId + "/intercepts/" + interceptId;
     const bool safe = tvm::isSafePathSegment(projectId) && tvm::isSafePathSegment(interceptId);
-    const auto request =
-        tvm::makeServiceRequest(requestFactory(), std::string(kCoreBase), path, "GET", {}, {}, safe);
-    if (!request) {
-        TVM_FUZZ_CHECK(request.error().kind() == tvm::ApiError::Kind::invalidURL);
-        return;
-    }
-    TVM_FUZZ_CHECK(safe);
-    const auto& url = request->url();
-    TVM_FUZZ_CHECK(url.has_value());
-    TVM_FUZZ_CHECK(url->host() == std::optional<std::string>("core.example"));
-    TVM_FUZZ_CHECK(url->path() == path);
-    TVM_FUZZ_CHECK(!url->query() && !url->fragment());
+    const auto request = tvm::makeServiceRequest(tvmfuzz::requestFactory(), std::string(tvmfuzz::kCoreBase),
+                                                 path, "GET", {}, {}, safe);
+    if (tvmfuzz::requestGoesOnlyTo(request, path)) TVM_FUZZ_CHECK(safe);
 }
 
 // The remote error log's address, made of the project and brand ids.

@@ -18,34 +18,18 @@
 
 namespace {
 
-constexpr std::string_view kCoreBase = "https://core.example";
-
-const tvm::RequestFactory& requestFactory() {
-    static const auto* const factory = new tvm::RequestFactory(
-        tvmfuzz::quietLog(), std::make_shared<tvm::JSONCodec>(tvmfuzz::quietLog()), {}, {});
-    return *factory;
-}
-
 // The submission request as the survey-taking client builds it for `sessionId`.
 void checkSubmissionRequest(const std::string& sessionId) {
     const std::string path =
         std::string(tvm::SurveyTakingApiClient::servicePath) + "/v1/sessions/" + sessionId + "/responses";
-    const std::string address = std::string(kCoreBase) + path;
+    const std::string address = std::string(tvmfuzz::kCoreBase) + path;
     const bool safe = !sessionId.empty() && tvm::isSafePathSegment(sessionId);
     const tvm::SubmitSurveyResponsesRequest body{.surveyConnection = tvm::AnyJSONValue::string("SV_1"),
                                                  .answers = {}};
-    const auto request =
-        safe ? requestFactory().makeRequest(address, "POST", {}, {}, body)
-             : std::expected<foundation::URLRequest, tvm::ApiError>(requestFactory().refuseAddress(address));
-    if (!request) {
-        TVM_FUZZ_CHECK(request.error().kind() == tvm::ApiError::Kind::invalidURL);
-        return;
-    }
-    const auto& url = request->url();
-    TVM_FUZZ_CHECK(url.has_value());
-    TVM_FUZZ_CHECK(url->host() == std::optional<std::string>("core.example"));
-    TVM_FUZZ_CHECK(url->path() == path);
-    TVM_FUZZ_CHECK(!url->query() && !url->fragment());
+    const auto request = safe ? tvmfuzz::requestFactory().makeRequest(address, "POST", {}, {}, body)
+                              : std::expected<foundation::URLRequest, tvm::ApiError>(
+                                    tvmfuzz::requestFactory().refuseAddress(address));
+    tvmfuzz::requestGoesOnlyTo(request, path);
 }
 
 }  // namespace
