@@ -525,8 +525,10 @@ TEST(EvaluationTasks, AFailureOnlyAStoredWriteCanChangeWaitsForOneInsteadOfTheCl
     ASSERT_TRUE(tvmtest::waitUntil([&] { return clock->manual.sleeperCount() == 1; }));
     EXPECT_EQ(clock->requested(), std::vector<std::chrono::nanoseconds>{2s});
     clock->manual.advance(2s);
-    // The third cycle writes while it runs: that write is not missed, so only the pause follows.
-    ASSERT_TRUE(tvmtest::waitUntil([&] { return clock->requested().size() == 2; }));
+    // The third cycle writes while it runs: that write is not missed, so only the pause follows. (A
+    // pause is recorded before its sleeper is in place; the clock moves only once it is.)
+    ASSERT_TRUE(tvmtest::waitUntil([&] { return clock->manual.sleeperCount() == 1; }));
+    ASSERT_EQ(clock->requested().size(), 2u);
     EXPECT_EQ(clock->requested().back(), 4s);
     EXPECT_EQ(changes.waiterCount(), 0u);
     clock->manual.advance(4s);
